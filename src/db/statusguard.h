@@ -1,0 +1,42 @@
+#pragma once
+
+#include <firebird/Interface.h>
+
+#include "db/dberror.h"
+#include "db/firebirdclient.h"
+
+namespace db {
+
+// A Firebird status that throws on error and is disposed on scope exit.
+// Internal to the database layer.
+class StatusGuard {
+public:
+    StatusGuard()
+        : status_(FirebirdClient::instance().newStatus())
+        , wrapper_(status_)
+    {
+    }
+    ~StatusGuard() { status_->dispose(); }
+    StatusGuard(const StatusGuard&) = delete;
+    StatusGuard& operator=(const StatusGuard&) = delete;
+
+    Firebird::ThrowStatusWrapper& wrapper() { return wrapper_; }
+
+private:
+    Firebird::IStatus* status_;
+    Firebird::ThrowStatusWrapper wrapper_;
+};
+
+// Runs a Firebird call, turning the client's exception into DbError.
+template <typename F>
+auto guarded(F&& call)
+{
+    StatusGuard status;
+    try {
+        return call(status.wrapper());
+    } catch (const Firebird::FbException& e) {
+        throw DbError::fromStatus(e.getStatus());
+    }
+}
+
+} // namespace db

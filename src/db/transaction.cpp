@@ -1,0 +1,95 @@
+#include "db/transaction.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include "db/database.h"
+#include "db/statusguard.h"
+
+namespace db {
+
+Transaction::Transaction(Database& database, TransactionOptions options)
+    : database_(database)
+    , options_(std::move(options))
+{
+}
+
+Transaction::~Transaction()
+{
+    if (!handle_)
+        return;
+    try {
+        rollback();
+    } catch (const DbError&) {
+        // a lost attachment has already ended the transaction
+    }
+}
+
+void Transaction::start()
+{
+    if (handle_)
+        throw DbError(QStringLiteral("Transazione già attiva"));
+    std::vector<uint8_t> tpb;
+    if (!options_.tags().empty()) {
+        tpb.push_back(isc_tpb_version3);
+        tpb.insert(tpb.end(), options_.tags().begin(), options_.tags().end());
+    }
+    Firebird::IAttachment* attachment = database_.attachment();
+    handle_ = guarded([&](Firebird::ThrowStatusWrapper& status) {
+        return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
+    });
+}
+
+void Transaction::ensureStarted()
+{
+    if (!handle_)
+        start();
+}
+
+void Transaction::commit()
+{
+    Firebird::ITransaction* transaction = handle();
+    guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->commit(&status); });
+    handle_ = nullptr;
+}
+
+void Transaction::rollback()
+{
+    Firebird::ITransaction* transaction = handle();
+    try {
+        guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->rollback(&status); });
+    } catch (const DbError&) {
+        transaction->release();
+        handle_ = nullptr;
+        throw;
+    }
+    handle_ = nullptr;
+}
+
+void Transaction::commitRetaining()
+{
+    Firebird::ITransaction* transaction = handle();
+    guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->commitRetaining(&status); });
+}
+
+void Transaction::rollbackRetaining()
+{
+    Firebird::ITransaction* transaction = handle();
+    guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->rollbackRetaining(&status); });
+}
+
+void Transaction::restart()
+{
+    if (handle_)
+        rollback();
+    start();
+}
+
+Firebird::ITransaction* Transaction::handle() const
+{
+    if (!handle_)
+        throw DbError(QStringLiteral("Transazione non attiva"));
+    return handle_;
+}
+
+} // namespace db

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/transactionoptions.h"
+
+namespace Firebird { class ITransaction; }
+
+namespace db {
+
+class Database;
+
+// A transaction on one attachment, started and ended explicitly. It is
+// rolled back when destroyed while active.
+class Transaction {
+public:
+    explicit Transaction(Database& database, TransactionOptions options = TransactionOptions::concurrencyNoWait());
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    void commit();
+    void rollback();
+    void commitRetaining();
+    void rollbackRetaining();
+    // Roll back when active, then start again: a fresh snapshot, no locks.
+    void restart();
+    // Starts the transaction when it is not active.
+    void ensureStarted();
+
+    bool isActive() const { return handle_ != nullptr; }
+    Database& database() const { return database_; }
+    const TransactionOptions& options() const { return options_; }
+    void setOptions(TransactionOptions options) { options_ = std::move(options); }
+
+    Firebird::ITransaction* handle() const;
+
+private:
+    Database& database_;
+    TransactionOptions options_;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+} // namespace db

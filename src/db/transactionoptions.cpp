@@ -1,0 +1,59 @@
+#include "db/transactionoptions.h"
+
+#include <algorithm>
+
+#include <ibase.h>
+
+namespace db {
+
+TransactionOptions TransactionOptions::concurrencyNoWait()
+{
+    return TransactionOptions().add(isc_tpb_concurrency).add(isc_tpb_nowait);
+}
+
+TransactionOptions TransactionOptions::concurrencyWait()
+{
+    return TransactionOptions().add(isc_tpb_concurrency).add(isc_tpb_wait);
+}
+
+TransactionOptions TransactionOptions::readCommitted(bool wait)
+{
+    return TransactionOptions()
+        .add(isc_tpb_read_committed)
+        .add(isc_tpb_rec_version)
+        .add(wait ? isc_tpb_wait : isc_tpb_nowait);
+}
+
+TransactionOptions TransactionOptions::readOnlyReadCommitted()
+{
+    return TransactionOptions().add(isc_tpb_read).add(isc_tpb_read_committed).add(isc_tpb_rec_version);
+}
+
+TransactionOptions TransactionOptions::fromMask(uint32_t mask)
+{
+    TransactionOptions options;
+    for (uint8_t bit = 1; bit <= 20; ++bit) {
+        if (!(mask & (1u << bit)))
+            continue;
+        // Table reservations need a table name after the tag; a bare tag
+        // would make the whole block invalid, so they cannot come from a mask.
+        if (bit == isc_tpb_lock_read || bit == isc_tpb_lock_write)
+            continue;
+        options.add(bit);
+    }
+    return options;
+}
+
+TransactionOptions& TransactionOptions::add(uint8_t tag)
+{
+    if (!has(tag))
+        tags_.push_back(tag);
+    return *this;
+}
+
+bool TransactionOptions::has(uint8_t tag) const
+{
+    return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+}
+
+} // namespace db

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "db/namedparameters.h"
+#include "support/qtprinters.h"
+
+using db::NamedParameters;
+
+struct NamedCase {
+    const char* sql;
+    const char* positional;
+    QStringList names;
+    std::vector<int> markers;
+};
+
+class NamedParametersTest : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(NamedParametersTest, ReplacesNamesOutsideLiteralsAndComments)
+{
+    const NamedCase& c = GetParam();
+    const NamedParameters parsed = NamedParameters::parse(QString::fromUtf8(c.sql));
+    EXPECT_EQ(parsed.positionalSql, QString::fromUtf8(c.positional));
+    EXPECT_EQ(parsed.names, c.names);
+    EXPECT_EQ(parsed.markerToName, c.markers);
+}
+
+void PrintTo(const NamedCase& c, std::ostream* os)
+{
+    *os << c.sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedParametersTest,
+    ::testing::Values(
+        NamedCase{"SELECT * FROM T WHERE A=:A AND B=:b", "SELECT * FROM T WHERE A=? AND B=?", {"A", "B"}, {0, 1}},
+        NamedCase{"UPDATE T SET X=:CODICE WHERE CODICE=:CODICE", "UPDATE T SET X=? WHERE CODICE=?", {"CODICE"}, {0, 0}},
+        NamedCase{"SELECT ':NO', \"A:B\" FROM T WHERE C=:SI", "SELECT ':NO', \"A:B\" FROM T WHERE C=?", {"SI"}, {0}},
+        NamedCase{"SELECT 'it''s :X' FROM T -- :Y\nWHERE /* :Z */ A=:W", "SELECT 'it''s :X' FROM T -- :Y\nWHERE /* :Z */ A=?",
+                  {"W"}, {0}},
+        NamedCase{"INSERT INTO T VALUES (?, :N)", "INSERT INTO T VALUES (?, ?)", {"N"}, {-1, 0}}));

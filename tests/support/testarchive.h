@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "db/database.h"
+#include "support/qtprinters.h"
+
+namespace testing_support {
+
+// A fresh embedded archive in its own temporary folder, schema applied.
+class TestArchive {
+public:
+    TestArchive();
+    db::Database& database() { return database_; }
+    const QString& path() const { return path_; }
+    QString folder() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    db::Database database_;
+};
+
+// A Firebird server for the multi-user tests: the test run starts one on
+// 127.0.0.1 and names it in VARTEM_TEST_FB_SERVER, with a folder the server
+// may write in VARTEM_TEST_FB_DIR.
+struct TestServer {
+    QString host;
+    QString folder;
+    // "host:folder/name"
+    QString databaseName(const QString& fileName) const;
+};
+std::optional<TestServer> testServer();
+
+// Skips the test when no server was started, or fails it when the run
+// requires one (VARTEM_REQUIRE_SERVER=1).
+#define VARTEM_REQUIRE_TEST_SERVER(var)                                                         \
+    auto var##_opt = ::testing_support::testServer();                                           \
+    if (!var##_opt) {                                                                           \
+        if (qEnvironmentVariable("VARTEM_REQUIRE_SERVER") == QLatin1String("1"))               \
+            FAIL() << "VARTEM_TEST_FB_SERVER is not set";                                       \
+        GTEST_SKIP() << "no Firebird server for the test run";                                  \
+    }                                                                                           \
+    const ::testing_support::TestServer& var = *var##_opt
+
+// A unique file name for a database in the server's folder.
+QString uniqueServerDatabase(const TestServer& server, const QString& stem);
+
+} // namespace testing_support
