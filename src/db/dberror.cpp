@@ -54,8 +54,7 @@ bool DbError::isLockConflict() const
 
 bool DbError::isFileInUse() const
 {
-    return hasCode(isc_io_error) && (hasCode(-EBUSY) || hasCode(-EWOULDBLOCK) || hasCode(-EACCES)
-                                     || message_.contains(QLatin1String("lock"), Qt::CaseInsensitive));
+    return hasCode(isc_already_opened) || (hasCode(isc_io_error) && (hasCode(-EBUSY) || hasCode(-EWOULDBLOCK)));
 }
 
 bool DbError::isMissingFile() const

@@ -1,0 +1,741 @@
+#include "schema/demo/demoarchive.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include "common/checkdigits.h"
+#include "common/sqltext.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/tabxsettings.h"
+
+namespace demo {
+
+namespace {
+
+struct City {
+    const char* name;
+    const char* cap;
+    const char* province;
+    const char* belfiore;
+};
+
+const City kCities[] = {
+    {"Roma", "00184", "RM", "H501"},      {"Milano", "20121", "MI", "F205"},     {"Napoli", "80133", "NA", "F839"},
+    {"Torino", "10121", "TO", "L219"},    {"Bologna", "40121", "BO", "A944"},    {"Firenze", "50122", "FI", "D612"},
+    {"Palermo", "90133", "PA", "G273"},   {"Venezia", "30121", "VE", "L736"},    {"Bari", "70121", "BA", "A662"},
+    {"Genova", "16121", "GE", "D969"},    {"Verona", "37121", "VR", "L781"},     {"Padova", "35122", "PD", "G224"},
+    {"Brescia", "25121", "BS", "B157"},   {"Bergamo", "24121", "BG", "A794"},    {"Modena", "41121", "MO", "F257"},
+    {"Parma", "43121", "PR", "G337"},     {"Perugia", "06121", "PG", "G478"},    {"Cagliari", "09124", "CA", "B354"},
+    {"Trento", "38122", "TN", "L378"},    {"Forlì", "47121", "FC", "D704"},      {"Ancona", "60121", "AN", "A271"},
+    {"Lecce", "73100", "LE", "E506"},     {"Vicenza", "36100", "VI", "L840"},    {"Treviso", "31100", "TV", "L407"},
+};
+
+const char* const kSurnames[] = {"Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci",
+                                 "Marino", "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa",
+                                 "Giordano", "Rizzo", "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro",
+                                 "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone", "Longo",
+                                 "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola", "De Santis",
+                                 "D'Angelo", "Marchetti", "Parisi", "Villa", "Conte", "Ferraro", "Fabbri", "Bianco"};
+const char* const kMaleNames[] = {"Marco", "Giuseppe", "Luca", "Alessandro", "Andrea", "Francesco", "Matteo",
+                                  "Lorenzo", "Davide", "Stefano", "Paolo", "Giovanni", "Roberto", "Nicola"};
+const char* const kFemaleNames[] = {"Giulia", "Francesca", "Chiara", "Sara", "Laura", "Valentina", "Elena",
+                                    "Alessandra", "Federica", "Silvia", "Martina", "Anna", "Paola", "Roberta"};
+const char* const kActivities[] = {"Costruzioni", "Impianti Elettrici", "Trasporti", "Alimentari", "Meccanica",
+                                   "Informatica", "Arredamenti", "Tessile", "Logistica", "Ceramiche", "Edilizia",
+                                   "Forniture Ufficio", "Serramenti", "Termoidraulica", "Vini", "Stampa"};
+const char* const kLegalForms[] = {"S.r.l.", "S.p.A.", "S.n.c.", "S.a.s.", "S.r.l.s."};
+const char* const kLegalCodes[] = {"SRL", "SPA", "SNC", "SAS", "SRLS"};
+const char* const kStreets[] = {"Via Roma", "Via Garibaldi", "Corso Italia", "Via Mazzini", "Via Dante",
+                                "Viale della Repubblica", "Via Verdi", "Piazza Cavour", "Via dell'Industria",
+                                "Via Matteotti", "Via San Francesco", "Via dei Mille", "Via Marconi"};
+
+struct Bank {
+    int code;
+    const char* name;
+    const char* abi;
+    const char* cab;
+    const char* agency;
+    bool own;
+};
+
+const Bank kBanks[] = {
+    {1, "Intesa Sanpaolo - Filiale Centro", "03069", "01600", "Milano Centro", true},
+    {2, "UniCredit - Agenzia 5", "02008", "05205", "Torino Agenzia 5", true},
+    {3, "Banco BPM - Sede", "05034", "11701", "Verona Sede", false},
+    {4, "Monte dei Paschi di Siena", "01030", "14200", "Siena Piazza Salimbeni", false},
+    {5, "BPER Banca", "05387", "12900", "Modena Sede", false},
+    {6, "Credem", "03032", "12800", "Reggio Emilia", false},
+    {7, "Banca Sella", "03268", "22300", "Biella", false},
+    {8, "Crédit Agricole Italia", "06230", "12700", "Parma Centro", false},
+    {9, "Banca Popolare di Sondrio", "05696", "11000", "Sondrio Sede", false},
+    {10, "BCC Roma", "08327", "03200", "Roma Eur", false},
+};
+
+struct Payment {
+    int code;
+    const char* description;
+    int type;
+    int start;           // 0 document date, 1 end of month
+    int instalments;
+    int firstDays;
+    int monthsBetween;
+};
+
+const Payment kPayments[] = {
+    {1, "Rimessa diretta", 1, 0, 1, 0, 0},
+    {2, "Bonifico 30 gg d.f.", 2, 0, 1, 30, 0},
+    {3, "Ri.Ba. 30/60 gg f.m.", 3, 1, 2, 30, 1},
+    {4, "Ri.Ba. 30/60/90 gg f.m.", 3, 1, 3, 30, 1},
+    {5, "Bonifico 60 gg f.m.", 2, 1, 1, 60, 0},
+    {6, "SDD 30 gg d.f.", 4, 0, 1, 30, 0},
+};
+
+struct VatCode {
+    int code;
+    double rate;
+    const char* shortText;
+    const char* longText;
+};
+
+const VatCode kVatCodes[] = {
+    {22, 22, "Iva 22%", "Imponibile aliquota ordinaria 22%"},
+    {10, 10, "Iva 10%", "Imponibile aliquota ridotta 10%"},
+    {4, 4, "Iva 4%", "Imponibile aliquota minima 4%"},
+    {5, 5, "Iva 5%", "Imponibile aliquota 5%"},
+    {300, 0, "N.I. art.8", "Non imponibile art. 8 c.1 lett. c DPR 633/72"},
+    {301, 0, "Es. art.10", "Esente art. 10 DPR 633/72"},
+    {302, 0, "Escl. art.15", "Escluso art. 15 DPR 633/72"},
+    {100, 22, "Rev.ch. art.17", "Inversione contabile art. 17 c.6 DPR 633/72"},
+};
+
+// Accounts the demo company posts to.
+const QString kCustomerGroup = QStringLiteral("05001");
+const QString kSupplierGroup = QStringLiteral("12001");
+const QString kRevenues = QStringLiteral("28001000001");
+const QString kPurchases = QStringLiteral("25001000001");
+const QString kVatOnSales = QStringLiteral("13001000001");
+const QString kVatOnPurchases = QStringLiteral("06001000001");
+const QString kBank1Account = QStringLiteral("04001000001");
+const QString kBank2Account = QStringLiteral("04001000002");
+
+double cents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+QString consonants(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.toUpper()) {
+        if (c.isLetter() && !QStringLiteral("AEIOU").contains(c))
+            out += c;
+    }
+    return out;
+}
+
+QString vowels(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.toUpper()) {
+        if (QStringLiteral("AEIOU").contains(c))
+            out += c;
+    }
+    return out;
+}
+
+QString surnameCode(const QString& surname)
+{
+    return (consonants(surname) + vowels(surname) + QStringLiteral("XXX")).left(3);
+}
+
+QString nameCode(const QString& name)
+{
+    const QString c = consonants(name);
+    if (c.size() >= 4)
+        return QString(c[0]) + c[2] + c[3];
+    return (c + vowels(name) + QStringLiteral("XXX")).left(3);
+}
+
+QString taxCode(const QString& surname, const QString& name, const QDate& birth, bool female, const QString& belfiore)
+{
+    static const QString months = QStringLiteral("ABCDEHLMPRST");
+    const int day = birth.day() + (female ? 40 : 0);
+    const QString body = surnameCode(surname) + nameCode(name) + QStringLiteral("%1").arg(birth.year() % 100, 2, 10, QChar(u'0'))
+        + months[birth.month() - 1] + QStringLiteral("%1").arg(day, 2, 10, QChar(u'0')) + belfiore;
+    return body + checkdigits::controlLetter(body);
+}
+
+class Generator {
+public:
+    Generator(db::Database& archive, const DemoSize& size, uint32_t seed)
+        : archive_(archive)
+        , size_(size)
+        , random_(seed)
+        , transaction_(archive, db::TransactionOptions::concurrencyWait())
+        , today_(QDate::currentDate())
+    {
+        transaction_.start();
+    }
+
+    DemoSummary run()
+    {
+        settings();
+        codeTables();
+        banks();
+        payments();
+        vatCodes();
+        chartOfAccounts();
+        causals();
+        agents();
+        subjects(true, size_.clienti);
+        subjects(false, size_.fornitori);
+        documents();
+        writeAccountTotals();
+        transaction_.commit();
+        return summary_;
+    }
+
+private:
+    int pick(int count) { return static_cast<int>(random_.bounded(count)); }
+    template <typename T, size_t N>
+    const T& pick(const T (&items)[N])
+    {
+        return items[pick(static_cast<int>(N))];
+    }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    QString digits(int count)
+    {
+        QString out;
+        for (int i = 0; i < count; ++i)
+            out += QChar(u'0' + pick(10));
+        return out;
+    }
+
+    QString partitaIva()
+    {
+        // seven-digit serial, three-digit office code, check digit
+        const QString body = digits(7) + QStringLiteral("%1").arg(1 + pick(100), 3, 10, QChar(u'0'));
+        return body + checkdigits::partitaIva(body);
+    }
+
+    void exec(const QString& sql, std::initializer_list<std::pair<QString, db::ParamValue>> params)
+    {
+        db::Query::exec(transaction_, sql, params);
+    }
+
+    void settings()
+    {
+        const std::pair<const char*, QString> values[] = {
+            {"ModoContabScad", QStringLiteral("1")},
+            {"CaratteriRiempimentoClienti", QString::number(codeWidth(size_.clienti))},
+            {"CaratteriRiempimentoFornitori", QString::number(codeWidth(size_.fornitori))},
+            {"Mastro1Cli", kCustomerGroup},
+            {"Mastro1For", kSupplierGroup},
+            {"FTE_RagSocCedente", QStringLiteral("Demo Distribuzione S.r.l.")},
+            {"FTE_IndirizzoCedente", QStringLiteral("Via dell'Industria 12")},
+            {"FTE_CapCedente", QStringLiteral("40121")},
+            {"FTE_CittaCedente", QStringLiteral("Bologna")},
+            {"FTE_ProvinciaCedente", QStringLiteral("BO")},
+            {"FTE_PICedente", QStringLiteral("0123456789") + checkdigits::partitaIva(QStringLiteral("0123456789"))},
+            {"FTE_CFCedente", QStringLiteral("0123456789") + checkdigits::partitaIva(QStringLiteral("0123456789"))},
+            {"FTE_CodIVABollo", QStringLiteral("302")},
+        };
+        for (const auto& [name, value] : values)
+            tabx::setta(transaction_, QString::fromLatin1(name), value, std::nullopt);
+    }
+
+    static int codeWidth(int count)
+    {
+        return std::max(4, static_cast<int>(QString::number(std::max(count, 1)).size()));
+    }
+
+    void codeTables()
+    {
+        for (size_t i = 0; i < std::size(kLegalCodes); ++i)
+            exec(QStringLiteral("INSERT INTO NATURAGIURIDICA (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+                 {{"C", QString::fromLatin1(kLegalCodes[i])}, {"D", QString::fromUtf8(kLegalForms[i])}});
+        exec(QStringLiteral("INSERT INTO NATURAGIURIDICA (CODICE, DESCRIZIONE) VALUES ('DI', 'Ditta individuale')"), {});
+        const char* zones[] = {"Nord-Ovest", "Nord-Est", "Centro", "Sud", "Isole"};
+        for (int i = 0; i < 5; ++i)
+            exec(QStringLiteral("INSERT INTO ZONE (CODICE, DESCRIZIONE, DESCRIZIONE1) VALUES (:C, :D, :D1)"),
+                 {{"C", int64_t(i + 1)}, {"D", QString::fromLatin1(zones[i])}, {"D1", QStringLiteral("Zona ") + zones[i]}});
+        const char* classes[] = {"Dettaglio", "Ingrosso", "GDO", "Pubblica Amm.", "Privato"};
+        for (int i = 0; i < 5; ++i) {
+            exec(QStringLiteral("INSERT INTO CLASS1 (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+                 {{"C", QStringLiteral("C1%1").arg(i + 1)}, {"D", QString::fromLatin1(classes[i])}});
+            exec(QStringLiteral("INSERT INTO CLASSF1 (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+                 {{"C", QStringLiteral("F1%1").arg(i + 1)}, {"D", QString::fromLatin1(classes[i])}});
+        }
+        const std::pair<int, const char*> currencies[] = {{1, "Euro"}, {2, "Dollaro USA"}, {3, "Sterlina"}, {4, "Franco svizzero"}};
+        for (const auto& [code, name] : currencies)
+            exec(QStringLiteral("INSERT INTO DIVISE (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+                 {{"C", int64_t(code)}, {"D", QString::fromLatin1(name)}});
+        const char* carriers[] = {"Bartolini S.p.A.", "SDA Express Courier", "GLS Italy", "Trasporti Rapidi S.r.l."};
+        for (int i = 0; i < 4; ++i)
+            exec(QStringLiteral("INSERT INTO VETTORI (CODICE, RAGSOC) VALUES (:C, :R)"),
+                 {{"C", int64_t(i + 1)}, {"R", QString::fromLatin1(carriers[i])}});
+        const char* terms[] = {"Franco destino", "Franco partenza", "Assegnato"};
+        for (int i = 0; i < 3; ++i)
+            exec(QStringLiteral("INSERT INTO PORTO (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+                 {{"C", int64_t(i + 1)}, {"D", QString::fromLatin1(terms[i])}});
+        exec(QStringLiteral("INSERT INTO SPESEIN (CODICE, DESCRIZIONE, IMPORTO) VALUES (1, 'Spese incasso Ri.Ba.', 2.5)"), {});
+        const char* types[] = {"Rimessa diretta", "Bonifico", "Ri.Ba.", "SDD"};
+        for (int i = 0; i < 4; ++i)
+            exec(QStringLiteral("INSERT INTO TIPIPAG (CODICE, DESCRIZIONE, REGOLE) VALUES (:C, :D, :R)"),
+                 {{"C", int64_t(i + 1)}, {"D", QString::fromLatin1(types[i])},
+                  {"R", i == 2 ? db::ParamValue(QStringLiteral("TipoPagamentoRiba=SI")) : db::nullValue()}});
+    }
+
+    void banks()
+    {
+        for (const Bank& bank : kBanks) {
+            const QString account = QStringLiteral("%1").arg(bank.code * 1234567, 12, 10, QChar(u'0'));
+            const QString cin = checkdigits::controlLetter(QString::fromLatin1(bank.abi) + bank.cab + account);
+            const QString bban = cin + bank.abi + bank.cab + account;
+            exec(QStringLiteral("INSERT INTO BANCHE (CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, "
+                                "CODICECIN, NSNUMCONTOCORRENTE, CODICEIBAN, CODICESIA, CONTO, NSBANCA, EMISSIONERIBA, "
+                                "CRITERI_CONTAB_SCAD_RIBA) VALUES (:C, :D, :ABI, :CAB, :AG, :CIN, :CC, :IBAN, :SIA, "
+                                ":CONTO, :NS, :EM, :CRIT)"),
+                 {{"C", int64_t(bank.code)}, {"D", QString::fromUtf8(bank.name)}, {"ABI", QString::fromLatin1(bank.abi)},
+                  {"CAB", QString::fromLatin1(bank.cab)}, {"AG", QString::fromLatin1(bank.agency)},
+                  {"CIN", bank.own ? db::ParamValue(cin) : db::nullValue()},
+                  {"CC", bank.own ? db::ParamValue(account) : db::nullValue()},
+                  {"IBAN", bank.own ? db::ParamValue(QStringLiteral("IT") + checkdigits::iban("IT", bban) + bban) : db::nullValue()},
+                  {"SIA", bank.own ? db::ParamValue(QStringLiteral("A%1").arg(bank.code * 1111, 4, 10, QChar(u'0'))) : db::nullValue()},
+                  {"CONTO", bank.code == 1 ? db::ParamValue(kBank1Account) : bank.code == 2 ? db::ParamValue(kBank2Account) : db::nullValue()},
+                  {"NS", int64_t(bank.own ? 1 : 0)}, {"EM", int64_t(bank.own ? 1 : 0)}, {"CRIT", int64_t(bank.code == 1 ? 1 : 0)}});
+            ++summary_.banche;
+        }
+        exec(QStringLiteral("ALTER SEQUENCE CODICEBANCHECOUNTER RESTART WITH 10"), {});
+    }
+
+    void payments()
+    {
+        for (const Payment& payment : kPayments) {
+            exec(QStringLiteral("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, TIPOPAGAMENTO, DECORRENZA, GIORNODECORRENZA, "
+                                "RICHIEDENCONTOCORRENTE, VALOREMINIMORATA, NUMERORATE, MESEESCLUSO1, MESEESCLUSO2, "
+                                "MESEESCLUSO3, DIFFGGRATA1DADECORR, INTERVALLOMESITRARATE, IVASUPRIMARATA, "
+                                "PRIMARATASOLOIVA, CONDIZIONIPAGAMENTO, MODALITAPAGAMENTO) VALUES (:C, :D, :T, :DEC, 0, "
+                                ":RCC, 0, :N, :M1, 0, 0, :G, :I, 0, 0, :COND, :MOD)"),
+                 {{"C", int64_t(payment.code)}, {"D", QString::fromLatin1(payment.description)},
+                  {"T", int64_t(payment.type)}, {"DEC", int64_t(payment.start)},
+                  {"RCC", int64_t(payment.type == 3 ? 1 : 0)}, {"N", int64_t(payment.instalments)},
+                  {"M1", int64_t(payment.type == 3 ? 8 : 0)}, {"G", int64_t(payment.firstDays)},
+                  {"I", int64_t(payment.monthsBetween)},
+                  {"COND", payment.instalments > 1 ? QStringLiteral("TP01") : QStringLiteral("TP02")},
+                  {"MOD", payment.type == 3 ? QStringLiteral("MP12") : payment.type == 2 ? QStringLiteral("MP05")
+                                                                                           : QStringLiteral("MP01")}});
+            ++summary_.pagamenti;
+        }
+    }
+
+    void vatCodes()
+    {
+        for (const VatCode& vat : kVatCodes) {
+            exec(QStringLiteral("INSERT INTO CODIVA (CODICE, ALIQUOTA, PERCINDETRAIBILITA, DESCRIZIONERIDOTTA, "
+                                "DESCRIZIONEESTESA) VALUES (:C, :A, 0, :R, :E)"),
+                 {{"C", int64_t(vat.code)}, {"A", vat.rate}, {"R", QString::fromLatin1(vat.shortText)},
+                  {"E", QString::fromLatin1(vat.longText)}});
+            ++summary_.codiciIva;
+        }
+    }
+
+    void addAccount(const QString& code, const QString& description, const QString& nature)
+    {
+        const int level = code.size() == 2 ? 1 : code.size() == 5 ? 2 : 3;
+        exec(QStringLiteral("INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, NATURA, TIPO, "
+                            "DATAULTIMOAGGIORNAMENTO, PROGRDARE, PROGRAVERE, TOTALEAPDARE, TOTALEAPAVERE, "
+                            "SALDOAPERTURADARE, SALDOAPERTURAAVERE) VALUES (:C, :M, :CO, :S, :D, :N, :T, :DT, 0, 0, 0, 0, 0, 0)"),
+             {{"C", code}, {"M", code.left(2)}, {"CO", db::textOrNull(code.mid(2, 3))}, {"S", db::textOrNull(code.mid(5, 6))},
+              {"D", description.left(30)}, {"N", nature}, {"T", int64_t(level)}, {"DT", today_}});
+        ++summary_.conti;
+    }
+
+    void chartOfAccounts()
+    {
+        const std::tuple<const char*, const char*, const char*> fixed[] = {
+            {"04", "DISPONIBILITA' LIQUIDE", "PA"},       {"04001", "Banche c/c", "PA"},
+            {"04001000001", "Intesa Sanpaolo c/c", "PA"}, {"04001000002", "UniCredit c/c", "PA"},
+            {"05", "CREDITI", "PA"},                      {"05001", "Clienti Italia", "PA"},
+            {"05002", "Clienti esteri", "PA"},            {"06", "CREDITI TRIBUTARI", "PA"},
+            {"06001", "Erario c/IVA", "PA"},              {"06001000001", "IVA su acquisti", "PA"},
+            {"12", "DEBITI", "PP"},                       {"12001", "Fornitori Italia", "PP"},
+            {"12002", "Fornitori esteri", "PP"},          {"13", "DEBITI TRIBUTARI", "PP"},
+            {"13001", "Erario c/IVA", "PP"},              {"13001000001", "IVA su vendite", "PP"},
+            {"13002", "Erario c/ritenute", "PP"},         {"13002000001", "Ritenute lavoro autonomo", "PP"},
+            {"25", "COSTI DELLA PRODUZIONE", "EC"},       {"25001", "Acquisti", "EC"},
+            {"25001000001", "Acquisti merci", "EC"},      {"25001000002", "Consulenze professionali", "EC"},
+            {"28", "RICAVI", "ER"},                       {"28001", "Ricavi delle vendite", "ER"},
+            {"28001000001", "Ricavi vendita merci", "ER"},
+        };
+        for (const auto& [code, description, nature] : fixed)
+            addAccount(QString::fromLatin1(code), QString::fromLatin1(description), QString::fromLatin1(nature));
+    }
+
+    void causals()
+    {
+        struct Causal {
+            int code;
+            const char* description;
+            int movementType;
+            const char* register_;
+            int customer;
+            int supplier;
+            const char* side;
+        };
+        const Causal causals[] = {
+            {1, "Fattura di vendita", 0, "V", 1, 0, "D"},   {2, "Nota di credito a cliente", 0, "V", 1, 0, "A"},
+            {3, "Fattura di acquisto", 0, "A", 0, 1, "A"},  {4, "Nota di credito da fornitore", 0, "A", 0, 1, "D"},
+            {5, "Incasso da cliente", 1, "", 1, 0, "A"},    {6, "Pagamento a fornitore", 1, "", 0, 1, "D"},
+            {7, "Giroconto", 0, "", 0, 0, ""},
+        };
+        for (const Causal& causal : causals) {
+            const bool vat = causal.register_[0] != 0;
+            exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, "
+                                "TIPOREGISTROIVA, NREGISTROIVA, NUMEROPROTOCOLLO, DIVISA, CODICEPAGAMENTO, DATADOCUMENTO, "
+                                "NUMERODOCUMENTO, NUMEROFATTURA, CLIENTE, FORNITORE, IVAAUTOMAZIONI, DACLIFOR, "
+                                "CONTROLLOIMPORTI, IMPONIBILE, MOVIMENTACPARTITA, CLIFORMOVPRINCIPALE) VALUES (:C, :D, "
+                                ":DS, :TM, :R, :NR, :P, 0, :P, :P, :P, :P, :CL, :FO, :IVA, :DA, 1, :P, :MC, 1)"),
+                 {{"C", int64_t(causal.code)}, {"D", QString::fromLatin1(causal.description)},
+                  {"DS", QString::fromLatin1(causal.description).left(20)}, {"TM", int64_t(causal.movementType)},
+                  {"R", db::textOrNull(QString::fromLatin1(causal.register_))}, {"NR", vat ? db::ParamValue(int64_t(1)) : db::nullValue()},
+                  {"P", int64_t(vat ? 1 : 0)}, {"CL", int64_t(causal.customer)}, {"FO", int64_t(causal.supplier)},
+                  {"IVA", vat ? db::ParamValue(QStringLiteral("22")) : db::nullValue()},
+                  {"DA", db::textOrNull(QString::fromLatin1(causal.side))}, {"MC", int64_t(vat ? 1 : 0)}});
+            ++summary_.causali;
+        }
+        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE) VALUES ('V', 'Vendite')"), {});
+        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE) VALUES ('A', 'Acquisti')"), {});
+        exec(QStringLiteral("INSERT INTO REGIVA (CODICE, NUMERO, DESCRIZIONE, NUMEROULTIMOPROTOCOLLO) VALUES ('V', 1, 'Registro vendite', 0)"), {});
+        exec(QStringLiteral("INSERT INTO REGIVA (CODICE, NUMERO, DESCRIZIONE, NUMEROULTIMOPROTOCOLLO) VALUES ('A', 1, 'Registro acquisti', 0)"), {});
+        exec(QStringLiteral("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CODICETRIBUTO, PERCIMPDAASSARIT, PERCENTUALERITACC, "
+                            "ENASARCO, PERCENASARCO, MAXIMPENASARCO, CAUSALEGIRORITENUTA) VALUES (1, 'Lavoro autonomo', "
+                            "'1040', 100, 20, 0, 0, 0, 7)"), {});
+    }
+
+    void agents()
+    {
+        for (int i = 1; i <= 6; ++i) {
+            const City& city = pick(kCities);
+            exec(QStringLiteral("INSERT INTO AGENTI (CODICE, DESCRIZIONE, RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, ZONA1, "
+                                "PROVVIGIONE, BLOCCO) VALUES (:C, :D, :R, :I, :CAP, :CI, :P, :Z, :PR, 0)"),
+                 {{"C", int64_t(i)}, {"D", QString::fromUtf8(pick(kSurnames)).left(20)},
+                  {"R", QString::fromUtf8(pick(kMaleNames)) + u' ' + QString::fromUtf8(pick(kSurnames))},
+                  {"I", QString::fromUtf8(pick(kStreets)) + u' ' + QString::number(1 + pick(120))},
+                  {"CAP", QString::fromLatin1(city.cap)}, {"CI", QString::fromUtf8(city.name)},
+                  {"P", QString::fromLatin1(city.province)}, {"Z", int64_t(1 + pick(5))}, {"PR", 3.0 + pick(8) * 0.5}});
+            ++summary_.agenti;
+        }
+    }
+
+    struct Subject {
+        QString code;
+        QString account;
+        int payment;
+    };
+
+    void subjects(bool customers, int count)
+    {
+        const QString table = customers ? QStringLiteral("CLIENTI") : QStringLiteral("FORNITO");
+        const QString group = customers ? kCustomerGroup : kSupplierGroup;
+        const int width = codeWidth(count);
+        QString sql = QStringLiteral("INSERT INTO ") + table +
+            QStringLiteral(" (CODICE, RAGSOC, NATURAGIURIDICA, DESCRIZIONESINTETICA, PFCOGNOME, PFNOME, PI, CF, INDIRIZZO, "
+                           "NUMEROCIVICO, CAP, CITTA, PROVINCIA, NAZIONE, CODICEPAESE, TIPOPAESE, TELEFONO1, EMAIL, CONTO, "
+                           "CODICEPAGAMENTO, CODICEBANCA, DESCRIZIONEBANCA, CODICEBANCAABI, CODICESPORTELLOCAB, CIN, "
+                           "NCONTOCORRENTE, CODICEIBAN, NSBANCA, BLOCCO, TIPOPERSONA_RITACC, CODIVAABITUALE, ALLEGATOIVA, "
+                           "PEC_PERFATTURAELETTRONICA, SDI_PERFATTURAELETTRONICA, DATACREAZIONE, OP1, CLASSIFICAZIONE1");
+        QString values = QStringLiteral(") VALUES (:CODICE, :RAGSOC, :NG, :DS, :COGNOME, :NOME, :PI, :CF, :IND, :CIV, :CAP, "
+                                        ":CITTA, :PROV, 'Italia', 'IT', 'C', :TEL, :EMAIL, :CONTO, :PAG, :BANCA, :DBANCA, "
+                                        ":ABI, :CAB, :CIN, :CC, :IBAN, :NS, :BLOCCO, :RIT, 22, '1', :PEC, :SDI, :DC, 1, :CL1");
+        if (customers) {
+            sql += QStringLiteral(", ZONA, AGENTE, PERCSCONTO, VETTOREABITUALE, PORTO, SEGNALAZIONE, TESTOSEGNALAZIONE");
+            values += QStringLiteral(", :ZONA, :AGENTE, :SCONTO, :VETT, :PORTO, :SEGN, :TSEGN");
+        } else {
+            sql += QStringLiteral(", ESISTERITENUTAACC, REGIMEFISCALE");
+            values += QStringLiteral(", :RITACC, :REGIME");
+        }
+        db::Query insert(transaction_, sql + values + u')');
+        std::vector<Subject>& list = customers ? customers_ : suppliers_;
+        for (int i = 1; i <= count; ++i) {
+            const QString code = QStringLiteral("%1").arg(i, width, 10, QChar(u'0'));
+            const QString account = group + code.right(6).rightJustified(6, u'0');
+            const City& city = pick(kCities);
+            const bool person = chance(customers ? 30 : 15);
+            const bool professional = !customers && person;
+            QString name;
+            QString surname;
+            QString firstName;
+            QString vat;
+            QString fiscal;
+            QString legal;
+            if (person) {
+                const bool female = chance(50);
+                surname = QString::fromUtf8(pick(kSurnames));
+                firstName = QString::fromUtf8(female ? pick(kFemaleNames) : pick(kMaleNames));
+                name = surname + u' ' + firstName;
+                const QDate birth(1950 + pick(50), 1 + pick(12), 1 + pick(28));
+                fiscal = taxCode(surname, firstName, birth, female, QString::fromLatin1(city.belfiore));
+                if (chance(60) || professional) {
+                    vat = partitaIva();
+                    legal = QStringLiteral("DI");
+                }
+            } else {
+                const int form = pick(static_cast<int>(std::size(kLegalForms)));
+                name = QString::fromUtf8(pick(kSurnames)) + u' ' + QString::fromUtf8(pick(kActivities)) + u' ' +
+                    QString::fromLatin1(kLegalForms[form]);
+                vat = partitaIva();
+                fiscal = vat;
+                legal = QString::fromLatin1(kLegalCodes[form]);
+            }
+            const Payment& payment = pick(kPayments);
+            const bool bankDetails = payment.type == 3 || chance(40);
+            const Bank& bank = kBanks[2 + pick(static_cast<int>(std::size(kBanks)) - 2)];
+            const QString bankAccount = digits(12);
+            const QString cin = checkdigits::controlLetter(QString::fromLatin1(bank.abi) + bank.cab + bankAccount);
+            const QString bban = cin + bank.abi + bank.cab + bankAccount;
+
+            insert.clearParams();
+            auto set = [&](const char* param, db::ParamValue value) {
+                // stored texts follow the suite's convention: no apostrophes
+                if (auto* text = std::get_if<QString>(&value))
+                    *text = sqltext::acuteForApostrophes(*text);
+                insert.setParam(QString::fromLatin1(param), std::move(value));
+            };
+            set("CODICE", code);
+            set("RAGSOC", name.left(64));
+            set("NG", db::textOrNull(legal));
+            set("DS", name.left(20));
+            set("COGNOME", db::textOrNull(surname));
+            set("NOME", db::textOrNull(firstName));
+            set("PI", db::textOrNull(vat));
+            set("CF", db::textOrNull(fiscal));
+            set("IND", QString::fromUtf8(pick(kStreets)));
+            set("CIV", QString::number(1 + pick(200)));
+            set("CAP", QString::fromLatin1(city.cap));
+            set("CITTA", QString::fromUtf8(city.name));
+            set("PROV", QString::fromLatin1(city.province));
+            set("TEL", QStringLiteral("0%1 %2").arg(1 + pick(99)).arg(digits(7)));
+            set("EMAIL", QStringLiteral("info@%1.it").arg(QString(name).remove(u' ').remove(u'.').remove(u'\'').toLower().left(20)));
+            set("CONTO", account);
+            set("PAG", int64_t(payment.code));
+            set("BANCA", bankDetails ? db::ParamValue(int64_t(bank.code)) : db::nullValue());
+            set("DBANCA", bankDetails ? db::ParamValue(QString::fromUtf8(bank.name)) : db::nullValue());
+            set("ABI", bankDetails ? db::ParamValue(QString::fromLatin1(bank.abi)) : db::nullValue());
+            set("CAB", bankDetails ? db::ParamValue(QString::fromLatin1(bank.cab)) : db::nullValue());
+            set("CIN", bankDetails ? db::ParamValue(cin) : db::nullValue());
+            set("CC", bankDetails ? db::ParamValue(bankAccount) : db::nullValue());
+            set("IBAN", bankDetails ? db::ParamValue(QStringLiteral("IT") + checkdigits::iban("IT", bban) + bban) : db::nullValue());
+            set("NS", int64_t(1 + pick(2)));
+            set("BLOCCO", QString(chance(2) ? u'1' : u'0'));
+            set("RIT", person ? QStringLiteral("RT01") : QStringLiteral("RT02"));
+            set("PEC", vat.isEmpty() ? db::nullValue() : db::ParamValue(QStringLiteral("amministrazione@pec.demo%1.it").arg(i)));
+            set("SDI", vat.isEmpty() ? QStringLiteral("0000000") : QStringLiteral("M5UXCR1"));
+            set("DC", today_.addDays(-pick(1500)));
+            set("CL1", customers ? QStringLiteral("C1%1").arg(1 + pick(5)) : QStringLiteral("F1%1").arg(1 + pick(5)));
+            if (customers) {
+                set("ZONA", int64_t(1 + pick(5)));
+                set("AGENTE", int64_t(1 + pick(6)));
+                set("SCONTO", int64_t(pick(4) * 5));
+                set("VETT", int64_t(1 + pick(4)));
+                set("PORTO", int64_t(1 + pick(3)));
+                const bool notice = chance(3);
+                set("SEGN", QString(notice ? u'1' : u'0'));
+                set("TSEGN", notice ? db::ParamValue(QStringLiteral("Verificare fido")) : db::nullValue());
+            } else {
+                set("RITACC", QString(professional ? u'1' : u'0'));
+                set("REGIME", professional && chance(50) ? QStringLiteral("RF19") : QStringLiteral("RF01"));
+            }
+            insert.execute();
+            addAccount(account, name.section(u'\n', 0, 0), customers ? QStringLiteral("PA") : QStringLiteral("PP"));
+            list.push_back({code, account, payment.code});
+            if (customers)
+                ++summary_.clienti;
+            else
+                ++summary_.fornitori;
+        }
+    }
+
+    struct Movement {
+        QString account;
+        QChar side;
+        double taxable = 0;
+        int vatCode = 0;
+        double tax = 0;
+        double total = 0;
+    };
+
+    void post(int causal, const QDate& date, const QString& document, const QDate& documentDate,
+              const Subject& subject, bool customer, double total, double taxable, const std::vector<Movement>& movements)
+    {
+        const int key = ++lastRegistration_;
+        const int number = ++registrationsOfDay_[date];
+        const QString registerType = customer ? QStringLiteral("V") : QStringLiteral("A");
+        const int protocol = ++protocols_[registerType];
+        exec(QStringLiteral("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
+                            "DESCRIZIONESUPPLEMENTARE, NOTE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, TIPOREGISTROIVA, "
+                            "NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, IMPORTO, IMPONIBILE, DIVISA, "
+                            "CAMBIO, PAGAMENTO, FLAGCLIFOR, ANNOCOMPLIQIVA, MESECOMPLIQIVA) VALUES (:K, :D, :N, :E, :C, "
+                            ":DS, :DS, :ND, :DD, 'NO LINEA', :TR, 1, :P, :CL, :FO, :I, :IMP, 1, 1, :PAG, :F, :A, :M)"),
+             {{"K", int64_t(key)}, {"D", date}, {"N", int64_t(number)}, {"E", QString::number(date.year())},
+              {"C", int64_t(causal)}, {"DS", QStringLiteral("Fatt. n. %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")).left(30)},
+              {"ND", document}, {"DD", documentDate}, {"TR", registerType}, {"P", int64_t(protocol)},
+              {"CL", customer ? db::ParamValue(subject.code) : db::nullValue()},
+              {"FO", customer ? db::nullValue() : db::ParamValue(subject.code)}, {"I", total}, {"IMP", taxable},
+              {"PAG", int64_t(subject.payment)}, {"F", int64_t(customer ? 0 : 1)},
+              {"A", QString::number(date.year())}, {"M", QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))}});
+        int row = 0;
+        for (const Movement& movement : movements) {
+            exec(QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPONIBILE, CODICEIVA, "
+                                "IMPOSTA, IMPORTOTOTALE) VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT)"),
+                 {{"K", int64_t(key)}, {"R", int64_t(++row)}, {"C", movement.account}, {"DA", QString(movement.side)},
+                  {"IMP", movement.vatCode ? db::ParamValue(movement.taxable) : db::nullValue()},
+                  {"IVA", movement.vatCode ? db::ParamValue(int64_t(movement.vatCode)) : db::nullValue()},
+                  {"TAX", movement.vatCode ? db::ParamValue(movement.tax) : db::nullValue()},
+                  {"TOT", movement.vatCode ? db::nullValue() : db::ParamValue(movement.total)}});
+            const double amount = movement.vatCode ? movement.tax : movement.total;
+            auto& totals = accountTotals_[movement.account];
+            (movement.side == u'D' ? totals.first : totals.second) += amount;
+            ++summary_.movimenti;
+        }
+        ++summary_.registrazioni;
+    }
+
+    void instalments(bool customer, const Subject& subject, const QString& document, const QDate& documentDate,
+                     double total, int& budget)
+    {
+        const Payment& payment = kPayments[subject.payment - 1];
+        const int count = payment.instalments;
+        const double share = cents(total / count);
+        QDate start = payment.start == 1 ? QDate(documentDate.year(), documentDate.month(), documentDate.daysInMonth())
+                                         : documentDate;
+        const QString table = customer ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR");
+        for (int n = 1; n <= count && budget > 0; ++n, --budget) {
+            const double amount = n == 1 ? cents(total - share * (count - 1)) : share;
+            QDate due = start.addDays(payment.firstDays).addMonths((n - 1) * payment.monthsBetween);
+            if (payment.start == 1)
+                due = QDate(due.year(), due.month(), due.daysInMonth());
+            const bool past = due < today_.addDays(-10);
+            const int paid = past ? (chance(6) ? 2 : 1) : 0;
+            const int key = customer ? ++lastCustomerDue_ : ++lastSupplierDue_;
+            exec(QStringLiteral("INSERT INTO ") + table +
+                     QStringLiteral(" (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, CODICEPERSONA, "
+                                    "NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, IMPORTODOCUMENTO, TIPODOC, "
+                                    "CODICEPAGAMENTO, TIPOPAGAMENTO, CODICENSBANCA, EMESSARICHIESTAPAGAMENTO, PAGATO, "
+                                    "CONTABILIZZATO, CONTABILIZZATO_INS, CONTABILIZZATO_PAGINS, RAGGRUPPATO) VALUES (:K, "
+                                    ":DD, :ND, 'NO LINEA', :P, :N, :T, :DS, :I, :ID, 0, :PAG, :TP, :NS, :EM, :PG, :CO, 0, 0, 0)"),
+                 {{"K", int64_t(key)}, {"DD", documentDate}, {"ND", document}, {"P", subject.code}, {"N", int64_t(n)},
+                  {"T", int64_t(count)}, {"DS", due}, {"I", amount}, {"ID", total}, {"PAG", int64_t(payment.code)},
+                  {"TP", int64_t(payment.type)}, {"NS", int64_t(1 + pick(2))},
+                  {"EM", int64_t(payment.type == 3 && past ? 1 : 0)}, {"PG", int64_t(paid)},
+                  {"CO", int64_t(paid == 1 ? 1 : 0)}});
+            if (customer)
+                ++summary_.scadenzeClienti;
+            else
+                ++summary_.scadenzeFornitori;
+        }
+    }
+
+    void documents()
+    {
+        if (customers_.empty() && suppliers_.empty())
+            return;
+        int budget = size_.scadenze;
+        const QDate yearStart(today_.year(), 1, 1);
+        const int span = std::max(1, static_cast<int>(yearStart.daysTo(today_)));
+        std::map<QString, int> documentNumbers;
+        auto oneDocument = [&](bool posted) {
+            const bool customer = suppliers_.empty() || (!customers_.empty() && chance(65));
+            const Subject& subject = customer ? customers_[pick(static_cast<int>(customers_.size()))]
+                                              : suppliers_[pick(static_cast<int>(suppliers_.size()))];
+            const QDate date = yearStart.addDays(pick(span));
+            const QString document = customer ? QString::number(++documentNumbers[QStringLiteral("V")])
+                                              : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(date.year() % 100);
+            const VatCode& vat = chance(85) ? kVatCodes[0] : kVatCodes[1 + pick(2)];
+            const double taxable = cents(50 + pick(500000) / 100.0);
+            const double tax = cents(taxable * vat.rate / 100.0);
+            const double total = cents(taxable + tax);
+            if (posted) {
+                std::vector<Movement> movements;
+                if (customer) {
+                    movements.push_back({subject.account, u'D', 0, 0, 0, total});
+                    movements.push_back({kRevenues, u'A', 0, 0, 0, taxable});
+                    movements.push_back({kVatOnSales, u'A', taxable, vat.code, tax, 0});
+                } else {
+                    movements.push_back({subject.account, u'A', 0, 0, 0, total});
+                    movements.push_back({kPurchases, u'D', 0, 0, 0, taxable});
+                    movements.push_back({kVatOnPurchases, u'D', taxable, vat.code, tax, 0});
+                }
+                post(customer ? 1 : 3, date, document, date, subject, customer, total, taxable, movements);
+            }
+            instalments(customer, subject, document, date, total, budget);
+        };
+        for (int i = 0; i < size_.registrazioni; ++i)
+            oneDocument(true);
+        while (budget > 0)
+            oneDocument(false);
+        for (const auto& [registerType, protocol] : protocols_)
+            exec(QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = :P WHERE CODICE = :C AND NUMERO = 1"),
+                 {{"P", int64_t(protocol)}, {"C", registerType}});
+        setGenerator(QStringLiteral("PNOTACODICEINTERNO"), lastRegistration_);
+        setGenerator(QStringLiteral("CODICEINTERNOSCADCLICOUNTER"), lastCustomerDue_);
+        setGenerator(QStringLiteral("CODICEINTERNOSCADFORCOUNTER"), lastSupplierDue_);
+    }
+
+    void setGenerator(const QString& name, int value)
+    {
+        db::Query::executeImmediate(transaction_, QStringLiteral("SET GENERATOR %1 TO %2").arg(name).arg(value));
+    }
+
+    void writeAccountTotals()
+    {
+        db::Query update(transaction_, QStringLiteral("UPDATE PCONTI SET PROGRDARE = :D, PROGRAVERE = :A WHERE CODICE = :C"));
+        for (const auto& [code, totals] : accountTotals_) {
+            update.setParam(QStringLiteral("D"), cents(totals.first));
+            update.setParam(QStringLiteral("A"), cents(totals.second));
+            update.setParam(QStringLiteral("C"), code);
+            update.execute();
+        }
+    }
+
+    db::Database& archive_;
+    DemoSize size_;
+    QRandomGenerator random_;
+    db::Transaction transaction_;
+    QDate today_;
+    DemoSummary summary_;
+    std::vector<Subject> customers_;
+    std::vector<Subject> suppliers_;
+    std::map<QDate, int> registrationsOfDay_;
+    std::map<QString, int> protocols_;
+    std::map<QString, std::pair<double, double>> accountTotals_;
+    int lastRegistration_ = 0;
+    int lastCustomerDue_ = 0;
+    int lastSupplierDue_ = 0;
+};
+
+} // namespace
+
+QString DemoSummary::describe() const
+{
+    return QStringLiteral("Clienti: %1\nFornitori: %2\nAgenti: %3\nBanche: %4\nCondizioni di pagamento: %5\n"
+                          "Codici IVA: %6\nConti del piano dei conti: %7\nCausali: %8\nRegistrazioni di prima nota: %9\n"
+                          "Movimenti di prima nota: %10\nScadenze clienti: %11\nScadenze fornitori: %12")
+        .arg(clienti).arg(fornitori).arg(agenti).arg(banche).arg(pagamenti).arg(codiciIva).arg(conti).arg(causali)
+        .arg(registrazioni).arg(movimenti).arg(scadenzeClienti).arg(scadenzeFornitori);
+}
+
+DemoSummary fillDemoArchive(db::Database& archive, const DemoSize& size, uint32_t seed)
+{
+    return Generator(archive, size, seed).run();
+}
+
+} // namespace demo

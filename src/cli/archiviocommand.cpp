@@ -1,0 +1,87 @@
+#include "cli/archiviocommand.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/firebirdclient.h"
+#include "schema/archiveschema.h"
+#include "schema/demo/demoarchive.h"
+
+namespace {
+
+int usage()
+{
+    QTextStream(stderr) << "Uso: vartem archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] "
+                           "[--scadenze N] [--registrazioni N]"
+                        << Qt::endl;
+    return 2;
+}
+
+bool readCount(const QStringList& arguments, qsizetype& i, int& out)
+{
+    if (i + 1 >= arguments.size())
+        return false;
+    bool ok = false;
+    const int value = arguments[++i].toInt(&ok);
+    if (!ok || value < 0)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+int runArchivioCommand(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments[0] != QLatin1String("crea"))
+        return usage();
+    const QString path = arguments[1];
+    bool withDemo = false;
+    bool sized = false;
+    demo::DemoSize size;
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        bool ok = true;
+        if (option == QLatin1String("--demo"))
+            withDemo = true;
+        else if (option == QLatin1String("--clienti"))
+            ok = readCount(arguments, i, size.clienti), sized = true;
+        else if (option == QLatin1String("--fornitori"))
+            ok = readCount(arguments, i, size.fornitori), sized = true;
+        else if (option == QLatin1String("--scadenze"))
+            ok = readCount(arguments, i, size.scadenze), sized = true;
+        else if (option == QLatin1String("--registrazioni"))
+            ok = readCount(arguments, i, size.registrazioni), sized = true;
+        else
+            ok = false;
+        if (!ok)
+            return usage();
+    }
+    withDemo = withDemo || sized;
+
+    QTextStream out(stdout);
+    if (!path.contains(u':') && QFileInfo::exists(path)) {
+        QTextStream(stderr) << "Errore: il file " << path << " esiste già; l'archivio non è stato creato." << Qt::endl;
+        return 1;
+    }
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        db::Database archive;
+        schema::createArchive(archive, path);
+        db::restoreDefaultTerminationSignal();
+        out << "Creato l'archivio " << path << Qt::endl;
+        if (withDemo) {
+            const demo::DemoSummary summary = demo::fillDemoArchive(archive, size);
+            out << "Dati dimostrativi:" << Qt::endl << summary.describe() << Qt::endl;
+        }
+        out << QStringLiteral("Tempo: %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1) << Qt::endl;
+    } catch (const db::DbError& error) {
+        QTextStream(stderr) << "Errore interno: " << error.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "cli/consolemessageservice.h"
+
+#include <QTextStream>
+
+namespace {
+
+void write(const QString& kind, const QString& text)
+{
+    QTextStream(stderr) << kind << ": " << text << Qt::endl;
+}
+
+} // namespace
+
+void ConsoleMessageService::warning(const QString& text)
+{
+    write(QStringLiteral("Attenzione"), text);
+}
+
+void ConsoleMessageService::error(const QString& text)
+{
+    write(QStringLiteral("Errore"), text);
+}
+
+void ConsoleMessageService::information(const QString& text)
+{
+    write(QStringLiteral("Informazione"), text);
+}
+
+bool ConsoleMessageService::askYesNo(const QString& text)
+{
+    write(QStringLiteral("Domanda"), text + (answerYes_ ? QStringLiteral(" -> Sì") : QStringLiteral(" -> No")));
+    return answerYes_;
+}
+
+std::optional<QString> ConsoleMessageService::inputBox(const QString& caption, const QString& prompt, const QString&)
+{
+    write(caption, prompt);
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> ConsoleMessageService::askServerAndDrive(const QString& caption, const QString& label)
+{
+    write(caption, label);
+    return std::nullopt;
+}

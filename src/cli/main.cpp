@@ -1,0 +1,33 @@
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "cli/archiviocommand.h"
+#include "cli/consolemessageservice.h"
+#include "session/messageservice.h"
+
+namespace {
+
+int usage()
+{
+    QTextStream(stderr) << "Uso: vartem COMANDO ...\n"
+                           "Comandi:\n"
+                           "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    const bool answerYes = arguments.removeAll(QStringLiteral("--si")) > 0;
+    ConsoleMessageService messages(answerYes);
+    MessageService::setCurrent(&messages);
+    if (arguments.isEmpty())
+        return usage();
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("archivio"))
+        return runArchivioCommand(arguments);
+    return usage();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "db/query.h"
+
+namespace db {
+class Database;
+class Transaction;
+} // namespace db
+
+// Holds a lock on one row of any table for as long as the given
+// transaction stays open, by updating the row onto itself.
+class TDBRecordLocker {
+public:
+    enum Result { NoRow = 0, Busy = 1, Locked = 2 };
+
+    TDBRecordLocker() = default;
+    ~TDBRecordLocker();
+
+    // The transaction that will hold the lock; the locker never starts or
+    // ends it. The database comes from it when none was given.
+    void setTransaction(db::Transaction* transaction);
+    void setTableName(const QString& table);
+    void setKeyColumns(const QStringList& columns);
+    // Receives the key value of that column for the next BloccaRecord.
+    void setKey(const QString& column, db::ParamValue value);
+
+    // 0: no row has that key; 1: the update failed (held by another
+    // transaction, or any database error); 2: the row is locked.
+    Result BloccaRecord();
+
+private:
+    QString lockStatement() const;
+
+    db::Transaction* transaction_ = nullptr;
+    QString table_;
+    QStringList keyColumns_;
+    std::vector<std::pair<QString, db::ParamValue>> keys_;
+    std::unique_ptr<db::Query> statement_;
+};
