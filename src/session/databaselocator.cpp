@@ -17,11 +17,6 @@ const QString kLetteraDisco = QStringLiteral("Lettera Disco Server");
 const QString kUtenteDatabase = QStringLiteral("Utente Database");
 const QString kPasswordDatabase = QStringLiteral("Password Database");
 
-QString iniPath(const QString& folder)
-{
-    return folder + QStringLiteral("dati.ini");
-}
-
 QChar separatorOf(const QString& path)
 {
     return path.contains(u'\\') ? u'\\' : u'/';
@@ -43,6 +38,11 @@ void DatabaseLocator::Connector::connect(db::Database& database, const db::Conne
 void DatabaseLocator::Connector::create(db::Database& database, const db::ConnectionParams& params)
 {
     database.create(params);
+}
+
+QString DatabaseLocator::Connector::configurationPath(const QString& folder) const
+{
+    return folder + QStringLiteral("dati.ini");
 }
 
 DatabaseLocator::DatabaseLocator(MessageService& messages, Connector* connector)
@@ -68,7 +68,7 @@ bool DatabaseLocator::ApriDatabaseDaIni(db::Database& database, const QString& f
                                         const QString& password, const QString& user)
 {
     const QString fileName = file.isEmpty() ? QStringLiteral("archivio.fdb") : file;
-    const IniFile ini(iniPath(folder));
+    const IniFile ini(connector_->configurationPath(folder));
     const QString server = ini.value(kSection, kNomeServer);
     const QString alias = ini.value(kSection, kAlias);
     const QString percorsoDatabase = ini.value(kSection, kPercorsoDatabase);
@@ -98,7 +98,7 @@ bool DatabaseLocator::ApriDatabaseDaIni(db::Database& database, const QString& f
         target = ConvertiPercorsoRete(folder, ini.value(kSection, kPercorsoNelServer));
     if (!target.stop)
         connected = ConnettiOCreaDatabase(database, target.folder + fileName, {}, secret, account, {});
-    if (target.namedShare && !connected) {
+    if (target.namedShare && !target.stop && !connected) {
         messages_.error(QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta "
                                        "rendendo impossibile l'attivazione del database"));
         return false;
@@ -148,7 +148,7 @@ bool DatabaseLocator::ConnettiOCreaDatabase(db::Database& database, const QStrin
 
 DatabaseLocator::ServerAndDrive DatabaseLocator::ChiediServerDatabase(const QString& iniFolder)
 {
-    IniFile ini(iniPath(iniFolder));
+    IniFile ini(connector_->configurationPath(iniFolder));
     ServerAndDrive result{ini.value(kSection, kNomeServer), ini.value(kSection, kLetteraDisco)};
     if (!result.server.isEmpty())
         return result;

@@ -15,12 +15,15 @@ class MessageService;
 // when all else fails, the question of which computer holds the database.
 class DatabaseLocator {
 public:
-    // The attach and create calls, replaceable where no real server exists.
+    // The attach and create calls and the reading of "dati.ini",
+    // replaceable where no real server or network share exists.
     class Connector {
     public:
         virtual ~Connector() = default;
         virtual void connect(db::Database& database, const db::ConnectionParams& params);
         virtual void create(db::Database& database, const db::ConnectionParams& params);
+        // The path of the "dati.ini" that configures a database folder.
+        virtual QString configurationPath(const QString& folder) const;
     };
 
     struct NetworkFolder {
