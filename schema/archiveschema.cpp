@@ -1,5 +1,6 @@
 #include "archiveschema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -16,16 +17,24 @@ namespace schema {
 
 namespace {
 
-void applyFolder(db::Database& database, const QString& folder)
+QStringList scripts(const QString& folder)
 {
     initSchemaResources();
     const QDir dir(QStringLiteral(":/schema/") + folder);
+    QStringList texts;
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             throw db::DbError(QStringLiteral("Schema mancante: %1").arg(file.fileName()));
-        db::SchemaScript(QString::fromUtf8(file.readAll())).apply(database);
+        texts << QString::fromUtf8(file.readAll());
     }
+    return texts;
+}
+
+void applyFolder(db::Database& database, const QString& folder)
+{
+    for (const QString& text : scripts(folder))
+        db::SchemaScript(text).apply(database);
 }
 
 } // namespace
@@ -38,6 +47,14 @@ void applyArchiveSchema(db::Database& archive)
 void applyUserSchema(db::Database& userDatabase)
 {
     applyFolder(userDatabase, QStringLiteral("user"));
+}
+
+QString archiveSchemaFingerprint()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& text : scripts(QStringLiteral("archive")))
+        hash.addData(text.toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
 void createArchive(db::Database& archive, const QString& path)

@@ -11,6 +11,9 @@ namespace schema {
 void applyArchiveSchema(db::Database& archive);
 void applyUserSchema(db::Database& userDatabase);
 
+// A short text that changes whenever the archive schema scripts change.
+QString archiveSchemaFingerprint();
+
 // Creates a new archive file at path (embedded or "host:path") with the
 // whole schema applied; the database stays attached.
 void createArchive(db::Database& archive, const QString& path);

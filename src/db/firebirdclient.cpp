@@ -1,6 +1,8 @@
 #include "db/firebirdclient.h"
+#include "db/statusguard.h"
 
 #include <csignal>
+#include <vector>
 
 #include <firebird/Interface.h>
 
@@ -22,6 +24,36 @@ FirebirdClient::FirebirdClient()
 Firebird::IStatus* FirebirdClient::newStatus() const
 {
     return master_->getStatus();
+}
+
+namespace {
+
+struct StatusPool {
+    std::vector<Firebird::IStatus*> free;
+    ~StatusPool()
+    {
+        for (Firebird::IStatus* status : free)
+            status->dispose();
+    }
+};
+
+thread_local StatusPool pool;
+
+} // namespace
+
+Firebird::IStatus* acquireStatus()
+{
+    if (pool.free.empty())
+        return FirebirdClient::instance().newStatus();
+    Firebird::IStatus* status = pool.free.back();
+    pool.free.pop_back();
+    status->init();
+    return status;
+}
+
+void releaseStatus(Firebird::IStatus* status)
+{
+    pool.free.push_back(status);
 }
 
 void restoreDefaultTerminationSignal()

@@ -107,12 +107,12 @@ QDateTime parseDateTime(const QString& text)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
+} // namespace
+
 [[noreturn]] void conversionError(const QString& column)
 {
     throw DbError(QStringLiteral("Errore di conversione del valore del parametro %1").arg(column));
 }
-
-} // namespace
 
 struct QueryColumn {
     QString name;
@@ -254,8 +254,19 @@ struct Query::Impl {
         return id;
     }
 
-    void encode(Transaction& transaction, const QueryColumn& column, const ParamValue& value, const QString& label)
+    // The parameter's name for messages: its :NAME, else its position.
+    QString labelOf(size_t marker) const
     {
+        const int valueIndex = marker < markerValue.size() ? markerValue[marker] : -1;
+        if (valueIndex >= 0 && valueIndex < named.names.size())
+            return named.names[valueIndex];
+        return QString::number(marker + 1);
+    }
+
+    void encode(Transaction& transaction, size_t marker, const ParamValue& value)
+    {
+        const QueryColumn& column = inputs[marker];
+        auto conversionError = [&]() { db::conversionError(labelOf(marker)); };
         unsigned char* base = inputBuffer.data();
         auto* nullFlag = reinterpret_cast<short*>(base + column.nullOffset);
         if (std::holds_alternative<std::monostate>(value)) {
@@ -280,10 +291,10 @@ struct Query::Impl {
             else if (const auto* s = std::get_if<QString>(&value)) {
                 double parsed = 0;
                 if (!parseNumber(*s, parsed))
-                    conversionError(label);
+                    conversionError();
                 scaled = std::llround(parsed * double(factor));
             } else
-                conversionError(label);
+                conversionError();
             if (column.type == SQL_SHORT)
                 *reinterpret_cast<int16_t*>(data) = static_cast<int16_t>(scaled);
             else if (column.type == SQL_LONG)
@@ -304,9 +315,9 @@ struct Query::Impl {
                 number = *b ? 1 : 0;
             else if (const auto* s = std::get_if<QString>(&value)) {
                 if (!parseNumber(*s, number))
-                    conversionError(label);
+                    conversionError();
             } else
-                conversionError(label);
+                conversionError();
             if (column.type == SQL_FLOAT)
                 *reinterpret_cast<float*>(data) = static_cast<float>(number);
             else
@@ -320,7 +331,7 @@ struct Query::Impl {
             else if (const auto* i = std::get_if<int64_t>(&value))
                 flag = *i != 0;
             else
-                conversionError(label);
+                conversionError();
             *reinterpret_cast<FB_BOOLEAN*>(data) = flag ? FB_TRUE : FB_FALSE;
             return;
         }
@@ -333,7 +344,7 @@ struct Query::Impl {
             else if (const auto* s = std::get_if<QString>(&value))
                 date = parseDate(*s);
             if (!date.isValid())
-                conversionError(label);
+                conversionError();
             *reinterpret_cast<ISC_DATE*>(data) = toIscDate(date);
             return;
         }
@@ -346,7 +357,7 @@ struct Query::Impl {
             else if (const auto* s = std::get_if<QString>(&value))
                 time = QTime::fromString(s->trimmed(), QStringLiteral("hh:mm:ss"));
             if (!time.isValid())
-                conversionError(label);
+                conversionError();
             *reinterpret_cast<ISC_TIME*>(data) = toIscTime(time);
             return;
         }
@@ -359,7 +370,7 @@ struct Query::Impl {
             else if (const auto* s = std::get_if<QString>(&value))
                 stamp = parseDateTime(*s);
             if (!stamp.isValid())
-                conversionError(label);
+                conversionError();
             auto* target = reinterpret_cast<ISC_TIMESTAMP*>(data);
             target->timestamp_date = toIscDate(stamp.date());
             target->timestamp_time = toIscTime(stamp.time());
@@ -374,7 +385,7 @@ struct Query::Impl {
             const QByteArray bytes = column.charset == kCharsetOctets ? textOf(value).toLatin1() : textOf(value).toUtf8();
             if (static_cast<unsigned>(bytes.size()) > column.length)
                 throw DbError(QStringLiteral("Testo troppo lungo per il parametro %1 (%2 byte, massimo %3)")
-                                  .arg(label).arg(bytes.size()).arg(column.length));
+                                  .arg(labelOf(marker)).arg(bytes.size()).arg(column.length));
             if (column.type == SQL_VARYING) {
                 *reinterpret_cast<uint16_t*>(data) = static_cast<uint16_t>(bytes.size());
                 std::memcpy(data + sizeof(uint16_t), bytes.constData(), bytes.size());
@@ -387,7 +398,7 @@ struct Query::Impl {
         case SQL_NULL:
             return; // only the indicator matters ("? IS NULL")
         default:
-            throw DbError(QStringLiteral("Tipo di parametro non gestito (%1) per %2").arg(column.type).arg(label));
+            throw DbError(QStringLiteral("Tipo di parametro non gestito (%1) per %2").arg(column.type).arg(labelOf(marker)));
         }
     }
 
@@ -541,11 +552,10 @@ void Query::execute()
         throw DbError(QStringLiteral("Istruzione non preparata"));
     close();
     transaction_.ensureStarted();
+    static const ParamValue kNull;
     for (size_t i = 0; i < d->inputs.size(); ++i) {
         const int valueIndex = i < d->markerValue.size() ? d->markerValue[i] : -1;
-        const QString label = (valueIndex >= 0 && valueIndex < d->named.names.size()) ? d->named.names[valueIndex]
-                                                                                      : QString::number(i + 1);
-        d->encode(transaction_, d->inputs[i], valueIndex >= 0 ? d->values[valueIndex] : ParamValue{}, label);
+        d->encode(transaction_, i, valueIndex >= 0 ? d->values[valueIndex] : kNull);
     }
     Firebird::ITransaction* handle = transaction_.handle();
     StatusGuard status;

@@ -7,16 +7,21 @@
 
 namespace db {
 
-// A Firebird status that throws on error and is disposed on scope exit.
-// Internal to the database layer.
+// Status objects are reused: a statement run per row must not allocate one
+// each time. The pool is per thread; guards nest.
+Firebird::IStatus* acquireStatus();
+void releaseStatus(Firebird::IStatus* status);
+
+// A Firebird status that throws on error, returned to the pool on scope
+// exit. Internal to the database layer.
 class StatusGuard {
 public:
     StatusGuard()
-        : status_(FirebirdClient::instance().newStatus())
+        : status_(acquireStatus())
         , wrapper_(status_)
     {
     }
-    ~StatusGuard() { status_->dispose(); }
+    ~StatusGuard() { releaseStatus(status_); }
     StatusGuard(const StatusGuard&) = delete;
     StatusGuard& operator=(const StatusGuard&) = delete;
 

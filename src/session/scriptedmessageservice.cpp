@@ -30,7 +30,8 @@ std::optional<QString> ScriptedMessageService::inputBox(const QString& caption, 
     entries_.push_back({Kind::Input, caption + u'\n' + prompt});
     if (inputs_.empty())
         return std::nullopt;
-    auto answer = inputs_.front();
+    std::optional<QString> answer;
+    answer.swap(inputs_.front());
     inputs_.pop_front();
     return answer;
 }
@@ -41,7 +42,8 @@ std::optional<std::pair<QString, QString>> ScriptedMessageService::askServerAndD
     entries_.push_back({Kind::ServerDialog, caption});
     if (servers_.empty())
         return std::nullopt;
-    auto answer = servers_.front();
+    std::optional<std::pair<QString, QString>> answer;
+    answer.swap(servers_.front());
     servers_.pop_front();
     return answer;
 }

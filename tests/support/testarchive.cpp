@@ -1,5 +1,6 @@
 #include "support/testarchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -10,16 +11,23 @@ namespace testing_support {
 
 namespace {
 
-// Laying out the schema takes most of a second; every archive of the run is
-// a copy of one made at first use.
+// Laying out the schema takes most of a second; every archive of the test
+// run is a copy of one template, made by the first test process that needs
+// it and named after the schema it holds.
 QString templateArchive()
 {
-    static QTemporaryDir dir;
     static const QString path = [] {
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("modello.fdb"));
+        const QString file = QDir::temp().filePath(QStringLiteral("vartem-modello-%1.fdb").arg(schema::archiveSchemaFingerprint()));
+        if (QFile::exists(file))
+            return file;
+        const QString own = file + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+        QFile::remove(own);
         db::Database database;
-        schema::createArchive(database, file);
+        schema::createArchive(database, own);
         database.disconnect();
+        // rename is atomic: a process that lost the race keeps the winner's file
+        if (!QFile::rename(own, file))
+            QFile::remove(own);
         return file;
     }();
     return path;
