@@ -2,7 +2,7 @@
 #include <QTextStream>
 
 #include "cli/archiviocommand.h"
-#include "cli/consolemessageservice.h"
+#include "session/consolemessageservice.h"
 #include "session/messageservice.h"
 
 namespace {

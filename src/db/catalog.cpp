@@ -14,6 +14,18 @@ bool anyRow(Transaction& transaction, const QString& sql, std::initializer_list<
     return Query::selectValue(transaction, sql, params).toLongLong() > 0;
 }
 
+// The first column of every row of a catalogue query on one relation.
+QStringList namesOf(Transaction& transaction, const QString& relation, const QString& sql)
+{
+    Query query(transaction, sql);
+    query.setParam(QStringLiteral("REL"), relation.toUpper());
+    QStringList names;
+    query.execute();
+    while (query.next())
+        names << query.field(0).asString();
+    return names;
+}
+
 } // namespace
 
 bool relationExists(Transaction& transaction, const QString& relation)
@@ -44,28 +56,18 @@ bool indexExists(Transaction& transaction, const QString& index)
 
 QStringList fieldNames(Transaction& transaction, const QString& relation)
 {
-    Query query(transaction, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                            "WHERE RDB$RELATION_NAME = :REL ORDER BY RDB$FIELD_POSITION"));
-    query.setParam(QStringLiteral("REL"), relation.toUpper());
-    QStringList names;
-    query.execute();
-    while (query.next())
-        names << query.field(0).asString();
-    return names;
+    return namesOf(transaction, relation,
+                   QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                  "WHERE RDB$RELATION_NAME = :REL ORDER BY RDB$FIELD_POSITION"));
 }
 
 QStringList primaryKeyColumns(Transaction& transaction, const QString& relation)
 {
-    Query query(transaction, QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                                            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                            "WHERE C.RDB$RELATION_NAME = :REL AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                                            "ORDER BY S.RDB$FIELD_POSITION"));
-    query.setParam(QStringLiteral("REL"), relation.toUpper());
-    QStringList names;
-    query.execute();
-    while (query.next())
-        names << query.field(0).asString();
-    return names;
+    return namesOf(transaction, relation,
+                   QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                  "WHERE C.RDB$RELATION_NAME = :REL AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                  "ORDER BY S.RDB$FIELD_POSITION"));
 }
 
 bool isPlainIdentifier(const QString& name)

@@ -54,33 +54,28 @@ Database::~Database()
 
 void Database::connect(const ConnectionParams& params)
 {
-    disconnect();
-    StatusGuard status;
-    Firebird::IXpbBuilder* dpb = nullptr;
-    try {
-        dpb = buildDpb(status, params, 0);
-        const QByteArray name = params.name.toUtf8();
-        attachment_ = FirebirdClient::instance().provider()->attachDatabase(
-            &status.wrapper(), name.constData(), dpb->getBufferLength(&status.wrapper()), dpb->getBuffer(&status.wrapper()));
-        dpb->dispose();
-        params_ = params;
-    } catch (const Firebird::FbException& e) {
-        if (dpb)
-            dpb->dispose();
-        throw DbError::fromStatus(e.getStatus());
-    }
+    attach(params, 0);
 }
 
 void Database::create(const ConnectionParams& params, int pageSize)
+{
+    attach(params, pageSize);
+}
+
+void Database::attach(const ConnectionParams& params, int pageSizeOfNewDatabase)
 {
     disconnect();
     StatusGuard status;
     Firebird::IXpbBuilder* dpb = nullptr;
     try {
-        dpb = buildDpb(status, params, pageSize);
+        dpb = buildDpb(status, params, pageSizeOfNewDatabase);
         const QByteArray name = params.name.toUtf8();
-        attachment_ = FirebirdClient::instance().provider()->createDatabase(
-            &status.wrapper(), name.constData(), dpb->getBufferLength(&status.wrapper()), dpb->getBuffer(&status.wrapper()));
+        Firebird::IProvider* provider = FirebirdClient::instance().provider();
+        const unsigned length = dpb->getBufferLength(&status.wrapper());
+        const unsigned char* buffer = dpb->getBuffer(&status.wrapper());
+        attachment_ = pageSizeOfNewDatabase > 0
+            ? provider->createDatabase(&status.wrapper(), name.constData(), length, buffer)
+            : provider->attachDatabase(&status.wrapper(), name.constData(), length, buffer);
         dpb->dispose();
         params_ = params;
     } catch (const Firebird::FbException& e) {

@@ -41,6 +41,9 @@ public:
     Firebird::IAttachment* attachment() const;
 
 private:
+    // A page size above 0 creates the database.
+    void attach(const ConnectionParams& params, int pageSizeOfNewDatabase);
+
     Firebird::IAttachment* attachment_ = nullptr;
     ConnectionParams params_;
 };

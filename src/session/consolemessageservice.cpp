@@ -1,4 +1,4 @@
-#include "cli/consolemessageservice.h"
+#include "session/consolemessageservice.h"
 
 #include <QTextStream>
 

@@ -2,8 +2,8 @@
 
 #include "session/messageservice.h"
 
-// Messages of the command line: texts on standard error; questions are
-// answered No unless the command was told to confirm (--si).
+// Messages without windows (command line, programs that nobody watches):
+// texts on standard error; questions are answered No unless told otherwise.
 class ConsoleMessageService final : public MessageService {
 public:
     explicit ConsoleMessageService(bool answerYes = false)
