@@ -244,8 +244,8 @@ private:
             {"FTE_CapCedente", QStringLiteral("40121")},
             {"FTE_CittaCedente", QStringLiteral("Bologna")},
             {"FTE_ProvinciaCedente", QStringLiteral("BO")},
-            {"FTE_PICedente", QStringLiteral("0123456789") + checkdigits::partitaIva(QStringLiteral("0123456789"))},
-            {"FTE_CFCedente", QStringLiteral("0123456789") + checkdigits::partitaIva(QStringLiteral("0123456789"))},
+            {"FTE_PICedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
+            {"FTE_CFCedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
             {"FTE_CodIVABollo", QStringLiteral("302")},
         };
         for (const auto& [name, value] : values)

@@ -2,6 +2,7 @@
 #include <QTextStream>
 
 #include "cli/archiviocommand.h"
+#include "cli/verificacommand.h"
 #include "session/consolemessageservice.h"
 #include "session/messageservice.h"
 
@@ -11,7 +12,8 @@ int usage()
 {
     QTextStream(stderr) << "Uso: vartem COMANDO ...\n"
                            "Comandi:\n"
-                           "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n";
+                           "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n"
+                           "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n";
     return 2;
 }
 
@@ -29,5 +31,7 @@ int main(int argc, char** argv)
     const QString command = arguments.takeFirst();
     if (command == QLatin1String("archivio"))
         return runArchivioCommand(arguments);
+    if (command == QLatin1String("verifica"))
+        return runVerificaCommand(arguments);
     return usage();
 }

@@ -46,15 +46,26 @@ QChar controlLetter(const QString& characters)
     return QChar(u'A' + sum % 26);
 }
 
-QString iban(const QString& country, const QString& bban)
+std::optional<int> ibanRemainder(const QString& iban)
 {
-    const QString rearranged = bban + country + QStringLiteral("00");
+    const QString rearranged = iban.mid(4) + iban.left(4);
     int remainder = 0;
     for (const QChar c : rearranged) {
-        const QString digits = c.isDigit() ? QString(c) : QString::number(c.toUpper().unicode() - u'A' + 10);
-        for (const QChar d : digits)
-            remainder = (remainder * 10 + d.digitValue()) % 97;
+        if (c >= u'0' && c <= u'9') {
+            remainder = (remainder * 10 + (c.unicode() - u'0')) % 97;
+        } else if (c >= u'A' && c <= u'Z') {
+            const int value = c.unicode() - u'A' + 10;
+            remainder = (remainder * 100 + value) % 97;
+        } else {
+            return std::nullopt;
+        }
     }
+    return remainder;
+}
+
+QString iban(const QString& country, const QString& bban)
+{
+    const int remainder = ibanRemainder(country.toUpper() + QStringLiteral("00") + bban.toUpper()).value_or(0);
     return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar(u'0'));
 }
 

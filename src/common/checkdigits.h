@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QChar>
 #include <QString>
 
@@ -13,5 +15,11 @@ QChar partitaIva(const QString& firstTenDigits);
 QChar controlLetter(const QString& characters);
 // The two IBAN check digits for a country and its BBAN.
 QString iban(const QString& country, const QString& bban);
+
+// ISO 7064 MOD 97-10 over an IBAN: the first four characters moved to the
+// end, capital letters counted as two digits (A = 10 ... Z = 35). Nothing
+// when a character is neither a digit nor a capital letter. A valid IBAN
+// gives 1.
+std::optional<int> ibanRemainder(const QString& iban);
 
 } // namespace checkdigits
