@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+// A text that should have been a number; raised to the caller, which shows
+// the message as an error.
+class ErroreConversione : public std::runtime_error {
+public:
+    explicit ErroreConversione(const QString& text)
+        : std::runtime_error(QStringLiteral("'%1' non è un valore intero valido").arg(text).toStdString())
+        , message_(QStringLiteral("'%1' non è un valore intero valido").arg(text))
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Strict whole numbers as the suite's settings hold them ("12", "-3").
+inline bool leggiIntero(const QString& text, qint64& value)
+{
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok);
+    return ok;
+}

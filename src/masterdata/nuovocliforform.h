@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include "masterdata/datamodulevartem.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// "Nuovo": chooses the range whose next free code becomes the new
+// customer's or supplier's code.
+class TNuovoCliForForm : public QDialog {
+    Q_OBJECT
+public:
+    TNuovoCliForForm(TDataModuleVartem& dataModule, TDataModuleVartem::Soggetto soggetto, bool offriPartitaIva,
+                     QWidget* parent = nullptr);
+
+    QString codice() const { return codice_; }
+    bool nuovoDaPartitaIva() const;
+    int rangeSelezionato() const;
+    void selezionaRange(int range);
+
+    QRadioButton* radioRange(int range) const { return ranges_[range]; }
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
+    QCheckBox* CheckNuovoDaPartitaIva;
+
+public slots:
+    void ButtonOkClick();
+
+private:
+    QString prefisso() const;
+
+    TDataModuleVartem& dataModule_;
+    TDataModuleVartem::Soggetto soggetto_;
+    QButtonGroup* group_;
+    QRadioButton* ranges_[4];
+    QString codice_;
+};
+
+// Runs the new-code dialog; on Ok gives the code and whether the creation
+// from a VAT number was chosen.
+bool ChiediNuovoCodiceCliente(TDataModuleVartem& dataModule, bool offriPartitaIva, bool& sceltoDaPartitaIva,
+                              QString& codice, QWidget* parent = nullptr);
+bool ChiediNuovoCodiceFornitore(TDataModuleVartem& dataModule, bool offriPartitaIva, bool& sceltoDaPartitaIva,
+                                QString& codice, QWidget* parent = nullptr);
+
+// The text between <tag> and </tag> of the clipboard.
+QString CopiaValoreDaClipboard(const QString& tag);
