@@ -198,9 +198,12 @@ void TTabXForm::ConnettiDatabase1(const QString& name)
         } catch (const db::DbError&) {
         }
     }
-    const auto [folder, file] = DatabaseLocator::splitPath(GetV(name));
+    const QString path = GetV(name);
+    const auto [folder, file] = DatabaseLocator::splitPath(path);
     DatabaseLocator locator(*messages_);
-    if (!locator.ApriDatabaseDaIni(*archive_, folder, file)) {
+    // Without a path there is no archive to open: never create one in
+    // whatever folder the program happens to run from.
+    if (path.trimmed().isEmpty() || !locator.ApriDatabaseDaIni(*archive_, folder, file)) {
         messages_->error(QStringLiteral("Errore apertura archivio"));
         return;
     }

@@ -172,6 +172,19 @@ TEST_F(SessionTest, ArchiveThatCannotBeOpenedIsReported)
     EXPECT_TRUE(messages.texts(Kind::Error).contains("Errore apertura archivio"));
 }
 
+TEST_F(SessionTest, EmptyArchiveParameterOpensNothing)
+{
+    auto session = newSession();
+    messages.clear();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(base.path());
+    session->ConnettiDatabase1("Archivio");
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(session->IBDatabase1().isConnected());
+    EXPECT_FALSE(QFile::exists(base.filePath("archivio.fdb"))) << "no database in the working folder";
+    EXPECT_EQ(messages.texts(), QStringList{"Errore apertura archivio"});
+}
+
 TEST_F(SessionTest, WindowGeometryIsWrittenOnlyWhenChanged)
 {
     db::Database& database = archive.database();

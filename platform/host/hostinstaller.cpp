@@ -1,0 +1,78 @@
+#include "hostinstaller.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "schema/archiveschema.h"
+#include "schema/demo/demoarchive.h"
+#include "session/scriptedmessageservice.h"
+#include "session/tabxform.h"
+
+namespace hostinstaller {
+
+namespace {
+
+QString userDatabasePath(const QString& cartella)
+{
+    return QDir(cartella).filePath(QStringLiteral("user/user.fdb"));
+}
+
+void ensureUser(TTabXForm& session, const QString& ditta)
+{
+    db::Transaction transaction(session.IBDatabaseUser());
+    const bool exists = db::Query::selectValue(transaction, QStringLiteral("SELECT COUNT(*) FROM UTENTI WHERE CODICE = '1'")).toInt() > 0;
+    if (!exists)
+        db::Query::exec(transaction,
+                        QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA, PROFILOSICUREZZA) "
+                                       "VALUES ('1', 'Amministratore', :D, 0)"),
+                        {{QStringLiteral("D"), ditta}});
+    transaction.commit();
+}
+
+} // namespace
+
+bool installato(const QString& cartella)
+{
+    return QFile::exists(userDatabasePath(cartella));
+}
+
+HostInstallation installa(const QString& cartella, int clientiDemo)
+{
+    HostInstallation installation;
+    installation.cartella = QDir(cartella).absolutePath();
+    installation.ditta = QString::fromUtf8(kDitta);
+    const QDir folder(installation.cartella);
+    for (const char* sub : {"user", "dati", "lavoro", "temp"})
+        folder.mkpath(QString::fromLatin1(sub));
+    installation.archivio = folder.filePath(QStringLiteral("dati/archivio.fdb"));
+
+    if (!QFile::exists(installation.archivio)) {
+        db::Database archive;
+        schema::createArchive(archive, installation.archivio);
+        demo::DemoSize size;
+        size.clienti = clientiDemo;
+        demo::fillDemoArchive(archive, size);
+    }
+
+    // The session creates the user database when it is missing.
+    ScriptedMessageService quiet;
+    TTabXForm session(0, SessionEnvironment{installation.cartella, &quiet});
+    ensureUser(session, installation.ditta);
+    session.SetUserPerNum(installation.utente);
+    const std::pair<const char*, QString> parameters[] = {
+        {"Archivio", installation.archivio},
+        {"Directory di lavoro", folder.filePath(QStringLiteral("lavoro"))},
+        {"Directory bin", installation.cartella},
+        {"Directory tabelle temporanee", folder.filePath(QStringLiteral("temp"))},
+    };
+    for (const auto& [name, value] : parameters) {
+        if (session.CaricaParametro(QString::fromLatin1(name)).isEmpty())
+            session.ScriviParametroZentrel(installation.ditta, QString::fromLatin1(name), value);
+    }
+    return installation;
+}
+
+} // namespace hostinstaller

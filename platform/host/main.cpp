@@ -1,0 +1,106 @@
+// vartem-host: the stand-in of the suite's host program. It installs the
+// user database and a demo archive on first start, loads libvartem.so and
+// opens its functions.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTextStream>
+
+#include "db/dberror.h"
+#include "db/firebirdclient.h"
+#include "hostinstaller.h"
+#include "launcherwindow.h"
+#include "vartemlibrary.h"
+
+namespace {
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "Errore: " << message << Qt::endl;
+    return 1;
+}
+
+bool prepareFolder(const QString& folder)
+{
+    if (hostinstaller::installato(folder))
+        return true;
+    try {
+        const HostInstallation installation = hostinstaller::installa(folder);
+        QTextStream(stdout) << "Installazione completata in " << installation.cartella << Qt::endl
+                            << "Archivio dimostrativo: " << installation.archivio << Qt::endl;
+        return true;
+    } catch (const db::DbError& error) {
+        fail(QStringLiteral("installazione non riuscita: ") + error.message());
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // --installa works without a window system.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--installa") {
+            QCoreApplication app(argc, argv);
+            if (i + 1 >= argc)
+                return fail(QStringLiteral("indicare la cartella dopo --installa"));
+            const bool done = prepareFolder(QString::fromLocal8Bit(argv[i + 1]));
+            db::restoreDefaultTerminationSignal();
+            return done ? 0 : 1;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vartem-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Programma ospite del modulo clienti e fornitori"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("cartella"), QStringLiteral("Cartella del programma (utenti, archivi)."),
+                      QStringLiteral("cartella")});
+    parser.addOption({QStringLiteral("utente"), QStringLiteral("Numero dell'utente (predefinito 1)."), QStringLiteral("numero"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("installa"), QStringLiteral("Installa nella cartella senza aprire finestre."),
+                      QStringLiteral("cartella")});
+    parser.addPositionalArgument(QStringLiteral("funzione"), QStringLiteral("Funzione da aprire direttamente."),
+                                 QStringLiteral("[FUNZIONE [CODICE [COLONNA]]]"));
+    parser.process(app);
+
+    const QString folder = QDir(parser.isSet(QStringLiteral("cartella")) ? parser.value(QStringLiteral("cartella"))
+                                                                          : QCoreApplication::applicationDirPath())
+                               .absolutePath();
+    bool userOk = false;
+    const int user = parser.value(QStringLiteral("utente")).toInt(&userOk);
+    if (!userOk)
+        return fail(QStringLiteral("numero utente non valido"));
+    if (!prepareFolder(folder))
+        return 1;
+    db::restoreDefaultTerminationSignal();
+    // The module finds the user database in the host's folder.
+    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(folder));
+
+    VartemLibrary library(QCoreApplication::applicationDirPath());
+    if (!library.isLoaded())
+        return fail(library.error());
+    LauncherWindow launcher(library, folder, user);
+
+    const QStringList arguments = parser.positionalArguments();
+    if (!arguments.isEmpty()) {
+        const QString name = arguments[0];
+        const VartemLibrary::Function* function = VartemLibrary::find(name);
+        if (!function)
+            return fail(QStringLiteral("funzione sconosciuta: ") + name);
+        if (!library.exports(name))
+            return fail(QStringLiteral("la funzione %1 non è disponibile in questa versione del modulo").arg(name));
+        const QString result = launcher.apri(name, arguments.value(1), arguments.value(2));
+        if (function->kind != VartemLibrary::Kind::Modeless) {
+            QTextStream(stdout) << result << Qt::endl;
+            return 0;
+        }
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool anyOpen = std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+        return anyOpen ? app.exec() : 0;
+    }
+    launcher.show();
+    return app.exec();
+}

@@ -1,0 +1,72 @@
+// The functions the suite's host calls by name. Every other symbol of the
+// library is hidden.
+#include <cstring>
+#include <exception>
+
+#include <QByteArray>
+#include <QString>
+
+#include "common/win1252.h"
+#include "db/dberror.h"
+#include "entry/callchain.h"
+#include "entry/library.h"
+#include "masterdata/datamodulevartem.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+#define VARTEM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Output buffers get a plain zero-terminated copy: the host sizes them.
+int scriviRisultato(char* buffer, const QString& value)
+{
+    const QByteArray bytes = win1252::encode(value);
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
+    buffer[bytes.size()] = '\0';
+    return static_cast<int>(bytes.size());
+}
+
+QString testo(const char* text)
+{
+    return win1252::decode(text, static_cast<qsizetype>(std::strlen(text)));
+}
+
+// An exception must not cross into the host: it is shown as an error and
+// the call gives its empty result.
+template <typename T, typename Work>
+T protetto(T fallback, Work&& work)
+{
+    try {
+        return work();
+    } catch (const db::DbError& error) {
+        MessageService::current().error(QStringLiteral("Errore interno: ") + error.message());
+    } catch (const std::exception& error) {
+        MessageService::current().error(QStringLiteral("Errore interno: ") + QString::fromLocal8Bit(error.what()));
+    }
+    return fallback;
+}
+
+int decodificaCampo(TDataModuleVartem::Soggetto soggetto, int utente, const char* codice, char* campo)
+{
+    if (!campo)
+        return 0;
+    preparaChiamata();
+    const QString value = protetto(QString(), [&] {
+        auto chain = CallChain::avvia(utente, {});
+        return codice ? chain->dataModule().DecodificaCampo(soggetto, testo(codice), testo(campo)) : QString();
+    });
+    return scriviRisultato(campo, value);
+}
+
+} // namespace
+
+VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* campo)
+{
+    return decodificaCampo(TDataModuleVartem::Soggetto::Cliente, utente, codice, campo);
+}
+
+VARTEM_EXPORT int DecodificaCampoFornitoreE(int utente, const char* codice, char* campo)
+{
+    return decodificaCampo(TDataModuleVartem::Soggetto::Fornitore, utente, codice, campo);
+}

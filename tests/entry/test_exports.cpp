@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "entry/callchain.h"
+#include "entry/modelesswindow.h"
+#include "masterdata/datamodulevartem.h"
+#include "session/scriptedmessageservice.h"
+#include "session/tabxform.h"
+#include "support/secondprogram.h"
+#include "support/testsession.h"
+
+namespace {
+
+using LookupFunction = int (*)(int, const char*, char*);
+
+// A host folder with its user database, whose user 1 has the archive as
+// parameter, and the library loaded as the host loads it.
+class ExportsTest : public ::testing::Test {
+protected:
+    QTemporaryDir host;
+    testing_support::TestArchive archive;
+    void* library = nullptr;
+
+    void SetUp() override
+    {
+        testing_support::installTestUserDatabase(host.path());
+        {
+            ScriptedMessageService quiet;
+            TTabXForm session(0, SessionEnvironment{host.path(), &quiet});
+            session.SetUserPerNum(1);
+            session.ScriviParametroZentrel("Ditta di prova", "Archivio", archive.path());
+        }
+        db::Transaction transaction(archive.database());
+        db::Query::exec(transaction, "INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA) VALUES ('0001', 'Rossi S.r.l.', 'Forlì')");
+        db::Query::exec(transaction, "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('F01', 'Bianchi S.p.A.')");
+        transaction.commit();
+        // the library opens the embedded archive itself
+        archive.database().disconnect();
+        qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(host.path()));
+        qputenv("VARTEM_MESSAGGI", "console");
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libvartem.so");
+        library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+    }
+
+    void TearDown() override
+    {
+        if (library)
+            dlclose(library);
+    }
+
+    LookupFunction lookup(const char* name) { return reinterpret_cast<LookupFunction>(dlsym(library, name)); }
+
+    std::pair<int, std::string> call(const char* function, const char* code, const char* column)
+    {
+        char buffer[256];
+        std::strcpy(buffer, column);
+        const int length = lookup(function)(1, code, buffer);
+        return {length, std::string(buffer)};
+    }
+};
+
+} // namespace
+
+TEST_F(ExportsTest, LibraryExportsOnlyWorkingFunctions)
+{
+    EXPECT_NE(dlsym(library, "DecodificaCampoClienteE"), nullptr);
+    EXPECT_NE(dlsym(library, "DecodificaCampoFornitoreE"), nullptr);
+    EXPECT_EQ(dlsym(library, "ShowClientiFormX"), nullptr);
+}
+
+TEST_F(ExportsTest, FieldLookupReturnsTheValueInWindowsEncoding)
+{
+    EXPECT_EQ(call("DecodificaCampoClienteE", "0001", "RAGSOC"), std::make_pair(12, std::string("Rossi S.r.l.")));
+    EXPECT_EQ(call("DecodificaCampoClienteE", "0001", "CITTA"), std::make_pair(5, std::string("Forl\xEC")));
+    EXPECT_EQ(call("DecodificaCampoFornitoreE", "F01", "RAGSOC"), std::make_pair(14, std::string("Bianchi S.p.A.")));
+}
+
+TEST_F(ExportsTest, FieldLookupGivesNothingForUnknownOrUnsafeInput)
+{
+    EXPECT_EQ(call("DecodificaCampoClienteE", "9999", "RAGSOC"), std::make_pair(0, std::string()));
+    EXPECT_EQ(call("DecodificaCampoClienteE", nullptr, "RAGSOC"), std::make_pair(0, std::string()));
+    EXPECT_EQ(call("DecodificaCampoClienteE", "0001", "NESSUNA"), std::make_pair(0, std::string()));
+    EXPECT_EQ(call("DecodificaCampoClienteE", "0001", "RAGSOC FROM CLIENTI UNION SELECT PWDUTENTE"),
+              std::make_pair(0, std::string()));
+    EXPECT_EQ(call("DecodificaCampoClienteE", "0001' OR '1'='1", "RAGSOC"), std::make_pair(0, std::string()));
+    EXPECT_EQ(call("DecodificaCampoFornitoreE", "0001", "RAGSOC"), std::make_pair(0, std::string()));
+    EXPECT_EQ(lookup("DecodificaCampoClienteE")(1, "0001", nullptr), 0);
+}
+
+TEST_F(ExportsTest, CallLeavesNothingOpen)
+{
+    ASSERT_EQ(call("DecodificaCampoClienteE", "0001", "RAGSOC").first, 12);
+    // an attachment left behind would keep another program out of the
+    // embedded archive
+    testing_support::SecondProgram other(archive.path());
+    EXPECT_EQ(other.readLine(), "PRONTO");
+}
+
+TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)
+{
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(host.path()));
+    ScriptedMessageService messages;
+    MessageService::setCurrent(&messages);
+
+    auto first = CallChain::avvia(1, {});
+    auto second = CallChain::avvia(1, {});
+    TTabXForm* firstSession = &first->sessione();
+    EXPECT_NE(firstSession, &second->sessione());
+    EXPECT_EQ(&first->dataModule().sessione(), firstSession);
+    EXPECT_EQ(firstSession->GetNomeUser(), "Operatore");
+
+    QPointer<QWidget> window1 = new QWidget;
+    QPointer<QWidget> window2 = new QWidget;
+    mostraNonModale(std::move(first), window1, 5);
+    mostraNonModale(std::move(second), window2, 6);
+    EXPECT_TRUE(window1->isVisible());
+    EXPECT_NE(window1->findChild<QObject*>("CatenaChiamata"), nullptr);
+
+    window1->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window1.isNull()) << "closing frees the window and its chain";
+    EXPECT_FALSE(window2.isNull());
+    window2->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window2.isNull());
+    MessageService::setCurrent(nullptr);
+    // no archive parameter: the chain still builds and reports it
+    EXPECT_TRUE(messages.texts(ScriptedMessageService::Kind::Error).contains("Errore apertura archivio"));
+}
