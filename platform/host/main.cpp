@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
                       QStringLiteral("1")});
     parser.addOption({QStringLiteral("installa"), QStringLiteral("Installa nella cartella senza aprire finestre."),
                       QStringLiteral("cartella")});
+    parser.addOption({QStringLiteral("schermata"), QStringLiteral("Salva un'immagine PNG della finestra aperta e termina."),
+                      QStringLiteral("file")});
     parser.addPositionalArgument(QStringLiteral("funzione"), QStringLiteral("Funzione da aprire direttamente."),
                                  QStringLiteral("[FUNZIONE [CODICE [COLONNA]]]"));
     parser.process(app);
@@ -102,5 +105,13 @@ int main(int argc, char** argv)
         return anyOpen ? app.exec() : 0;
     }
     launcher.show();
+    if (parser.isSet(QStringLiteral("schermata"))) {
+        const QString file = parser.value(QStringLiteral("schermata"));
+        QTimer::singleShot(300, &launcher, [&launcher, file] {
+            QWidget* window = QApplication::activeWindow() ? QApplication::activeWindow() : &launcher;
+            window->grab().save(file);
+            QApplication::quit();
+        });
+    }
     return app.exec();
 }

@@ -1,20 +1,38 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
 #include "cli/verificacommand.h"
+#include "entry/callchain.h"
 #include "session/consolemessageservice.h"
 #include "session/messageservice.h"
 
 namespace {
 
-int usage()
+const char* const kHelp =
+    "Uso: vartem [--archivio PERCORSO|SERVER:PERCORSO] [--utente N] [--si] COMANDO ...\n"
+    "\n"
+    "Opzioni:\n"
+    "  --archivio   archivio su cui lavorare; senza, il parametro \"Archivio\" dell'utente\n"
+    "  --utente N   numero dell'utente (predefinito 1)\n"
+    "  --si         risponde Sì alle domande di conferma\n"
+    "  --help       mostra questo aiuto\n"
+    "\n"
+    "Comandi:\n"
+    "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n"
+    "      crea un archivio (con --demo o una dimensione lo riempie con una ditta di prova)\n"
+    "  codice nuovo cliente|fornitore [--range K]\n"
+    "      stampa il codice proposto per un nuovo cliente o fornitore\n"
+    "  campo cliente|fornitore CODICE COLONNA\n"
+    "      stampa il valore di una colonna del cliente o fornitore\n"
+    "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
+    "      controlla partite IVA, codici fiscali e IBAN; stampa OK o il motivo\n";
+
+int usage(int status)
 {
-    QTextStream(stderr) << "Uso: vartem COMANDO ...\n"
-                           "Comandi:\n"
-                           "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n"
-                           "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n";
-    return 2;
+    (status == 0 ? QTextStream(stdout) : QTextStream(stderr)) << kHelp;
+    return status;
 }
 
 } // namespace
@@ -22,16 +40,39 @@ int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    CallChain::impostaFormati();
     QStringList arguments = app.arguments().mid(1);
-    const bool answerYes = arguments.removeAll(QStringLiteral("--si")) > 0;
+    GlobalOptions options;
+    bool answerYes = false;
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("--help"))
+            return usage(0);
+        if (option == QLatin1String("--si")) {
+            answerYes = true;
+        } else if (option == QLatin1String("--archivio") && !arguments.isEmpty()) {
+            options.archivio = arguments.takeFirst();
+        } else if (option == QLatin1String("--utente") && !arguments.isEmpty()) {
+            bool ok = false;
+            options.utente = arguments.takeFirst().toInt(&ok);
+            if (!ok)
+                return usage(2);
+        } else {
+            return usage(2);
+        }
+    }
     ConsoleMessageService messages(answerYes);
     MessageService::setCurrent(&messages);
     if (arguments.isEmpty())
-        return usage();
+        return usage(2);
     const QString command = arguments.takeFirst();
     if (command == QLatin1String("archivio"))
         return runArchivioCommand(arguments);
     if (command == QLatin1String("verifica"))
         return runVerificaCommand(arguments);
-    return usage();
+    if (command == QLatin1String("codice"))
+        return runCodiceCommand(options, arguments);
+    if (command == QLatin1String("campo"))
+        return runCampoCommand(options, arguments);
+    return usage(2);
 }

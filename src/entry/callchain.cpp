@@ -34,8 +34,12 @@ std::unique_ptr<CallChain> CallChain::avvia(int utente, Options options)
     if (session.IBDatabaseUser().isConnected()) {
         if (options.lavoroDirPrima)
             chain->caricaParametro(QStringLiteral("Directory di lavoro"), QStringLiteral("LavoroDir"));
-        chain->caricaParametro(QStringLiteral("Archivio"), QStringLiteral("Archivio"));
+        if (options.archivio.isEmpty())
+            chain->caricaParametro(QStringLiteral("Archivio"), QStringLiteral("Archivio"));
     }
+    if (!options.archivio.isEmpty())
+        session.Inserisci(QStringLiteral("SFT"), QStringLiteral("Archivio"), QString::number(utente), {}, {}, {}, {},
+                          options.archivio, {});
     session.ConnettiDatabase1(QStringLiteral("Archivio"));
     if (options.cartelleClienti && session.IBDatabaseUser().isConnected()) {
         chain->caricaParametro(QStringLiteral("Directory di lavoro"), QStringLiteral("LavoroDir"));

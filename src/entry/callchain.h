@@ -17,6 +17,8 @@ public:
         bool lavoroDirPrima = false;
         // The customer window also loads the work and bin folders.
         bool cartelleClienti = false;
+        // An archive named by the caller instead of the user's parameter.
+        QString archivio;
     };
 
     // Builds the chain: session, parameters, archive, data module.

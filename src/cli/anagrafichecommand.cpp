@@ -1,0 +1,86 @@
+#include "cli/anagrafichecommand.h"
+
+#include <QTextStream>
+
+#include "common/errors.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/firebirdclient.h"
+#include "entry/callchain.h"
+#include "masterdata/datamodulevartem.h"
+#include "session/tabxform.h"
+
+namespace {
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "Errore: " << message << Qt::endl;
+    return 1;
+}
+
+bool parseSubject(const QString& text, TDataModuleVartem::Soggetto& soggetto)
+{
+    if (text == QLatin1String("cliente"))
+        soggetto = TDataModuleVartem::Soggetto::Cliente;
+    else if (text == QLatin1String("fornitore"))
+        soggetto = TDataModuleVartem::Soggetto::Fornitore;
+    else
+        return false;
+    return true;
+}
+
+// Runs work on the data module of a session for the user; database and
+// conversion errors end the command with their message.
+template <typename Work>
+int withDataModule(const GlobalOptions& options, Work&& work)
+{
+    try {
+        CallChain::Options chainOptions;
+        chainOptions.archivio = options.archivio;
+        auto chain = CallChain::avvia(options.utente, chainOptions);
+        db::restoreDefaultTerminationSignal();
+        if (!chain->sessione().IBDatabase1().isConnected())
+            return 1;  // the session has said why
+        return work(chain->dataModule());
+    } catch (const db::DbError& error) {
+        return fail(QStringLiteral("Errore interno: ") + error.message());
+    } catch (const ErroreConversione& error) {
+        return fail(error.message());
+    }
+}
+
+} // namespace
+
+int runCodiceCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    TDataModuleVartem::Soggetto soggetto;
+    if (arguments.size() < 2 || arguments[0] != QLatin1String("nuovo") || !parseSubject(arguments[1], soggetto))
+        return fail(QStringLiteral("uso: vartem codice nuovo cliente|fornitore [--range K]"));
+    int range = 0;
+    if (arguments.size() == 4 && arguments[2] == QLatin1String("--range")) {
+        bool ok = false;
+        range = arguments[3].toInt(&ok);
+        if (!ok || range < 0 || range > 3)
+            return fail(QStringLiteral("il range deve essere un numero da 0 a 3"));
+    } else if (arguments.size() != 2) {
+        return fail(QStringLiteral("uso: vartem codice nuovo cliente|fornitore [--range K]"));
+    }
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        const QString code = dataModule.NuovoCodiceTipo(soggetto, range);
+        if (code.isEmpty())
+            return fail(QStringLiteral("Operazione fallita (impossibile determinare il nuovo codice)"));
+        QTextStream(stdout) << code << Qt::endl;
+        return 0;
+    });
+}
+
+int runCampoCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    TDataModuleVartem::Soggetto soggetto;
+    if (arguments.size() != 3 || !parseSubject(arguments[0], soggetto))
+        return fail(QStringLiteral("uso: vartem campo cliente|fornitore CODICE COLONNA"));
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        QTextStream(stdout) << dataModule.DecodificaCampo(soggetto, arguments[1], arguments[2]) << Qt::endl;
+        return 0;
+    });
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "db/query.h"
+#include "db/transaction.h"
+#include "support/testsession.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out;
+    QString err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    QTemporaryDir host;
+    testing_support::TestArchive archive;
+
+    void SetUp() override
+    {
+        testing_support::installTestUserDatabase(host.path());
+        db::Transaction transaction(archive.database());
+        db::Query::exec(transaction, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi S.r.l.')");
+        db::Query::exec(transaction, "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('0009', 'Bianchi')");
+        db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1, 'InizioRangeClienti1', 'X')");
+        transaction.commit();
+        archive.database().disconnect();
+    }
+
+    Outcome vartem(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationDirPath() + "/vartem", arguments);
+        process.waitForFinished(20000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+TEST_F(CliTest, ProposesCodesAndReadsFields)
+{
+    const QStringList on{"--archivio", archive.path()};
+    EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "cliente"}).out, "0002\n");
+    EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "fornitore"}).out, "0010\n");
+    EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "RAGSOC"}).out, "Rossi S.r.l.\n");
+    EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "RAGSOC;DROP"}).out, "\n");
+
+    const Outcome conversion = vartem(on + QStringList{"codice", "nuovo", "cliente", "--range", "1"});
+    EXPECT_EQ(conversion.status, 1);
+    EXPECT_TRUE(conversion.err.contains("'X' non è un valore intero valido")) << conversion.err.toStdString();
+}
+
+TEST_F(CliTest, ReportsAnArchiveThatCannotBeOpened)
+{
+    const Outcome run = vartem({"--archivio", host.filePath("manca/archivio.fdb"), "campo", "cliente", "0001", "RAGSOC"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Errore apertura archivio")) << run.err.toStdString();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(vartem({"--help"}).status, 0);
+    EXPECT_EQ(vartem({"sconosciuto"}).status, 2);
+}
