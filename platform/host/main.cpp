@@ -86,6 +86,19 @@ int main(int argc, char** argv)
     if (!library.isLoaded())
         return fail(library.error());
     LauncherWindow launcher(library, folder, user);
+    if (parser.isSet(QStringLiteral("schermata"))) {
+        // The picture of the last window opened, for documentation and support.
+        const QString file = parser.value(QStringLiteral("schermata"));
+        QTimer::singleShot(500, &launcher, [&launcher, file] {
+            QWidget* shown = &launcher;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window != &launcher)
+                    shown = window;
+            }
+            shown->grab().save(file);
+            QApplication::quit();
+        });
+    }
 
     const QStringList arguments = parser.positionalArguments();
     if (!arguments.isEmpty()) {
@@ -105,13 +118,5 @@ int main(int argc, char** argv)
         return anyOpen ? app.exec() : 0;
     }
     launcher.show();
-    if (parser.isSet(QStringLiteral("schermata"))) {
-        const QString file = parser.value(QStringLiteral("schermata"));
-        QTimer::singleShot(300, &launcher, [&launcher, file] {
-            QWidget* window = QApplication::activeWindow() ? QApplication::activeWindow() : &launcher;
-            window->grab().save(file);
-            QApplication::quit();
-        });
-    }
     return app.exec();
 }

@@ -29,10 +29,9 @@ bool parseSubject(const QString& text, TDataModuleVartem::Soggetto& soggetto)
     return true;
 }
 
-// Runs work on the data module of a session for the user; database and
-// conversion errors end the command with their message.
-template <typename Work>
-int withDataModule(const GlobalOptions& options, Work&& work)
+} // namespace
+
+int withDataModule(const GlobalOptions& options, const std::function<int(TDataModuleVartem&)>& work)
 {
     try {
         CallChain::Options chainOptions;
@@ -48,8 +47,6 @@ int withDataModule(const GlobalOptions& options, Work&& work)
         return fail(error.message());
     }
 }
-
-} // namespace
 
 int runCodiceCommand(const GlobalOptions& options, const QStringList& arguments)
 {

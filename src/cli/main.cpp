@@ -3,6 +3,7 @@
 
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
+#include "cli/impostazionicommand.h"
 #include "cli/verificacommand.h"
 #include "entry/callchain.h"
 #include "session/consolemessageservice.h"
@@ -26,6 +27,10 @@ const char* const kHelp =
     "      stampa il codice proposto per un nuovo cliente o fornitore\n"
     "  campo cliente|fornitore CODICE COLONNA\n"
     "      stampa il valore di una colonna del cliente o fornitore\n"
+    "  impostazioni mostra\n"
+    "      stampa ogni impostazione del modulo come CHIAVE=VALORE\n"
+    "  impostazioni imposta CHIAVE VALORE\n"
+    "      scrive un'impostazione del modulo (i range fornitori sono controllati)\n"
     "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
     "      controlla partite IVA, codici fiscali e IBAN; stampa OK o il motivo\n";
 
@@ -74,5 +79,7 @@ int main(int argc, char** argv)
         return runCodiceCommand(options, arguments);
     if (command == QLatin1String("campo"))
         return runCampoCommand(options, arguments);
+    if (command == QLatin1String("impostazioni"))
+        return runImpostazioniCommand(options, arguments);
     return usage(2);
 }

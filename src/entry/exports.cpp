@@ -8,7 +8,9 @@
 
 #include "common/win1252.h"
 #include "db/dberror.h"
+#include "accounts/inizializzazioniform.h"
 #include "entry/callchain.h"
+#include "entry/modelesswindow.h"
 #include "entry/library.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/messageservice.h"
@@ -59,7 +61,26 @@ int decodificaCampo(TDataModuleVartem::Soggetto soggetto, int utente, const char
     return scriviRisultato(campo, value);
 }
 
+// A modeless window: built on the chain's data module, then handed the
+// chain; the call returns at once.
+template <typename Window>
+int apriNonModale(int utente, int idFinestra, CallChain::Options options = {})
+{
+    preparaChiamata();
+    return protetto(0, [&] {
+        auto chain = CallChain::avvia(utente, options);
+        auto* window = new Window(chain->dataModule());
+        mostraNonModale(std::move(chain), window, idFinestra);
+        return 0;
+    });
+}
+
 } // namespace
+
+VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TInizializzazioniForm>(utente, idFinestra);
+}
 
 VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* campo)
 {

@@ -27,7 +27,7 @@ protected:
         db::Transaction transaction(archive.database());
         db::Query::exec(transaction, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi S.r.l.')");
         db::Query::exec(transaction, "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('0009', 'Bianchi')");
-        db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1, 'InizioRangeClienti1', 'X')");
+        db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'InizioRangeClienti1', 'X')");
         transaction.commit();
         archive.database().disconnect();
     }
@@ -68,4 +68,23 @@ TEST_F(CliTest, ReportsAnArchiveThatCannotBeOpened)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(vartem({"--help"}).status, 0);
     EXPECT_EQ(vartem({"sconosciuto"}).status, 2);
+}
+
+TEST_F(CliTest, ShowsAndSetsModuleSettings)
+{
+    const QStringList on{"--archivio", archive.path()};
+    EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "CaratteriRiempimentoClienti", "6"}).status, 0);
+    EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "InizioRangeFornitori2", "100"}).status, 0);
+    const Outcome refused = vartem(on + QStringList{"impostazioni", "imposta", "FineRangeFornitori2", "100"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Errore: Range fornitori 2: Range da 100 a 100 non valido\n");
+    EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "Inesistente", "1"}).status, 1);
+    EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "CaratteriRiempimentoFornitori", "11"}).status, 1);
+
+    const QStringList lines = vartem(on + QStringList{"impostazioni", "mostra"}).out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 47);
+    EXPECT_EQ(lines.first(), "CaratteriRiempimentoClienti=6");
+    EXPECT_TRUE(lines.contains("InizioRangeFornitori2=100"));
+    EXPECT_TRUE(lines.contains("FineRangeFornitori2="));
+    EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "cliente"}).out, "000002\n");
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -76,6 +77,7 @@ TEST_F(ExportsTest, LibraryExportsOnlyWorkingFunctions)
 {
     EXPECT_NE(dlsym(library, "DecodificaCampoClienteE"), nullptr);
     EXPECT_NE(dlsym(library, "DecodificaCampoFornitoreE"), nullptr);
+    EXPECT_NE(dlsym(library, "ShowInizializzazioniFormX"), nullptr);
     EXPECT_EQ(dlsym(library, "ShowClientiFormX"), nullptr);
 }
 
@@ -105,6 +107,42 @@ TEST_F(ExportsTest, CallLeavesNothingOpen)
     // embedded archive
     testing_support::SecondProgram other(archive.path());
     EXPECT_EQ(other.readLine(), "PRONTO");
+}
+
+TEST_F(ExportsTest, ModelessCallsOpenIndependentWindowsThatFreeEverythingOnClose)
+{
+    {
+        db::Database users;
+        users.connect({host.filePath("user/user.fdb")});
+        db::Transaction transaction(users);
+        db::Query::exec(transaction, "INSERT INTO GOLVLOGFUNZ (IDFINESTRA) VALUES ('41')");
+        db::Query::exec(transaction, "INSERT INTO GOLVLOGFUNZ (IDFINESTRA) VALUES ('42')");
+        transaction.commit();
+    }
+    using ModelessFunction = int (*)(int, int);
+    auto show = reinterpret_cast<ModelessFunction>(dlsym(library, "ShowInizializzazioniFormX"));
+    EXPECT_EQ(show(1, 41), 0);
+    EXPECT_EQ(show(1, 42), 0);
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle().startsWith("Inizializzazioni  - Utente: Operatore"))
+            windows << widget;
+    }
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_NE(windows[0]->findChild<QObject*>("CatenaChiamata"), windows[1]->findChild<QObject*>("CatenaChiamata"));
+    {
+        db::Database users;
+        users.connect({host.filePath("user/user.fdb")});
+        db::Transaction transaction(users);
+        const QString handle = db::Query::selectValue(transaction, "SELECT HANDLEFINESTRA FROM GOLVLOGFUNZ WHERE IDFINESTRA = '42'").toString();
+        EXPECT_FALSE(handle.isEmpty());
+        EXPECT_TRUE(handle == QString::number(windows[0]->winId()) || handle == QString::number(windows[1]->winId()));
+    }
+    for (QWidget* window : windows)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing_support::SecondProgram other(archive.path());
+    EXPECT_EQ(other.readLine(), "PRONTO") << "closed windows leave the archive free";
 }
 
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)

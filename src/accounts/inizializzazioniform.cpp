@@ -1,0 +1,217 @@
+#include "accounts/inizializzazioniform.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "accounts/impostazionimodulo.h"
+#include "masterdata/datamodulevartem.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+using impostazioni::Chiave;
+using impostazioni::Tipo;
+
+namespace {
+
+const QString kInfo7Fornitori = QStringLiteral("For_Info7");
+const QString kDisabilitaValuta = QStringLiteral("ForDisabilitaAssValutaDoc");
+
+} // namespace
+
+TInizializzazioniForm::TInizializzazioniForm(TDataModuleVartem& dataModule, QWidget* parent)
+    : TFinestraModulo(dataModule.sessione(), TDataModuleVartem::CodiceProgetto,
+                      TDataModuleVartem::Situazione::FinestraInizializzazioni, QStringLiteral("Inizializzazioni "), parent)
+    , TabSet(new QTabWidget(this))
+    , ButtonOk(new QPushButton(QStringLiteral("Ok"), this))
+    , ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , dataModule_(dataModule)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TabSet);
+    for (int page = 1; page <= 3; ++page)
+        TabSet->addTab(costruisciPagina(page), QStringLiteral("Pagina %1").arg(page));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    layout->addLayout(buttons);
+    ButtonOk->setDefault(true);
+    connect(ButtonOk, &QPushButton::clicked, this, &TInizializzazioniForm::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(qobject_cast<QCheckBox*>(controls_.value(kDisabilitaValuta)), &QCheckBox::toggled, this,
+            &TInizializzazioniForm::aggiornaInfo7Fornitori);
+    CaricaParametri();
+}
+
+QWidget* TInizializzazioniForm::costruisciPagina(int pagina)
+{
+    auto* page = new QWidget(TabSet);
+    auto* layout = new QVBoxLayout(page);
+    auto makeControl = [&](const Chiave& chiave) -> QWidget* {
+        QWidget* control = nullptr;
+        switch (chiave.tipo) {
+        case Tipo::Larghezza: {
+            auto* spin = new QSpinBox(page);
+            spin->setRange(2, 10);
+            spin->setMaximumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 40);
+            control = spin;
+            break;
+        }
+        case Tipo::Casella:
+        case Tipo::CasellaNumerica:
+            control = new QCheckBox(chiave.etichetta, page);
+            break;
+        default: {
+            auto* edit = new QLineEdit(page);
+            if (chiave.tipo == Tipo::Testo32)
+                edit->setMaxLength(32);
+            control = edit;
+        }
+        }
+        control->setObjectName(chiave.nome);
+        controls_.insert(chiave.nome, control);
+        return control;
+    };
+    auto labelled = [&](QFormLayout* form, const Chiave& chiave) {
+        QWidget* control = makeControl(chiave);
+        if (qobject_cast<QCheckBox*>(control)) {
+            form->addRow(control);
+            return;
+        }
+        auto* label = new QLabel(chiave.etichetta, page);
+        label->setBuddy(control);
+        form->addRow(label, control);
+    };
+    auto keysOf = [](const QString& prefix) {
+        std::vector<Chiave> keys;
+        for (const Chiave& chiave : impostazioni::chiavi()) {
+            if (chiave.nome.startsWith(prefix))
+                keys.push_back(chiave);
+        }
+        return keys;
+    };
+
+    if (pagina == 1) {
+        auto* widths = new QFormLayout;
+        labelled(widths, *impostazioni::trova(QStringLiteral("CaratteriRiempimentoClienti")));
+        labelled(widths, *impostazioni::trova(QStringLiteral("CaratteriRiempimentoFornitori")));
+        labelled(widths, *impostazioni::trova(QStringLiteral("ModoRapidoCarRiempiCliFor")));
+        layout->addLayout(widths);
+        for (const auto& [kind, title] : {std::pair{"Clienti", " Range clienti "}, std::pair{"Fornitori", " Range fornitori "}}) {
+            auto* box = new QGroupBox(QString::fromLatin1(title), page);
+            auto* grid = new QGridLayout(box);
+            for (int range = 1; range <= 3; ++range) {
+                grid->addWidget(new QLabel(QStringLiteral("Range %1").arg(range), box), range - 1, 0);
+                int column = 1;
+                for (const char* part : {"NomeRange", "InizioRange", "FineRange"}) {
+                    const Chiave& chiave = *impostazioni::trova(QString::fromLatin1(part) + kind + QString::number(range));
+                    QWidget* control = makeControl(chiave);
+                    auto* label = new QLabel(chiave.etichetta, box);
+                    label->setBuddy(control);
+                    grid->addWidget(label, range - 1, column++);
+                    grid->addWidget(control, range - 1, column++);
+                }
+            }
+            layout->addWidget(box);
+        }
+    } else if (pagina == 2) {
+        auto* texts = new QGroupBox(QStringLiteral(" Testi di segnalazione fisso "), page);
+        auto* textsLayout = new QHBoxLayout(texts);
+        for (const auto& [prefix, title] : {std::pair{"TestoClienti", " Clienti "}, std::pair{"TestoFornitori", " Fornitori "}}) {
+            auto* box = new QGroupBox(QString::fromLatin1(title), texts);
+            auto* form = new QFormLayout(box);
+            for (const Chiave& chiave : keysOf(QString::fromLatin1(prefix)))
+                labelled(form, chiave);
+            textsLayout->addWidget(box);
+        }
+        layout->addWidget(texts);
+        auto* form = new QFormLayout;
+        labelled(form, *impostazioni::trova(QStringLiteral("BloccoPICFCliConFatt")));
+        layout->addLayout(form);
+    } else {
+        auto* row = new QHBoxLayout;
+        for (const auto& [prefix, title] : {std::pair{"Cli_Info", " Personalizzazione info clienti "},
+                                            std::pair{"For_Info", " Personalizzazione info fornitori"}}) {
+            auto* box = new QGroupBox(QString::fromLatin1(title), page);
+            auto* form = new QFormLayout(box);
+            for (const Chiave& chiave : keysOf(QString::fromLatin1(prefix))) {
+                labelled(form, chiave);
+                if (chiave.nome == kInfo7Fornitori)
+                    labelled(form, *impostazioni::trova(kDisabilitaValuta));
+            }
+            row->addWidget(box);
+        }
+        layout->addLayout(row);
+    }
+    layout->addStretch();
+    return page;
+}
+
+QString TInizializzazioniForm::valoreControllo(const QString& chiave) const
+{
+    QWidget* control = controls_.value(chiave);
+    if (auto* spin = qobject_cast<QSpinBox*>(control))
+        return QString::number(spin->value());
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    return {};
+}
+
+void TInizializzazioniForm::CaricaParametri()
+{
+    for (const Chiave& chiave : impostazioni::chiavi()) {
+        const QString stored = dataModule_.ValoreTabX(chiave.nome, false);
+        QWidget* control = controls_.value(chiave.nome);
+        if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            const int width = impostazioni::larghezzaMostrata(stored);
+            // A width stored outside the spin's limits is shown as it is,
+            // not silently changed on the next save.
+            spin->setRange(std::min(2, width), std::max(10, width));
+            spin->setValue(width);
+        } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+            check->setChecked(impostazioni::casellaSpuntata(chiave, stored));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(impostazioni::valoreMostrato(chiave, stored));
+        }
+    }
+    aggiornaInfo7Fornitori();
+    TabSet->setCurrentIndex(0);
+}
+
+void TInizializzazioniForm::aggiornaInfo7Fornitori()
+{
+    controls_.value(kInfo7Fornitori)->setEnabled(valoreControllo(kDisabilitaValuta) == QLatin1String("1"));
+}
+
+QString TInizializzazioniForm::ControlloParametri() const
+{
+    return impostazioni::controllaRangeFornitori([this](const QString& chiave) { return valoreControllo(chiave); });
+}
+
+void TInizializzazioniForm::SalvaParametri()
+{
+    for (const Chiave& chiave : impostazioni::chiavi())
+        dataModule_.SettaValoreTabX(chiave.nome, valoreControllo(chiave.nome), false);
+}
+
+void TInizializzazioniForm::ButtonOkClick()
+{
+    const QString error = ControlloParametri();
+    if (!error.isEmpty()) {
+        sessione().messages().warning(error);
+        return;
+    }
+    SalvaParametri();
+    close();
+}

@@ -1,0 +1,37 @@
+#include "framework/finestramodulo.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+
+#include "framework/posizioneformwidget.h"
+#include "session/tabxform.h"
+
+TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int situazione, const QString& titolo,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , session_(session)
+    , codiceProgetto_(codiceProgetto)
+    , situazione_(situazione)
+{
+    setWindowTitle(titolo + session.captionSuffix());
+    const QString icon = QDir(session.baseFolder()).filePath(QStringLiteral("Grafica/Vartem.ico"));
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+}
+
+void TFinestraModulo::showEvent(QShowEvent* event)
+{
+    if (!positioned_) {
+        positioned_ = true;
+        CaricaPosizioneForm(this, session_.GetNumUser(), situazione_, session_.IBDatabase1(), codiceProgetto_);
+    }
+    QWidget::showEvent(event);
+}
+
+void TFinestraModulo::closeEvent(QCloseEvent* event)
+{
+    SalvaPosizioneForm(this, session_.GetNumUser(), situazione_, session_.IBDatabase1(), codiceProgetto_);
+    QWidget::closeEvent(event);
+}

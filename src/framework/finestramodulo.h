@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class TTabXForm;
+
+// What every window of the module shares: the caption with user and
+// company, and the position and size kept per user in the archive.
+class TFinestraModulo : public QWidget {
+    Q_OBJECT
+public:
+    TFinestraModulo(TTabXForm& session, int codiceProgetto, int situazione, const QString& titolo,
+                    QWidget* parent = nullptr);
+
+    TTabXForm& sessione() const { return session_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TTabXForm& session_;
+    int codiceProgetto_;
+    int situazione_;
+    bool positioned_ = false;
+};

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "accounts/impostazionimodulo.h"
+#include "accounts/inizializzazioniform.h"
+#include "masterdata/datamodulevartem.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "support/testsession.h"
+
+using Kind = ScriptedMessageService::Kind;
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+    TDataModuleVartem dataModule{fixture.session()};
+
+    std::unique_ptr<TInizializzazioniForm> open()
+    {
+        auto form = std::make_unique<TInizializzazioniForm>(dataModule);
+        form->show();
+        return form;
+    }
+    static void type(TInizializzazioniForm& form, const QString& key, const QString& text)
+    {
+        qobject_cast<QLineEdit*>(form.controllo(key))->setText(text);
+    }
+    static QString shown(TInizializzazioniForm& form, const QString& key) { return form.valoreControllo(key); }
+    QString stored(const QString& key) { return dataModule.ValoreTabX(key, false); }
+};
+
+TEST_F(SettingsWindowTest, NewArchiveShowsDefaultsAndOkWritesEveryKey)
+{
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), "Inizializzazioni  - Utente: Operatore - Ditta: Ditta di prova");
+    EXPECT_EQ(shown(*form, "CaratteriRiempimentoClienti"), "4");
+    EXPECT_EQ(shown(*form, "CaratteriRiempimentoFornitori"), "4");
+    EXPECT_EQ(shown(*form, "ModoRapidoCarRiempiCliFor"), "0");
+    EXPECT_EQ(shown(*form, "BloccoPICFCliConFatt"), "0");
+    EXPECT_EQ(shown(*form, "NomeRangeClienti1"), "");
+    EXPECT_FALSE(form->controllo("For_Info7")->isEnabled());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form->controllo("TestoClienti1"))->maxLength(), 32);
+
+    form->ButtonOk->click();
+    EXPECT_FALSE(form->isVisible());
+    for (const impostazioni::Chiave& chiave : impostazioni::chiavi()) {
+        db::Transaction transaction(fixture.archive().database());
+        EXPECT_EQ(db::Query::selectValue(transaction, "SELECT COUNT(*) FROM TABX WHERE NOME = :N", {{"N", chiave.nome}}).toInt(), 1)
+            << chiave.nome.toStdString();
+    }
+    EXPECT_EQ(stored("CaratteriRiempimentoClienti"), "4");
+    EXPECT_EQ(stored("ForDisabilitaAssValutaDoc"), "0");
+}
+
+TEST_F(SettingsWindowTest, SupplierRangesAreCheckedOnOk)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* warning;  // empty: saved
+    };
+    const Case cases[] = {
+        {"100", "100", "Range fornitori 1: Range da 100 a 100 non valido"},
+        {"abc", "100", "Range fornitori 1: Valore inizio \"abc\" non valido"},
+        {"1", "x", "Range fornitori 1: Valore fine \"x\" non valido"},
+        {"-5", "100", "Range fornitori 1: Valore inizio -5 non valido"},
+        {"1", "-2", "Range fornitori 1: Valore fine -2 non valido"},
+        {"1", "", ""},
+        {"0", "500", ""},
+    };
+    for (const Case& c : cases) {
+        fixture.messages().clear();
+        auto form = open();
+        type(*form, "InizioRangeFornitori1", c.start);
+        type(*form, "FineRangeFornitori1", c.end);
+        form->ButtonOk->click();
+        if (*c.warning) {
+            EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{QString::fromUtf8(c.warning)});
+            EXPECT_TRUE(form->isVisible());
+        } else {
+            EXPECT_TRUE(fixture.messages().entries().empty());
+            EXPECT_EQ(stored("InizioRangeFornitori1"), c.start);
+        }
+    }
+    // a start of 0 is kept but shows empty
+    auto again = open();
+    EXPECT_EQ(shown(*again, "InizioRangeFornitori1"), "");
+    EXPECT_EQ(shown(*again, "FineRangeFornitori1"), "500");
+}
+
+TEST_F(SettingsWindowTest, StoredValuesAreShownAsTheirKindReadsThem)
+{
+    dataModule.SettaValoreTabX("CaratteriRiempimentoClienti", "x", false);
+    dataModule.SettaValoreTabX("CaratteriRiempimentoFornitori", "6", false);
+    dataModule.SettaValoreTabX("ModoRapidoCarRiempiCliFor", "2", false);
+    dataModule.SettaValoreTabX("InizioRangeClienti2", "0005", false);
+    dataModule.SettaValoreTabX("FineRangeClienti2", "abc", false);
+    dataModule.SettaValoreTabX("ForDisabilitaAssValutaDoc", "1", false);
+    dataModule.SettaValoreTabX("Cli_Info3", "Listino", false);
+    auto form = open();
+    EXPECT_EQ(shown(*form, "CaratteriRiempimentoClienti"), "4");
+    EXPECT_EQ(shown(*form, "CaratteriRiempimentoFornitori"), "6");
+    EXPECT_EQ(shown(*form, "ModoRapidoCarRiempiCliFor"), "1");
+    EXPECT_EQ(shown(*form, "InizioRangeClienti2"), "5");
+    EXPECT_EQ(shown(*form, "FineRangeClienti2"), "");
+    EXPECT_EQ(shown(*form, "Cli_Info3"), "Listino");
+    EXPECT_TRUE(form->controllo("For_Info7")->isEnabled());
+    qobject_cast<QCheckBox*>(form->controllo("ForDisabilitaAssValutaDoc"))->setChecked(false);
+    EXPECT_FALSE(form->controllo("For_Info7")->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, CustomerRangesAreSavedAsTypedAndDriveTheProposals)
+{
+    auto form = open();
+    qobject_cast<QSpinBox*>(form->controllo("CaratteriRiempimentoClienti"))->setValue(6);
+    type(*form, "InizioRangeClienti1", "0005");
+    type(*form, "FineRangeClienti1", "999");
+    type(*form, "InizioRangeFornitori1", "300");
+    type(*form, "FineRangeFornitori1", "399");
+    form->ButtonOk->click();
+    EXPECT_EQ(stored("InizioRangeClienti1"), "0005");
+    EXPECT_EQ(dataModule.NuovoCodiceClienteTipo(0), "000001");
+    EXPECT_EQ(dataModule.NuovoCodiceClienteTipo(1), "000005");
+    EXPECT_EQ(dataModule.NuovoCodiceFornitoreTipo(1), "0300");
+    EXPECT_EQ(shown(*open(), "InizioRangeClienti1"), "5");
+}
+
+TEST_F(SettingsWindowTest, CancelWritesNothing)
+{
+    auto form = open();
+    type(*form, "TestoClienti1", "Attenzione");
+    form->ButtonCancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored("TestoClienti1"), "");
+}
