@@ -3,6 +3,7 @@
 
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
+#include "cli/contabilitacommand.h"
 #include "cli/impostazionicommand.h"
 #include "cli/verificacommand.h"
 #include "entry/callchain.h"
@@ -31,6 +32,10 @@ const char* const kHelp =
     "      stampa ogni impostazione del modulo come CHIAVE=VALORE\n"
     "  impostazioni imposta CHIAVE VALORE\n"
     "      scrive un'impostazione del modulo (i range fornitori sono controllati)\n"
+    "  registrazioni importa FILE.json [--protocollo]\n"
+    "      scrive in prima nota le registrazioni descritte nel file\n"
+    "  saldo CONTO\n"
+    "      stampa il saldo del conto e il suo segno\n"
     "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
     "      controlla partite IVA, codici fiscali e IBAN; stampa OK o il motivo\n";
 
@@ -79,6 +84,10 @@ int main(int argc, char** argv)
         return runCodiceCommand(options, arguments);
     if (command == QLatin1String("campo"))
         return runCampoCommand(options, arguments);
+    if (command == QLatin1String("registrazioni"))
+        return runRegistrazioniCommand(options, arguments);
+    if (command == QLatin1String("saldo"))
+        return runSaldoCommand(options, arguments);
     if (command == QLatin1String("impostazioni"))
         return runImpostazioniCommand(options, arguments);
     return usage(2);

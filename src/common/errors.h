@@ -26,3 +26,17 @@ inline bool leggiIntero(const QString& text, qint64& value)
     value = text.trimmed().toLongLong(&ok);
     return ok;
 }
+
+// A failure whose Italian text the calling window shows as it is.
+class ErroreOperazione : public std::runtime_error {
+public:
+    explicit ErroreOperazione(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};

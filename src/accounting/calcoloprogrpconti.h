@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include <QDate>
+
+#include "accounting/registrazione.h"
+
+namespace db {
+class Database;
+class Query;
+class Transaction;
+} // namespace db
+
+// Debit and credit totals of an account between two dates, on a
+// transaction and a statement of its own prepared once.
+class TCalcoloProgrPConti {
+public:
+    explicit TCalcoloProgrPConti(db::Database& database);
+    ~TCalcoloProgrPConti();
+
+    // An invalid start means 01/01/1900, an invalid end 31/12/2100.
+    void Calcola(TProgrPConti& progr, const QDate& dataFine, const QDate& dataInizio);
+
+private:
+    std::unique_ptr<db::Transaction> transaction_;
+    std::unique_ptr<db::Query> query_;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+#include "accounting/registrazione.h"
+
+namespace db {
+class Transaction;
+} // namespace db
+class TTabXForm;
+
+// The one place where the module reads and writes the general journal:
+// causals, proposed movements, registration and protocol numbers, balance
+// checks, account balances, closing dates, account codes and row locks.
+class TDataModuleContabF {
+public:
+    static constexpr int CodiceProgettoRicerche = 519;
+
+    enum class Lock { PNota, TipoReg, RegIva, Causali, PConti, IniFtInt, CauPagC, CauPagF, CauRita, FattRa };
+
+    explicit TDataModuleContabF(TTabXForm& session);
+    ~TDataModuleContabF();
+    TDataModuleContabF(const TDataModuleContabF&) = delete;
+    TDataModuleContabF& operator=(const TDataModuleContabF&) = delete;
+
+    TTabXForm& sessione() const { return session_; }
+    bool connesso() const;
+
+    bool DecodificaCausale(const QString& codice, TCausale& causale);
+    static void ResetCausale(TCausale& causale);
+    static void ResetPNota(TPNota& pnota);
+    static void AggiungiMovimento(TMovimenti& movimenti);
+    static void AggiungiMovimentiCausale(TMovimenti& movimenti, const TCausale& causale, double importoTipo6,
+                                         double importoTipo3, double importoTipo1);
+    void GeneraPNotaMovCausale(const TCausale& causale, const QString& codiceSoggetto, TMovimenti& movimenti,
+                               double imponibile, double totale);
+    void OttieniMovimentiPNota(const QString& codiceRegistrazione, TMovimenti& movimenti);
+    static void OttieniSegnoContoCParCausale(const TCausale& causale, QString& segno, QString& conto);
+    static void CalcolaQuadratura(const TMovimenti& movimenti, TQuadratura& quadratura);
+
+    void CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data);
+    int CalcolaNProtocolloDaPNota(const QString& tipoRegistro, const QString& nRegistro, const QString& dataRegistrazione);
+    int CalcolaNumProtocolloDaRegistro(const QString& tipoRegistro, const QString& nRegistro);
+    // Throws std::runtime_error with the Italian message.
+    int AssegnaNProtocolloPNota(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione);
+    static int EstraiNProtocolloDaNDocumento(const QString& nDocumento);
+    QDate ProponiDataRegistrazione(const QDate& dataSchermata);
+
+    void CalcolaSaldo(const QString& conto, double& saldo, QString& segno);
+    void LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data = {});
+    QDate DataUltimaChiusura(const QDate& data = {});
+    bool DecodificaConto(QString& codice, QString& descrizione);
+
+    bool CheckLock(Lock lock, const QString& chiave, bool blocca, const QString& secondaChiave = {});
+    bool CheckLockPNota(const QString& chiave, bool blocca) { return CheckLock(Lock::PNota, chiave, blocca); }
+    bool CheckLockTipoReg(const QString& chiave, bool blocca) { return CheckLock(Lock::TipoReg, chiave, blocca); }
+    bool CheckLockRegIva(const QString& tipo, const QString& numero, bool blocca)
+    {
+        return CheckLock(Lock::RegIva, tipo, blocca, numero);
+    }
+    bool CheckLockCausali(const QString& chiave, bool blocca) { return CheckLock(Lock::Causali, chiave, blocca); }
+    bool CheckLockPConti(const QString& chiave, bool blocca) { return CheckLock(Lock::PConti, chiave, blocca); }
+    bool CheckLockIniFtInt(const QString& chiave, bool blocca) { return CheckLock(Lock::IniFtInt, chiave, blocca); }
+    bool CheckLockCauPagC(const QString& chiave, bool blocca) { return CheckLock(Lock::CauPagC, chiave, blocca); }
+    bool CheckLockCauPagF(const QString& chiave, bool blocca) { return CheckLock(Lock::CauPagF, chiave, blocca); }
+    bool CheckLockCauRita(const QString& chiave, bool blocca) { return CheckLock(Lock::CauRita, chiave, blocca); }
+    bool CheckLockFattRa(const QString& chiave, bool blocca) { return CheckLock(Lock::FattRa, chiave, blocca); }
+
+    // Print headings (INTSTMP) of a heading kind 1..6.
+    bool LeggiIntestazioneStampa(int tipo, QString& riga1, QString& riga2);
+    bool ScriviIntestazioneStampa(const QString& riga1, const QString& riga2, int tipo, QString& errore);
+
+    // Program paths (PERCORSIPROGRAMMI) of the exports; kinds 1 "EXCEL",
+    // 2 "WORD", 3 "NOTEPAD", 4 "NOTEPADPLUS". Failures are shown as warnings.
+    bool CaricaNomeFileExport(bool perUtente, int tipoProgramma, QString& nomeFile, const QString& nomeContenuto);
+    bool FileDaAprireDopoExport(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
+    bool ApriFile(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
+
+private:
+    struct PercorsoProgramma {
+        QString programma;
+        QString contenuto;
+    };
+    std::optional<PercorsoProgramma> percorsoProgramma(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
+    void caricaParametroSessione(const QString& parametro, const QString& nome);
+    void appendAccount(TMovimenti& movimenti, const QString& conto, const QString& lato);
+    struct Aliquota {
+        double aliquota = 0;
+        double indetraibile = 0;
+        QString descrizione;
+    };
+    std::optional<Aliquota> aliquota(const QString& codiceIva);
+
+    TTabXForm& session_;
+    std::array<std::unique_ptr<db::Transaction>, 10> lockTransactions_;
+};

@@ -1,0 +1,29 @@
+#include "common/arrotonda.h"
+
+#include <cmath>
+
+#include <QString>
+
+double Arrotonda(double valore, int decimali)
+{
+    const double factor = std::pow(10.0, decimali);
+    const double shifted = valore * factor + (valore < 0 ? -0.5000001 : 0.5000001);
+    const double truncated = std::trunc(shifted) / factor;
+    // the pass through the decimal text drops the binary noise of the division
+    return QString::number(truncated, 'f', decimali).toDouble();
+}
+
+double ArrotondaAlCentesimoBancario(double valore)
+{
+    // Work on the decimal text of the value so that 2.675 (stored as
+    // 2.67499999...) is treated as the half it was written as.
+    const double cents = QString::number(valore * 100.0, 'f', 6).toDouble();
+    const double floorCents = std::floor(cents);
+    const double fraction = cents - floorCents;
+    double rounded;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        rounded = std::fmod(floorCents, 2.0) == 0.0 ? floorCents : floorCents + 1.0;
+    else
+        rounded = std::round(cents);
+    return QString::number(rounded / 100.0, 'f', 2).toDouble();
+}
