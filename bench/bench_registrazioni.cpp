@@ -108,8 +108,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.fdb"));
     {
+        // Without the flush to disk at every commit: the figure compares
+        // the work of the two ways, not the disk's latency, which would
+        // swamp it (both sides commit the same number of times).
         db::Database database;
-        schema::createArchive(database, path);
+        db::ConnectionParams params;
+        params.name = path;
+        params.forcedWrites = false;
+        database.create(params);
+        schema::applyArchiveSchema(database);
     }
     db::restoreDefaultTerminationSignal();
     ScriptedMessageService quiet;

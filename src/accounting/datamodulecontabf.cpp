@@ -57,10 +57,12 @@ const LockStatement kLocks[] = {
 
 const char* const kProgrammi[] = {"EXCEL", "WORD", "NOTEPAD", "NOTEPADPLUS"};
 
-// Older archives get the table that makes registration numbers unique.
+// Older archives get the table that makes registration numbers unique and
+// the index that finds a day's last number at once.
 const char* const kNumerazioneSchema =
     "CREATE TABLE NUMERAZIONEPNOTA (DATAREGISTRAZIONE DATE NOT NULL, NREGISTRAZIONE INTEGER NOT NULL, "
-    "CONSTRAINT NUMERAZIONEPNOTA_PK PRIMARY KEY (DATAREGISTRAZIONE, NREGISTRAZIONE))";
+    "CONSTRAINT NUMERAZIONEPNOTA_PK PRIMARY KEY (DATAREGISTRAZIONE, NREGISTRAZIONE));\n"
+    "CREATE DESCENDING INDEX PNOTA_DATAREG_DESC ON PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE);";
 
 } // namespace
 
@@ -402,13 +404,18 @@ void TDataModuleContabF::CalcolaQuadratura(const TMovimenti& movimenti, TQuadrat
 
 // ---- numbers -------------------------------------------------------------
 
+QString TDataModuleContabF::sqlProssimoNumeroRegistrazione()
+{
+    // The highest number of the day read from the descending index, not
+    // by scanning the whole day.
+    return QStringLiteral("SELECT COALESCE((SELECT FIRST 1 NREGISTRAZIONE FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
+                          "ORDER BY DATAREGISTRAZIONE DESC, NREGISTRAZIONE DESC), 0) + 1 FROM RDB$DATABASE");
+}
+
 void TDataModuleContabF::CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data)
 {
     auto transaction = readTransaction(session_.IBDatabase1());
-    nRegistrazione = db::Query::selectValue(*transaction,
-                                            QStringLiteral("SELECT COALESCE(MAX(NREGISTRAZIONE), 0) + 1 FROM PNOTA "
-                                                           "WHERE DATAREGISTRAZIONE = :D"),
-                                            {{QStringLiteral("D"), data}})
+    nRegistrazione = db::Query::selectValue(*transaction, sqlProssimoNumeroRegistrazione(), {{QStringLiteral("D"), data}})
                          .toString();
 }
 

@@ -44,6 +44,8 @@ public:
     static void CalcolaQuadratura(const TMovimenti& movimenti, TQuadratura& quadratura);
 
     void CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data);
+    // MAX + 1 of the registration numbers of the day :D.
+    static QString sqlProssimoNumeroRegistrazione();
     int CalcolaNProtocolloDaPNota(const QString& tipoRegistro, const QString& nRegistro, const QString& dataRegistrazione);
     int CalcolaNumProtocolloDaRegistro(const QString& tipoRegistro, const QString& nRegistro);
     // Throws std::runtime_error with the Italian message.

@@ -64,9 +64,11 @@ TScriviDBRegistrazione::TScriviDBRegistrazione(db::Transaction& transazione, TDa
     // stays open for the writer's life.
     readTransaction_ = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted());
     readTransaction_->start();
-    maxNumber_ = std::make_unique<db::Query>(
-        *readTransaction_,
-        QStringLiteral("SELECT COALESCE(MAX(NREGISTRAZIONE), 0) + 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D"));
+    maxNumber_ = std::make_unique<db::Query>(*readTransaction_, TDataModuleContabF::sqlProssimoNumeroRegistrazione());
+    // The usual case, number and key both to be assigned, in one round trip.
+    numberAndKey_ = std::make_unique<db::Query>(
+        *readTransaction_, TDataModuleContabF::sqlProssimoNumeroRegistrazione().replace(
+                               QStringLiteral(" FROM RDB$DATABASE"), QStringLiteral(", GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE")));
     try {
         reservation_ = std::make_unique<db::Query>(
             transazione, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
@@ -89,9 +91,8 @@ int TScriviDBRegistrazione::nextNumber(const QDate& date)
 // MAX + 1 of the day, taken for this registration by a row of
 // NUMERAZIONEPNOTA in the writer's transaction: a number that another
 // writer holds or has used is skipped.
-int TScriviDBRegistrazione::reserveNumber(const QDate& date)
+int TScriviDBRegistrazione::reserveNumber(const QDate& date, int number)
 {
-    int number = nextNumber(date);
     if (!reservation_)
         return number;
     for (int attempt = 0; attempt < 10000; ++attempt) {
@@ -168,8 +169,16 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
     transaction_.ensureStarted();
     std::optional<ErroreOperazione> failure;
     try {
-        if (pnota.NREGISTRAZIONE == 0)
-            pnota.NREGISTRAZIONE = reserveNumber(pnota.DATAREGISTRAZIONE);
+        if (pnota.NREGISTRAZIONE == 0 && pnota.CODICEINTERNO == 0) {
+            numberAndKey_->setParam(QStringLiteral("D"), pnota.DATAREGISTRAZIONE);
+            numberAndKey_->open();
+            const int number = numberAndKey_->field(0).asInt();
+            pnota.CODICEINTERNO = numberAndKey_->field(1).asInt();
+            numberAndKey_->close();
+            pnota.NREGISTRAZIONE = reserveNumber(pnota.DATAREGISTRAZIONE, number);
+        } else if (pnota.NREGISTRAZIONE == 0) {
+            pnota.NREGISTRAZIONE = reserveNumber(pnota.DATAREGISTRAZIONE, nextNumber(pnota.DATAREGISTRAZIONE));
+        }
         if (pnota.CODICEINTERNO == 0) {
             generator_->transaction().ensureStarted();
             generator_->open();
@@ -204,9 +213,12 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
                                        .arg(pnota.CODICEINTERNO)
                                        .arg(error.message()));
     }
-    // Whatever happened: nothing uncommitted of this call stays behind.
-    if (transaction_.isActive())
-        transaction_.rollbackRetaining();
-    if (failure)
+    // Nothing uncommitted of a failed call stays behind. After a successful
+    // commit there is nothing left to undo, and a second transaction switch
+    // per registration would only cost another write to disk.
+    if (failure) {
+        if (transaction_.isActive())
+            transaction_.rollbackRetaining();
         throw *failure;
+    }
 }

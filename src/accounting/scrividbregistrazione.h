@@ -28,7 +28,8 @@ public:
 
 private:
     int nextNumber(const QDate& date);
-    int reserveNumber(const QDate& date);
+    // Takes the first free number from `number` on.
+    int reserveNumber(const QDate& date, int number);
     void writeHeader(const TPNota& pnota);
     void writeMovement(const TPNota& pnota, const TPNotaMov& movement, int row);
 
@@ -39,4 +40,5 @@ private:
     std::unique_ptr<db::Query> reservation_;
     std::unique_ptr<db::Transaction> readTransaction_;
     std::unique_ptr<db::Query> maxNumber_;
+    std::unique_ptr<db::Query> numberAndKey_;
 };

@@ -37,6 +37,8 @@ Firebird::IXpbBuilder* buildDpb(StatusGuard& status, const ConnectionParams& par
         dpb->insertInt(&status.wrapper(), isc_dpb_page_size, pageSize);
         dpb->insertInt(&status.wrapper(), isc_dpb_sql_dialect, 3);
         dpb->insertString(&status.wrapper(), isc_dpb_set_db_charset, charset.constData());
+        if (!params.forcedWrites)
+            dpb->insertInt(&status.wrapper(), isc_dpb_force_write, 0);
     }
     return dpb;
 }

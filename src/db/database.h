@@ -13,6 +13,9 @@ struct ConnectionParams {
     QString user;
     QString password;
     QString charset = QStringLiteral("UTF8");
+    // Only for databases being created: false skips the flush to disk at
+    // every commit (scratch databases of benchmarks).
+    bool forcedWrites = true;
 };
 
 // Default credentials: ISC_USER / ISC_PASSWORD from the environment, else

@@ -518,7 +518,12 @@ const QStringList& Query::paramNames() const
 
 int Query::paramIndex(const QString& name) const
 {
-    return static_cast<int>(d->named.names.indexOf(name.toUpper()));
+    const QStringList& names = d->named.names;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void Query::setParam(const QString& name, ParamValue value)
