@@ -16,6 +16,8 @@
 #include "db/schemascript.h"
 #include "db/transaction.h"
 #include "session/messageservice.h"
+#include "session/richiestakzr.h"
+#include "session/ricercakzr.h"
 #include "session/tabxform.h"
 
 namespace {
@@ -621,6 +623,132 @@ bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione)
     }
     codice = QStringLiteral("**");
     return false;
+}
+
+// ---- lookups ----------------------------------------------------------------
+
+namespace {
+
+struct Lookup {
+    const char* table;
+    int windowSituation;
+    int gridSituation;
+    std::vector<std::pair<const char*, const char*>> columns;
+    const char* returned;
+};
+
+const std::vector<Lookup>& lookups()
+{
+    static const std::vector<Lookup> list = {
+        {"PCONTI", 7, 8, {{"CODICE", "Codice"}, {"MASTRO", "Mastro"}, {"CONTO", "Conto"}, {"SOTTOCONTO", "Sottoconto"},
+                          {"DESCRIZIONE", "Descrizione"}, {"NATURA", "Natura"}}, "CODICE"},
+        {"CAUSALI", 3, 4, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE"},
+        {"PAGAMENT", 5, 6, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE"},
+        {"CLIENTI", 9, 10, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE"},
+        {"FORNITO", 11, 12, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE"},
+        {"REGIVA", 13, 14, {{"CODICE", "Tipo"}, {"NUMERO", "Numero"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE;NUMERO"},
+        {"CODIVA", 15, 16, {{"CODICE", "Codice"}, {"ALIQUOTA", "Aliquota"}, {"DESCRIZIONERIDOTTA", "Descr. Ridotta"},
+                            {"DESCRIZIONEESTESA", "Descr. Estesa"}}, "CODICE"},
+        {"CAUPAGC", 37, 42, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "ID"},
+        {"CAUPAGF", 39, 44, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "ID"},
+        {"IVAMESI", 50, 51, {{"ANNO", "Anno"}, {"MESE", "Mese"}}, "ID"},
+    };
+    return list;
+}
+
+} // namespace
+
+RichiestaKZR TDataModuleContabF::richiestaRicerca(const QString& tabella, const QString& attuale, int tipoConto)
+{
+    RichiestaKZR request;
+    for (const Lookup& lookup : lookups()) {
+        if (tabella != QLatin1String(lookup.table))
+            continue;
+        request.nomeTabella = tabella;
+        request.codiceProgettoForm = CodiceProgettoRicerche;
+        request.situazioneForm = lookup.windowSituation;
+        request.codiceProgetto = CodiceProgettoRicerche;
+        request.situazioneGriglia = lookup.gridSituation;
+        for (const auto& [name, caption] : lookup.columns)
+            request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
+        request.focusIniziale = request.campiRicerca.front().first;
+        request.campiRitorno = QString::fromLatin1(lookup.returned).split(u';');
+        if (tabella == QLatin1String("PCONTI") && tipoConto != 3) {
+            request.filtroQuery = QChar(0x00B4) + QString::number(codici::TipoContoToInt(tipoConto)) + QChar(0x00B4);
+            request.filtroCampo = QStringLiteral("TIPO");
+        }
+        if (!attuale.isEmpty() && request.campiRitorno.size() == 1) {
+            request.posizionaCampo = request.campiRitorno.first();
+            request.posizionaValore = attuale;
+        }
+    }
+    return request;
+}
+
+QString TDataModuleContabF::RicercaKZRForm(const RichiestaKZR& richiesta)
+{
+    return RicercaKZR::esegui(session_, richiesta, RicercaKZR::Chiamante::DataModule);
+}
+
+QString TDataModuleContabF::RicercaConto(const QString& attuale, int tipoConto)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("PCONTI"), attuale, tipoConto));
+}
+
+QString TDataModuleContabF::RicercaCausale(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("CAUSALI"), attuale));
+}
+
+QString TDataModuleContabF::RicercaPagamento(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("PAGAMENT"), attuale));
+}
+
+QString TDataModuleContabF::RicercaCliente(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("CLIENTI"), attuale));
+}
+
+QString TDataModuleContabF::RicercaFornitore(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("FORNITO"), attuale));
+}
+
+QString TDataModuleContabF::RicercaCodiceIva(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("CODIVA"), attuale));
+}
+
+QString TDataModuleContabF::RicercaCauPagC(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("CAUPAGC"), attuale));
+}
+
+QString TDataModuleContabF::RicercaCauPagF(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("CAUPAGF"), attuale));
+}
+
+QString TDataModuleContabF::RicercaIvaMesi(const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(QStringLiteral("IVAMESI"), attuale));
+}
+
+bool TDataModuleContabF::RicercaRegIva(QString& tipo, QString& numero)
+{
+    RichiestaKZR request = richiestaRicerca(QStringLiteral("REGIVA"), {});
+    if (!tipo.isEmpty() && !numero.isEmpty())
+        request.valoriCampo = {tipo, numero};
+    const QString result = RicercaKZRForm(request);
+    if (result.isEmpty()) {
+        tipo.clear();
+        numero.clear();
+        return false;
+    }
+    tipo = result.section(u';', 0, 0);
+    numero = result.section(u';', 1);
+    return true;
 }
 
 // ---- locks ------------------------------------------------------------------

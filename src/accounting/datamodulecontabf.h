@@ -13,6 +13,7 @@ namespace db {
 class Transaction;
 } // namespace db
 class TTabXForm;
+struct RichiestaKZR;
 
 // The one place where the module reads and writes the general journal:
 // causals, proposed movements, registration and protocol numbers, balance
@@ -57,6 +58,22 @@ public:
     void LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data = {});
     QDate DataUltimaChiusura(const QDate& data = {});
     bool DecodificaConto(QString& codice, QString& descrizione);
+
+    // Lookups through the suite's lookup window (project 519); each answers
+    // the chosen code, empty when nothing was chosen.
+    QString RicercaKZRForm(const RichiestaKZR& richiesta);
+    QString RicercaConto(const QString& attuale, int tipoConto);
+    QString RicercaCausale(const QString& attuale);
+    QString RicercaPagamento(const QString& attuale);
+    QString RicercaCliente(const QString& attuale);
+    QString RicercaFornitore(const QString& attuale);
+    QString RicercaCodiceIva(const QString& attuale);
+    QString RicercaCauPagC(const QString& attuale);
+    QString RicercaCauPagF(const QString& attuale);
+    QString RicercaIvaMesi(const QString& attuale);
+    bool RicercaRegIva(QString& tipo, QString& numero);
+    // The request of one of the lookups above (for the callers' tests).
+    static RichiestaKZR richiestaRicerca(const QString& tabella, const QString& attuale, int tipoConto = 3);
 
     bool CheckLock(Lock lock, const QString& chiave, bool blocca, const QString& secondaChiave = {});
     bool CheckLockPNota(const QString& chiave, bool blocca) { return CheckLock(Lock::PNota, chiave, blocca); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The suite's libraries by the names its messages use, and the files this
+// platform loads for them.
+namespace librerie {
+
+struct Libreria {
+    const char* nomeSuite;    // as the operator's messages name it
+    const char* nomeFile;     // the file looked for beside the host
+};
+
+inline constexpr Libreria Praxet{"Praxet.dll", "libPraxet.so"};
+inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
+
+// Absolute path of a library: beside the host program, else in its "lib"
+// or "../lib" folder; empty when it is nowhere.
+QString percorso(const QString& cartellaProgramma, const Libreria& libreria);
+
+} // namespace librerie

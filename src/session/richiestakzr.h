@@ -1,0 +1,33 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+// The request of the suite's lookup window: which table to browse, where it
+// keeps its size and layout, the columns to search and to return, an
+// optional filter and the row to start on.
+struct RichiestaKZR {
+    QString nomeTabella;
+    bool ibDatabase = true;
+    int codiceProgettoForm = 0;
+    int situazioneForm = 0;
+    int codiceProgetto = 0;
+    int situazioneGriglia = 0;
+    std::vector<std::pair<QString, QString>> campiRicerca;  // column, caption
+    QString focusIniziale;
+    QStringList campiRitorno;
+    QString filtroQuery;
+    QString filtroCampo;
+    QString posizionaCampo;
+    QString posizionaValore;
+    QStringList valoriCampo;  // bare <ValoreCampo> elements of data-module lookups
+
+    // The "<KZRForm>" text, elements in their fixed order, values as they are.
+    QString testo() const;
+    // Reads a request text back (the lookup window's side); tolerant of
+    // values that contain markup-like characters.
+    static RichiestaKZR leggi(const QString& testo);
+};
