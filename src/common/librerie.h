@@ -14,8 +14,9 @@ struct Libreria {
 inline constexpr Libreria Praxet{"Praxet.dll", "libPraxet.so"};
 inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
 
-// Absolute path of a library: beside the host program, else in its "lib"
-// or "../lib" folder; empty when it is nowhere.
-QString percorso(const QString& cartellaProgramma, const Libreria& libreria);
+// Absolute path of a library beside the running program (or in its "lib"
+// or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);
+// empty when it is not there. Never a path that a request could choose.
+QString percorso(const Libreria& libreria);
 
 } // namespace librerie

@@ -42,7 +42,7 @@ QString RicercaKZR::esegui(TTabXForm& session, const RichiestaKZR& richiesta, Ch
 {
     MessageService& messages = session.messages();
     const QString fileName = QString::fromLatin1(librerie::Praxet.nomeFile);
-    LoadedLibrary library(librerie::percorso(session.baseFolder(), librerie::Praxet));
+    LoadedLibrary library(librerie::percorso(librerie::Praxet));
     if (!library.loaded()) {
         if (chiamante == Chiamante::DataModule)
             messages.warning(QStringLiteral("Attenzione: file \"%1\" mancante").arg(fileName));

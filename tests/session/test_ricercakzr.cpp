@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "accounting/datamodulecontabf.h"
 #include "session/richiestakzr.h"
@@ -53,11 +54,15 @@ TEST(RichiestaKZRTest, WritesTheElementsInTheirOrder)
 class RicercaKZRTest : public ::testing::Test {
 protected:
     testing_support::TestSession fixture;
+    QTemporaryDir libraries;
+
+    void SetUp() override { qputenv("VARTEM_CARTELLA_LIBRERIE", QFile::encodeName(libraries.path())); }
+    void TearDown() override { qunsetenv("VARTEM_CARTELLA_LIBRERIE"); }
 
     void installLibrary(const char* name)
     {
         const QString source = QDir(QCoreApplication::applicationDirPath()).filePath(QString("../lib/lib%1.so").arg(name));
-        const QString target = QDir(fixture.hostFolder()).filePath("libPraxet.so");
+        const QString target = QDir(libraries.path()).filePath("libPraxet.so");
         QFile::remove(target);
         ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+#include "session/richiestakzr.h"
+
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+class TTabXForm;
+
+// The suite's lookup window: browses the table of a request, searches as
+// you type on the current column, and answers the chosen row's return
+// columns joined by ";".
+class LookupWindow : public QDialog {
+    Q_OBJECT
+public:
+    LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* parent = nullptr);
+    ~LookupWindow() override;
+
+    // False with the reason when the request names what the archive lacks.
+    bool valida(QString& motivo) const;
+    QString risultato() const { return result_; }
+
+    QLineEdit* EditRicerca;
+    QTableView* Griglia;
+
+    void carica();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void scegli();
+    void posiziona();
+    void salvaAspetto();
+    QString colonnaRicerca() const;
+    QStringList colonne() const;
+
+    TTabXForm& session_;
+    RichiestaKZR request_;
+    QStandardItemModel* model_;
+    QString result_;
+    bool valid_ = false;
+    QString reason_;
+};
