@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "framework/rigapulsanti.h"
+
 #include "accounts/impostazionimodulo.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/messageservice.h"
@@ -39,12 +41,7 @@ TInizializzazioniForm::TInizializzazioniForm(TDataModuleVartem& dataModule, QWid
     layout->addWidget(TabSet);
     for (int page = 1; page <= 3; ++page)
         TabSet->addTab(costruisciPagina(page), QStringLiteral("Pagina %1").arg(page));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    layout->addLayout(buttons);
-    ButtonOk->setDefault(true);
+    layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
     connect(ButtonOk, &QPushButton::clicked, this, &TInizializzazioniForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(qobject_cast<QCheckBox*>(controls_.value(kDisabilitaValuta)), &QCheckBox::toggled, this,

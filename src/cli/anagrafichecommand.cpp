@@ -10,13 +10,13 @@
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
 
-namespace {
-
 int fail(const QString& message)
 {
     QTextStream(stderr) << "Errore: " << message << Qt::endl;
     return 1;
 }
+
+namespace {
 
 bool parseSubject(const QString& text, TDataModuleVartem::Soggetto& soggetto)
 {

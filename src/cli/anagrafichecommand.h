@@ -11,6 +11,9 @@ struct GlobalOptions {
     int utente = 1;
 };
 
+// Prints "Errore: " + the message on standard error; returns exit status 1.
+int fail(const QString& message);
+
 // Runs work on the data module of a session for the user on the archive;
 // database and conversion errors end the command with their message.
 int withDataModule(const GlobalOptions& options, const std::function<int(TDataModuleVartem&)>& work);

@@ -13,16 +13,6 @@
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
 
-namespace {
-
-int fail(const QString& message)
-{
-    QTextStream(stderr) << "Errore: " << message << Qt::endl;
-    return 1;
-}
-
-} // namespace
-
 int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arguments)
 {
     QStringList rest = arguments;

@@ -6,16 +6,6 @@
 #include "cli/anagrafichecommand.h"
 #include "masterdata/datamodulevartem.h"
 
-namespace {
-
-int fail(const QString& message)
-{
-    QTextStream(stderr) << "Errore: " << message << Qt::endl;
-    return 1;
-}
-
-} // namespace
-
 int runImpostazioniCommand(const GlobalOptions& options, const QStringList& arguments)
 {
     if (arguments.size() == 1 && arguments[0] == QLatin1String("mostra")) {

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "framework/rigapulsanti.h"
+
 #include "common/errors.h"
 #include "db/dberror.h"
 #include "session/messageservice.h"
@@ -45,12 +47,7 @@ TNuovoCliForForm::TNuovoCliForForm(TDataModuleVartem& dataModule, TDataModuleVar
     CheckNuovoDaPartitaIva->setVisible(false);
     Q_UNUSED(offriPartitaIva);
     layout->addWidget(CheckNuovoDaPartitaIva);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    layout->addLayout(buttons);
-    ButtonOk->setDefault(true);
+    layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
     connect(ButtonOk, &QPushButton::clicked, this, &TNuovoCliForForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "framework/rigapulsanti.h"
+
 #include "session/ibancheck.h"
 #include "session/messageservice.h"
 
@@ -52,12 +54,7 @@ TIbanForm::TIbanForm(MessageService& messages, QWidget* parent)
         ++row;
     }
     EditCodIBAN->setMinimumWidth(EditCodIBAN->fontMetrics().horizontalAdvance(QString(34, QChar(u'W'))));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    grid->addLayout(buttons, row, 0, 1, 2);
-    ButtonOk->setDefault(true);
+    grid->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}), row, 0, 1, 2);
     connect(ButtonOk, &QPushButton::clicked, this, &TIbanForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditCodIBAN, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -9,27 +9,36 @@
 
 namespace testing_support {
 
+QString templateDatabase(const QString& stem, const std::function<void(const QString& path)>& create)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("vartem-%1-%2.fdb").arg(stem, schema::archiveSchemaFingerprint()));
+    if (QFile::exists(file))
+        return file;
+    const QString own = file + u'.' + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(own);
+    create(own);
+    // rename is atomic: a process that lost the race keeps the winner's file
+    if (!QFile::rename(own, file))
+        QFile::remove(own);
+    return file;
+}
+
+void copyTemplate(const QString& templatePath, const QString& target)
+{
+    QFile::copy(templatePath, target);
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 namespace {
 
-// Laying out the schema takes most of a second; every archive of the test
-// run is a copy of one template, made by the first test process that needs
-// it and named after the schema it holds.
+// Laying out the schema takes most of a second: every archive of the test
+// run is a copy of one template.
 QString templateArchive()
 {
-    static const QString path = [] {
-        const QString file = QDir::temp().filePath(QStringLiteral("vartem-modello-%1.fdb").arg(schema::archiveSchemaFingerprint()));
-        if (QFile::exists(file))
-            return file;
-        const QString own = file + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
-        QFile::remove(own);
+    static const QString path = templateDatabase(QStringLiteral("modello"), [](const QString& file) {
         db::Database database;
-        schema::createArchive(database, own);
-        database.disconnect();
-        // rename is atomic: a process that lost the race keeps the winner's file
-        if (!QFile::rename(own, file))
-            QFile::remove(own);
-        return file;
-    }();
+        schema::createArchive(database, file);
+    });
     return path;
 }
 
@@ -38,8 +47,7 @@ QString templateArchive()
 TestArchive::TestArchive()
     : path_(QDir(dir_.path()).filePath(QStringLiteral("archivio.fdb")))
 {
-    QFile::copy(templateArchive(), path_);
-    QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    copyTemplate(templateArchive(), path_);
     database_.connect({path_});
 }
 

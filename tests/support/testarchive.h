@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,13 @@ std::optional<TestServer> testServer();
         GTEST_SKIP() << "no Firebird server for the test run";                                  \
     }                                                                                           \
     const ::testing_support::TestServer& var = *var##_opt
+
+// A database file made once per schema by `create` (named after the
+// schema's fingerprint in the temporary folder) and shared by the test
+// processes; returns its path. Safe when processes race to make it.
+QString templateDatabase(const QString& stem, const std::function<void(const QString& path)>& create);
+// Copies a template to `target`, writable by its owner.
+void copyTemplate(const QString& templatePath, const QString& target);
 
 // A unique file name for a database in the server's folder.
 QString uniqueServerDatabase(const TestServer& server, const QString& stem);

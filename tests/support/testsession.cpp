@@ -15,25 +15,15 @@ namespace {
 
 QString templateUserDatabase()
 {
-    static const QString path = [] {
-        const QString file = QDir::temp().filePath(QStringLiteral("vartem-utenti-%1.fdb").arg(schema::archiveSchemaFingerprint()));
-        if (QFile::exists(file))
-            return file;
-        const QString own = file + u'.' + QString::number(QCoreApplication::applicationPid());
-        QFile::remove(own);
-        {
-            db::Database database;
-            database.create({own});
-            schema::applyUserSchema(database);
-            db::Transaction transaction(database);
-            db::Query::exec(transaction, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
-                                                        "VALUES ('1', 'Operatore', NULL, 'Ditta di prova', 0)"));
-            transaction.commit();
-        }
-        if (!QFile::rename(own, file))
-            QFile::remove(own);
-        return file;
-    }();
+    static const QString path = templateDatabase(QStringLiteral("utenti"), [](const QString& file) {
+        db::Database database;
+        database.create({file});
+        schema::applyUserSchema(database);
+        db::Transaction transaction(database);
+        db::Query::exec(transaction, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
+                                                    "VALUES ('1', 'Operatore', NULL, 'Ditta di prova', 0)"));
+        transaction.commit();
+    });
     return path;
 }
 
@@ -44,8 +34,7 @@ void installTestUserDatabase(const QString& hostFolder, int profile)
     const QString folder = QDir(hostFolder).filePath(QStringLiteral("user"));
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(QStringLiteral("user.fdb"));
-    QFile::copy(templateUserDatabase(), target);
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    copyTemplate(templateUserDatabase(), target);
     if (profile != 0) {
         db::Database database;
         database.connect({target});
