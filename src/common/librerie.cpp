@@ -8,7 +8,14 @@ namespace librerie {
 
 QString percorso(const Libreria& libreria)
 {
-    const QString file = QString::fromLatin1(libreria.nomeFile);
+    return percorsoFile(QString::fromLatin1(libreria.nomeFile));
+}
+
+QString percorsoFile(const QString& file)
+{
+    if (file.isEmpty() || file.contains(u'/') || file.contains(u'\\') || file == QLatin1String("..")
+        || file == QLatin1String("."))
+        return {};
     const QString configured = qEnvironmentVariable("VARTEM_CARTELLA_LIBRERIE");
     const QDir folder(configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured);
     for (const QString& candidate : {folder.filePath(file), folder.filePath(QStringLiteral("lib/") + file),

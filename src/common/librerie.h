@@ -18,5 +18,8 @@ inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
 // or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);
 // empty when it is not there. Never a path that a request could choose.
 QString percorso(const Libreria& libreria);
+// The same for a library named by data (a plain file name only: a name with
+// a path in it is never looked for).
+QString percorsoFile(const QString& nomeFile);
 
 } // namespace librerie
