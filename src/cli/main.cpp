@@ -5,6 +5,7 @@
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
 #include "cli/impostazionicommand.h"
+#include "cli/scadenzecommand.h"
 #include "cli/verificacommand.h"
 #include "entry/callchain.h"
 #include "session/consolemessageservice.h"
@@ -34,6 +35,8 @@ const char* const kHelp =
     "      scrive un'impostazione del modulo (i range fornitori sono controllati)\n"
     "  registrazioni importa FILE.json [--protocollo]\n"
     "      scrive in prima nota le registrazioni descritte nel file\n"
+    "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
+    "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  saldo CONTO\n"
     "      stampa il saldo del conto e il suo segno\n"
     "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
         return runCampoCommand(options, arguments);
     if (command == QLatin1String("registrazioni"))
         return runRegistrazioniCommand(options, arguments);
+    if (command == QLatin1String("scadenze"))
+        return runScadenzeCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("impostazioni"))

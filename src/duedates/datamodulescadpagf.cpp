@@ -1,0 +1,603 @@
+#include "duedates/datamodulescadpagf.h"
+
+#include <QFile>
+
+#include "common/errors.h"
+#include "common/sqltext.h"
+#include "db/catalog.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/messageservice.h"
+#include "session/richiestakzr.h"
+#include "session/ricercakzr.h"
+#include "session/tabxform.h"
+
+namespace {
+
+std::unique_ptr<db::Transaction> readTransaction(db::Database& database)
+{
+    auto transaction = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted());
+    transaction->start();
+    return transaction;
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+}
+
+// The no-op updates that hold the rows of each lock.
+const char* const kLocks[] = {
+    "UPDATE SCADCLI SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO=:K",
+    "UPDATE SCADFOR SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO=:K",
+    "UPDATE SCADCLIO SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO=:K",
+    "UPDATE SCADFORO SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO=:K",
+    "UPDATE INTSCAC SET ID=ID WHERE ID=:K",
+    "UPDATE INTSCAF SET ID=ID WHERE ID=:K",
+    "UPDATE SCADCLI SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO IN "
+    "(SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE=:K)",
+    "UPDATE SCADFOR SET CODICEINTERNO=CODICEINTERNO WHERE CODICEINTERNO IN "
+    "(SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE=:K)",
+    "UPDATE FRASISEGNALAZSCAD SET ID=ID WHERE ID=:K",
+};
+
+struct Lookup {
+    const char* table;
+    std::vector<std::pair<const char*, const char*>> columns;
+    const char* focus;
+    const char* returned;
+    int window;
+    int grid;
+};
+
+const std::vector<Lookup>& lookups()
+{
+    static const std::vector<Lookup> list = {
+        {"FATTURE", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                     {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID", 9, 10},
+        {"FATTURECAR", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                        {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID", 11, 12},
+        {"ORDC", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                  {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID", 13, 14},
+        {"ORDF", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                  {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID", 15, 16},
+        {"CLIENTI", {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE", 17, 18},
+        {"FORNITO", {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE", 19, 20},
+        {"BANCHE", {{"CODICE", "Codice"}, {"CONTO", "Conto"}, {"DESCRIZIONE", "Descrizione"}, {"CODICEBANCAABI", "ABI"},
+                    {"CODICESPORTELLOCAB", "CAB"}}, "CODICE", "CODICE", 21, 22},
+        {"PAGAMENT", {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE", "CODICE", 23, 24},
+        {"FRASISEGNALAZSCAD", {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "TITOLO", "ID", 43, 44},
+    };
+    return list;
+}
+
+} // namespace
+
+TDataModuleScadPagF::TDataModuleScadPagF(TTabXForm& session)
+    : session_(session)
+{
+    caricaParametroSessione(QStringLiteral("Archivio"), QStringLiteral("Archivio"));
+    caricaParametroSessione(QStringLiteral("Directory bin"), QStringLiteral("BinDir"));
+    caricaParametroSessione(QStringLiteral("Directory tabelle temporanee"), QStringLiteral("TabTempDir"));
+    db::Database& archive = session_.IBDatabase1();
+    if (!archive.isConnected()) {
+        const QString path = session_.GetV(QStringLiteral("Archivio"));
+        if (path.isEmpty() || !QFile::exists(path)) {
+            session_.messages().warning(QStringLiteral("Attenzione: l'archivio non è stato trovato.\r\nImpossibile procedere"));
+            return;
+        }
+        session_.ConnettiDatabase1(QStringLiteral("Archivio"));
+        if (!archive.isConnected())
+            return;
+    }
+    for (auto& transaction : lockTransactions_)
+        transaction = std::make_unique<db::Transaction>(archive, db::TransactionOptions::concurrencyNoWait());
+}
+
+TDataModuleScadPagF::~TDataModuleScadPagF() = default;
+
+bool TDataModuleScadPagF::connesso() const
+{
+    return session_.IBDatabase1().isConnected();
+}
+
+void TDataModuleScadPagF::caricaParametroSessione(const QString& parametro, const QString& nome)
+{
+    if (session_.memTabX().contains(nome) || !session_.IBDatabaseUser().isConnected())
+        return;
+    session_.Inserisci(QStringLiteral("SFT"), nome, QString::number(session_.GetNumUser()), {}, {}, {}, {},
+                       session_.CaricaParametro(parametro), {});
+}
+
+// ---- decoding ----------------------------------------------------------------
+
+bool TDataModuleScadPagF::DecodificaCliente(const QString& codice, TCliente& c)
+{
+    ResetCliente(c);
+    if (codice.isEmpty())
+        return false;
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query q(*transaction, QStringLiteral("SELECT CODICE, RAGSOC, PI, CF, INDIRIZZO, CITTA, CODICEBANCA, DESCRIZIONEBANCA, "
+                                             "CODICEBANCAABI, CODICESPORTELLOCAB, CODICEIBAN, CODICEPAGAMENTO, CIN, INFO10, "
+                                             "NCONTOCORRENTE, NSBANCA FROM CLIENTI WHERE CODICE = :C"));
+    q.setParam(QStringLiteral("C"), codice);
+    if (!q.open())
+        return false;
+    c = {q.field(0).asString(), q.field(1).asString(), q.field(2).asString(), q.field(3).asString(), q.field(4).asString(),
+         q.field(5).asString(), q.field(6).asInt(), q.field(7).asString(), q.field(8).asString(), q.field(9).asString(),
+         q.field(10).asString(), q.field(11).asInt(), q.field(12).asString(), q.field(13).asString(), q.field(14).asString(),
+         q.field(15).asInt()};
+    return true;
+}
+
+bool TDataModuleScadPagF::DecodificaFornitore(const QString& codice, TFornitore& f)
+{
+    ResetFornitore(f);
+    if (codice.isEmpty())
+        return false;
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query q(*transaction, QStringLiteral("SELECT CODICE, RAGSOC, PI, CF, INDIRIZZO, CITTA, CODICEBANCA, DESCRIZIONEBANCA, "
+                                             "CODICEBANCAABI, CODICESPORTELLOCAB, CODICEIBAN, CODICEPAGAMENTO, CIN, "
+                                             "NCONTOCORRENTE, NSBANCA FROM FORNITO WHERE CODICE = :C"));
+    q.setParam(QStringLiteral("C"), codice);
+    if (!q.open())
+        return false;
+    f = {q.field(0).asString(), q.field(1).asString(), q.field(2).asString(), q.field(3).asString(), q.field(4).asString(),
+         q.field(5).asString(), q.field(6).asInt(), q.field(7).asString(), q.field(8).asString(), q.field(9).asString(),
+         q.field(10).asString(), q.field(11).asInt(), q.field(12).asString(), q.field(13).asString(), q.field(14).asInt()};
+    return true;
+}
+
+bool TDataModuleScadPagF::DecodificaBanca(int codice, TBanca& b)
+{
+    ResetBanca(b);
+    if (codice == 0)
+        return false;
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query q(*transaction, QStringLiteral("SELECT CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, "
+                                             "CODICECIN, NSNUMCONTOCORRENTE FROM BANCHE WHERE CODICE = :C"));
+    q.setParam(QStringLiteral("C"), int64_t(codice));
+    if (!q.open())
+        return false;
+    b = {q.field(0).asInt(), q.field(1).asString(), q.field(2).asString(), q.field(3).asString(), q.field(4).asString(),
+         q.field(5).asString(), q.field(6).asString()};
+    return true;
+}
+
+bool TDataModuleScadPagF::DecodificaPagamento(int codice, TPagamento& p)
+{
+    ResetPagamento(p);
+    if (codice == 0)
+        return false;
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query q(*transaction, QStringLiteral("SELECT * FROM PAGAMENT WHERE CODICE = :C"));
+    q.setParam(QStringLiteral("C"), int64_t(codice));
+    if (!q.open())
+        return false;
+    auto number = [&](const char* name) { return q.field(QString::fromLatin1(name)).asInt(); };
+    p.CODICE = number("CODICE");
+    p.DESCRIZIONE = q.field(QStringLiteral("DESCRIZIONE")).asString();
+    p.TIPOPAGAMENTO = static_cast<int16_t>(number("TIPOPAGAMENTO"));
+    p.DECORRENZA = static_cast<int16_t>(number("DECORRENZA"));
+    p.GIORNODECORRENZA = static_cast<int16_t>(number("GIORNODECORRENZA"));
+    p.RICHIEDENCONTOCORRENTE = number("RICHIEDENCONTOCORRENTE") == 1;
+    p.VALOREMINIMORATA = q.field(QStringLiteral("VALOREMINIMORATA")).asDouble();
+    p.NUMERORATE = number("NUMERORATE");
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        p.MESEESCLUSO[i] = q.field(QStringLiteral("MESEESCLUSO") + n).asInt();
+        p.TIPOESCLUSIONE[i] = q.field(QStringLiteral("TIPOESCLUSIONE") + n).asInt();
+        p.GIORNOPOSTICIPO[i] = q.field(QStringLiteral("GIORNOPOSTICIPO") + n).asInt();
+    }
+    p.DIFFGGRATA1DADECORR = number("DIFFGGRATA1DADECORR");
+    p.INTERVALLOMESITRARATE = number("INTERVALLOMESITRARATE");
+    p.IVASUPRIMARATA = number("IVASUPRIMARATA") == 1;
+    p.PRIMARATASOLOIVA = number("PRIMARATASOLOIVA") == 1;
+    p.CONDIZIONIPAGAMENTO = q.field(QStringLiteral("CONDIZIONIPAGAMENTO")).asString();
+    p.MODALITAPAGAMENTO = q.field(QStringLiteral("MODALITAPAGAMENTO")).asString();
+    return true;
+}
+
+// ---- schedules ------------------------------------------------------------------
+
+QDate TDataModuleScadPagF::CalcolaDecorrenzaPagamento(int codicePagamento, const QDate& dataDocumento)
+{
+    TPagamento terms;
+    if (!DecodificaPagamento(codicePagamento, terms))
+        return {};
+    return calcoloscadenze::decorrenza(terms, dataDocumento);
+}
+
+void TDataModuleScadPagF::CalcolaScadenze(int codicePagamento, int nsBanca, double totale, double iva, const QDate& inizio,
+                                          ArrayOfScadenze& scadenze)
+{
+    TPagamento terms;
+    if (!DecodificaPagamento(codicePagamento, terms))
+        throw ErroreOperazione(QStringLiteral("Pagamento %1 non riconosciuto").arg(codicePagamento));
+    scadenze = calcoloscadenze::scadenze(terms, nsBanca, totale, iva, inizio);
+}
+
+void TDataModuleScadPagF::CalcolaScadenzeLight(int codicePagamento, ArrayOfScadenze& scadenze, const QDate& dataDocumento,
+                                               double totale, double iva, int nsBanca)
+{
+    scadenze.clear();
+    const QDate start = CalcolaDecorrenzaPagamento(codicePagamento, dataDocumento);
+    if (start.isValid())
+        CalcolaScadenze(codicePagamento, nsBanca, totale, iva, start, scadenze);
+}
+
+// ---- stored instalments --------------------------------------------------------
+
+void TDataModuleScadPagF::carica(const QString& tabella, const QString& dataDocumento, const QString& numero,
+                                 const QString& linea, const QString* fornitore, bool giroEffetto, ArrayOfScadenze& scadenze)
+{
+    scadenze.clear();
+    QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" WHERE DATADOCUMENTO = :D AND NUMERODOCUMENTO = :N");
+    sql += linea.isEmpty() ? QStringLiteral(" AND LINEADOCUMENTO = 'NO LINEA'")
+                           : QStringLiteral(" AND (LINEADOCUMENTO = :L OR LINEADOCUMENTO = 'NO LINEA')");
+    if (fornitore)
+        sql += QStringLiteral(" AND CODICEPERSONA = :P");
+    sql += QStringLiteral(" ORDER BY NUMERORATA");
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query q(*transaction, sql);
+    q.setParam(QStringLiteral("D"), parseDate(dataDocumento));
+    q.setParam(QStringLiteral("N"), numero);
+    if (!linea.isEmpty())
+        q.setParam(QStringLiteral("L"), linea);
+    if (fornitore)
+        q.setParam(QStringLiteral("P"), *fornitore);
+    q.execute();
+    auto flag = [&](const char* name) { return q.field(QString::fromLatin1(name)).asInt() == 1; };
+    auto number = [&](const char* name) { return q.field(QString::fromLatin1(name)).asInt(); };
+    while (q.next()) {
+        TScadenza s;
+        s.NUMERORATA = static_cast<int16_t>(number("NUMERORATA"));
+        s.DATASCADENZA = q.field(QStringLiteral("DATASCADENZA")).asDate();
+        s.IMPORTORATA = q.field(QStringLiteral("IMPORTORATA")).asDouble();
+        s.CODICEINTERNO = number("CODICEINTERNO");
+        s.CODICENSBANCA = number("CODICENSBANCA");
+        s.EMESSARICHIESTAPAGAMENTO = flag("EMESSARICHIESTAPAGAMENTO");
+        s.PAGATO = static_cast<int16_t>(number("PAGATO"));
+        s.CONTABILIZZATO = flag("CONTABILIZZATO");
+        s.ID_CONTABILIZZATO = number("ID_CONTABILIZZATO");
+        s.CONTABILIZZATO_INS = flag("CONTABILIZZATO_INS");
+        s.ID_CONTABILIZZATO_INS = number("ID_CONTABILIZZATO_INS");
+        s.CONTABILIZZATO_PAGINS = flag("CONTABILIZZATO_PAGINS");
+        s.ID_CONTABILIZZATO_PAGINS = number("ID_CONTABILIZZATO_PAGINS");
+        s.NOTE = q.field(QStringLiteral("NOTE")).asString();
+        if (giroEffetto)
+            s.ID_GIRO_EFFETTO_A_BANCA = number("ID_GIRO_EFFETTO_A_BANCA");
+        scadenze.push_back(s);
+    }
+}
+
+void TDataModuleScadPagF::CaricaScadCliDocumento(const QString& d, const QString& n, const QString& l, ArrayOfScadenze& s)
+{
+    carica(QStringLiteral("SCADCLI"), d, n, l, nullptr, true, s);
+}
+
+void TDataModuleScadPagF::CaricaScadForDocumento(const QString& d, const QString& n, const QString& l, const QString& f,
+                                                 ArrayOfScadenze& s)
+{
+    carica(QStringLiteral("SCADFOR"), d, n, l, &f, false, s);
+}
+
+void TDataModuleScadPagF::CaricaScadCliODocumento(const QString& d, const QString& n, const QString& l, ArrayOfScadenze& s)
+{
+    carica(QStringLiteral("SCADCLIO"), d, n, l, nullptr, false, s);
+}
+
+void TDataModuleScadPagF::CaricaScadForODocumento(const QString& d, const QString& n, const QString& l, const QString& f,
+                                                  ArrayOfScadenze& s)
+{
+    carica(QStringLiteral("SCADFORO"), d, n, l, &f, false, s);
+}
+
+// ---- lookups, locks, titles ----------------------------------------------------
+
+RichiestaKZR TDataModuleScadPagF::richiestaRicerca(const QString& tabella, const QString& attuale)
+{
+    RichiestaKZR request;
+    for (const Lookup& lookup : lookups()) {
+        if (tabella != QLatin1String(lookup.table))
+            continue;
+        request.nomeTabella = tabella;
+        request.codiceProgettoForm = CodiceProgettoRicerche;
+        request.situazioneForm = situazione(lookup.window);
+        request.codiceProgetto = CodiceProgettoRicerche;
+        request.situazioneGriglia = situazione(lookup.grid);
+        for (const auto& [name, caption] : lookup.columns)
+            request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
+        request.focusIniziale = QString::fromLatin1(lookup.focus);
+        request.campiRitorno = {QString::fromLatin1(lookup.returned)};
+        if (!attuale.isEmpty()) {
+            request.posizionaCampo = request.campiRitorno.first();
+            request.posizionaValore = attuale;
+        }
+    }
+    return request;
+}
+
+QString TDataModuleScadPagF::RicercaKZRForm(const RichiestaKZR& richiesta)
+{
+    return RicercaKZR::esegui(session_, richiesta, RicercaKZR::Chiamante::DataModule);
+}
+
+QString TDataModuleScadPagF::Ricerca(const QString& tabella, const QString& attuale)
+{
+    return RicercaKZRForm(richiestaRicerca(tabella, attuale));
+}
+
+bool TDataModuleScadPagF::lockStatement(db::Transaction& transaction, const QString& sql, const QString& chiave, bool blocca)
+{
+    try {
+        transaction.restart();
+        if (!blocca)
+            return true;
+        db::Query::exec(transaction, sql, {{QStringLiteral("K"), chiave}});
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+bool TDataModuleScadPagF::CheckLock(Lock lock, const QString& chiave, bool blocca)
+{
+    const auto index = static_cast<size_t>(lock);
+    if (!lockTransactions_[index])
+        return false;
+    return lockStatement(*lockTransactions_[index], QString::fromLatin1(kLocks[index]), chiave, blocca);
+}
+
+// The historical snapshots are held through the saved queries' transactions.
+bool TDataModuleScadPagF::CheckLockStoScaC(const QString& k, bool b)
+{
+    auto& transaction = lockTransactions_[static_cast<size_t>(Lock::IntScaC)];
+    return transaction && lockStatement(*transaction, QStringLiteral("UPDATE STOSCACLIT SET ID=ID WHERE ID=:K"), k, b);
+}
+
+bool TDataModuleScadPagF::CheckLockStoScaF(const QString& k, bool b)
+{
+    auto& transaction = lockTransactions_[static_cast<size_t>(Lock::IntScaF)];
+    return transaction && lockStatement(*transaction, QStringLiteral("UPDATE STOSCAFORT SET ID=ID WHERE ID=:K"), k, b);
+}
+
+int TDataModuleScadPagF::idPerTitolo(const QString& tabella, const QString& titolo)
+{
+    auto transaction = readTransaction(session_.IBDatabase1());
+    return db::Query::selectValue(*transaction, QStringLiteral("SELECT ID FROM ") + tabella + QStringLiteral(" WHERE TITOLO = :T"),
+                                  {{QStringLiteral("T"), titolo}})
+        .toInt();
+}
+
+// ---- grouping and checks ---------------------------------------------------------
+
+void TDataModuleScadPagF::TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi)
+{
+    chiavi.clear();
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query reference(*transaction, QStringLiteral("SELECT CODICEPERSONA, DATASCADENZA, COALESCE(CODICEBANCAAPPOGGIO, 0), "
+                                                     "COALESCE(CODICENSBANCA, 0) FROM EDITASCA WHERE CODICESESSIONE = :S "
+                                                     "AND CODICEINTERNO = :K"));
+    reference.setParam(QStringLiteral("S"), int64_t(sessione));
+    reference.setParam(QStringLiteral("K"), int64_t(chiave));
+    if (!reference.open())
+        return;
+    const db::ParamValue person = reference.field(0).isNull() ? db::nullValue() : db::ParamValue(reference.field(0).asString());
+    const db::ParamValue due = reference.field(1).isNull() ? db::nullValue() : db::ParamValue(reference.field(1).asDate());
+    const int64_t bank = reference.field(2).asInt64();
+    const int64_t ownBank = reference.field(3).asInt64();
+    reference.close();
+    db::Query others(*transaction,
+                     QStringLiteral("SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO <> :K "
+                                    "AND CODICEPERSONA IS NOT DISTINCT FROM :P AND DATASCADENZA IS NOT DISTINCT FROM :D "
+                                    "AND COALESCE(CODICEBANCAAPPOGGIO, 0) = :B AND COALESCE(CODICENSBANCA, 0) = :NB "
+                                    "AND COALESCE(EMESSARICHIESTAPAGAMENTO, 0) = 0 AND COALESCE(PAGATO, 0) = 0 "
+                                    "AND COALESCE(CONTABILIZZATO, 0) = 0 AND COALESCE(RAGGRUPPATO, 0) = 0 "
+                                    "AND COALESCE(CODICEINTRAGGRUPP, 0) >= 0 ORDER BY CODICEINTERNO"));
+    others.setParam(QStringLiteral("S"), int64_t(sessione));
+    others.setParam(QStringLiteral("K"), int64_t(chiave));
+    others.setParam(QStringLiteral("P"), person);
+    others.setParam(QStringLiteral("D"), due);
+    others.setParam(QStringLiteral("B"), bank);
+    others.setParam(QStringLiteral("NB"), ownBank);
+    others.execute();
+    while (others.next())
+        chiavi.push_back(others.field(0).asInt());
+}
+
+int TDataModuleScadPagF::RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre)
+{
+    db::Transaction& transaction = session_.IBTransaction1();
+    try {
+        transaction.ensureStarted();
+        QStringList keys{QString::number(chiavePrincipale)};
+        for (int key : altre)
+            keys << QString::number(key);
+        // the keys are integers of our own making, safe in the text
+        db::Query rows(transaction, QStringLiteral("SELECT CODICEINTERNO, NUMERODOCUMENTO, COALESCE(TIPODOC, 0), IMPORTORATA "
+                                                   "FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO IN (") +
+                                        keys.join(u',') + QStringLiteral(") ORDER BY DATADOCUMENTO, NUMERODOCUMENTO"));
+        rows.setParam(QStringLiteral("S"), int64_t(sessione));
+        rows.execute();
+        double sum = 0;
+        QString note = QStringLiteral("Altri doc:");
+        QString number;
+        while (rows.next()) {
+            const bool creditNote = rows.field(2).asInt() == 1;
+            const double amount = rows.field(3).asDouble();
+            sum += creditNote ? -amount : amount;
+            if (rows.field(0).asInt() == chiavePrincipale)
+                number = rows.field(1).asString();
+            else
+                note += (creditNote ? QStringLiteral(" -NC ") : QStringLiteral(" +FT ")) + rows.field(1).asString();
+        }
+        const qsizetype star = number.indexOf(u'*');
+        if (star < 0 || star != number.size() - 1) {
+            const qsizetype plus = number.indexOf(u'+');
+            if (plus >= 0 && plus == number.size() - 1)
+                number[plus] = u'*';
+            else
+                number += u'+';
+        }
+        const QString generator = tipo == 0 ? QStringLiteral("CODICEINTERNOSCADCLICOUNTER") : QStringLiteral("CODICEINTERNOSCADFORCOUNTER");
+        const int newKey = static_cast<int>(db::catalog::nextGeneratorValue(transaction, generator));
+        QString countSql = QStringLiteral("SELECT COUNT(*) FROM EDITASCA E WHERE E.CODICESESSIONE = :S AND E.NUMERODOCUMENTO = :N "
+                                          "AND E.LINEADOCUMENTO = 'NO LINEA' AND E.DATADOCUMENTO IS NOT DISTINCT FROM "
+                                          "(SELECT DATADOCUMENTO FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K) "
+                                          "AND E.NUMERORATA IS NOT DISTINCT FROM (SELECT NUMERORATA FROM EDITASCA WHERE "
+                                          "CODICESESSIONE = :S AND CODICEINTERNO = :K)");
+        if (tipo == 1)
+            countSql += QStringLiteral(" AND E.CODICEPERSONA IS NOT DISTINCT FROM (SELECT CODICEPERSONA FROM EDITASCA WHERE "
+                                       "CODICESESSIONE = :S AND CODICEINTERNO = :K)");
+        const int instalment = 1 + db::Query::selectValue(transaction, countSql,
+                                                          {{QStringLiteral("S"), int64_t(sessione)},
+                                                           {QStringLiteral("N"), number},
+                                                           {QStringLiteral("K"), int64_t(chiavePrincipale)}})
+                                       .toInt();
+        db::Query::exec(transaction,
+                        QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                                       "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, "
+                                       "IMPORTODOCUMENTO, TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, "
+                                       "DESCRIZIONEBANCA, CODICEBANCAABI, CODICESPORTELLOCAB, CODICENSBANCA, NOTE, "
+                                       "EMESSARICHIESTAPAGAMENTO, PAGATO, CONTABILIZZATO, RIEMISSIONE, RAGGRUPPATO, "
+                                       "CODICEINTRAGGRUPP) SELECT CODICESESSIONE, :NEWKEY, DATADOCUMENTO, :N, 'NO LINEA', "
+                                       "CODICEPERSONA, :RATA, TOTALERATE, DATASCADENZA, :IMPORTO, 0, :TIPODOC, CODICEPAGAMENTO, "
+                                       "TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, DESCRIZIONEBANCA, CODICEBANCAABI, "
+                                       "CODICESPORTELLOCAB, CODICENSBANCA, :NOTE, 0, 0, 0, RIEMISSIONE, 0, -CODICEINTERNO "
+                                       "FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K"),
+                        {{QStringLiteral("NEWKEY"), int64_t(newKey)},
+                         {QStringLiteral("N"), number},
+                         {QStringLiteral("RATA"), int64_t(instalment)},
+                         {QStringLiteral("IMPORTO"), std::fabs(sum)},
+                         {QStringLiteral("TIPODOC"), int64_t(sum >= 0 ? 0 : 1)},
+                         {QStringLiteral("NOTE"), note},
+                         {QStringLiteral("S"), int64_t(sessione)},
+                         {QStringLiteral("K"), int64_t(chiavePrincipale)}});
+        db::Query::exec(transaction,
+                        QStringLiteral("UPDATE EDITASCA SET RAGGRUPPATO = 1, CODICEINTRAGGRUPP = :NEWKEY WHERE "
+                                       "CODICESESSIONE = :S AND CODICEINTERNO IN (") + keys.join(u',') + u')',
+                        {{QStringLiteral("NEWKEY"), int64_t(newKey)}, {QStringLiteral("S"), int64_t(sessione)}});
+        transaction.commitRetaining();
+        return newKey;
+    } catch (const db::DbError& error) {
+        if (transaction.isActive())
+            transaction.rollbackRetaining();
+        throw ErroreOperazione(QStringLiteral("Errore interno: ") + error.message());
+    }
+}
+
+void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni)
+{
+    segnalazioni.clear();
+    TBanca bank;
+    if (!DecodificaBanca(nsBanca, bank))
+        throw ErroreOperazione(QStringLiteral("Attenzione: Codice ns. banca \"%1\" non trovato").arg(nsBanca));
+    if (bank.CODICEBANCAABI.isEmpty() || bank.CODICESPORTELLOCAB.isEmpty())
+        throw ErroreOperazione(QStringLiteral("Attenzione: ABI e/o CAB ns. banca (\"%1\") mancanti").arg(nsBanca));
+    const std::pair<const char*, const char*> company[] = {
+        {"FTE_RagSocCedente", "Attenzione: Ragione Sociale ditta non impostata"},
+        {"FTE_IndirizzoCedente", "Attenzione: Indirizzo ditta non impostato"},
+        {"FTE_CapCedente", "Attenzione: Cap ditta non impostato"},
+        {"FTE_CittaCedente", "Attenzione: Città ditta non impostata"},
+        {"FTE_ProvinciaCedente", "Attenzione: Provincia ditta non impostata"},
+    };
+    for (const auto& [key, message] : company) {
+        if (session_.ValoreTabX(QString::fromLatin1(key), false).isEmpty())
+            throw ErroreOperazione(QString::fromUtf8(message));
+    }
+    if (session_.ValoreTabX(QStringLiteral("FTE_PICedente"), false).isEmpty()
+        && session_.ValoreTabX(QStringLiteral("FTE_CFCedente"), false).isEmpty())
+        throw ErroreOperazione(QStringLiteral("Attenzione: Partita IVA e Codice Fiscale non impostati"));
+
+    const bool alternative = session_.ValoreTabX(QStringLiteral("AbilitaCodPersAlternativo"), false) == QLatin1String("1");
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query row(*transaction, QStringLiteral("SELECT E.DATADOCUMENTO, E.NUMERODOCUMENTO, E.CODICEPERSONA, "
+                                               "E.CODICEPERSONAALTERNATIVO, E.NUMERORATA, E.CODICEBANCAABI, "
+                                               "E.CODICESPORTELLOCAB FROM EDITASCA E WHERE E.CODICESESSIONE = :S "
+                                               "AND E.CODICEINTERNO = :K"));
+    db::Query customer(*transaction, QStringLiteral("SELECT PI, PIESTERA, CF FROM CLIENTI WHERE CODICE = :C"));
+    for (int key : chiavi) {
+        row.setParam(QStringLiteral("S"), int64_t(sessione));
+        row.setParam(QStringLiteral("K"), int64_t(key));
+        if (!row.open())
+            continue;
+        QString subject = row.field(2).asString();
+        if (alternative && !row.field(3).isNull())
+            subject = row.field(3).asString();
+        const TSegnalazioniScad base{row.field(0).asDate(), row.field(1).asString(), subject, row.field(4).asInt(), {}, false};
+        const QString abi = row.field(5).asString();
+        const QString cab = row.field(6).asString();
+        row.close();
+        auto add = [&](const QString& message, bool blocking) {
+            TSegnalazioniScad finding = base;
+            finding.messaggio = message;
+            finding.bloccante = blocking;
+            segnalazioni.push_back(finding);
+        };
+        customer.setParam(QStringLiteral("C"), subject);
+        const bool found = !subject.isEmpty() && customer.open();
+        if (!found) {
+            add(QStringLiteral("Codice cliente \"%1\" non trovato in anagrafica").arg(subject), true);
+            continue;
+        }
+        if (customer.field(0).asString().isEmpty() && customer.field(1).asString().isEmpty() && customer.field(2).asString().isEmpty())
+            add(QStringLiteral("Codice cliente \"%1\" privo di identificativi fiscali").arg(subject), true);
+        customer.close();
+        if (abi.isEmpty())
+            add(QStringLiteral("Codice ABI mancante"), true);
+        else if (abi.size() == 4)
+            add(QStringLiteral("Codice ABI \"%1\" incompleto").arg(abi), false);
+        else if (abi.size() != 5)
+            add(QStringLiteral("Codice ABI \"%1\" errato").arg(abi), true);
+        if (cab.isEmpty())
+            add(QStringLiteral("Codice CAB mancante"), true);
+        else if (cab.size() != 5)
+            add(QStringLiteral("Codice CAB \"%1\" errato").arg(cab), true);
+    }
+}
+
+void TDataModuleScadPagF::CheckDiscrepanzeDatiBancari(int sessione, const ArrayOfInteger& chiavi,
+                                                      ArrayOfSegnalazioniScad& segnalazioni)
+{
+    segnalazioni.clear();
+    auto transaction = readTransaction(session_.IBDatabase1());
+    db::Query row(*transaction, QStringLiteral("SELECT E.DATADOCUMENTO, E.NUMERODOCUMENTO, E.CODICEPERSONA, E.NUMERORATA, "
+                                               "E.DESCRIZIONEBANCA, E.CODICEBANCAABI, E.CODICESPORTELLOCAB, C.CODICE, "
+                                               "C.DESCRIZIONEBANCA, C.CODICEBANCAABI, C.CODICESPORTELLOCAB FROM EDITASCA E "
+                                               "LEFT JOIN CLIENTI C ON C.CODICE = E.CODICEPERSONA "
+                                               "WHERE E.CODICESESSIONE = :S AND E.CODICEINTERNO = :K"));
+    for (int key : chiavi) {
+        row.setParam(QStringLiteral("S"), int64_t(sessione));
+        row.setParam(QStringLiteral("K"), int64_t(key));
+        if (!row.open())
+            continue;
+        const TSegnalazioniScad base{row.field(0).asDate(), row.field(1).asString(), row.field(2).asString(),
+                                     row.field(3).asInt(), {}, false};
+        auto add = [&](const QString& message) {
+            TSegnalazioniScad finding = base;
+            finding.messaggio = message;
+            segnalazioni.push_back(finding);
+        };
+        if (row.field(7).isNull()) {
+            add(QStringLiteral("Cliente \"%1\" non codificato").arg(base.codiceCliente));
+            row.close();
+            continue;
+        }
+        const QString rowBank = sqltext::acuteForApostrophes(row.field(4).asString());
+        const QString customerBank = sqltext::acuteForApostrophes(row.field(8).asString());
+        if (!customerBank.isEmpty() && customerBank != rowBank)
+            add(QStringLiteral("Descrizione banca diversa tra la scadenza (\"%1\") e l'anagrafica cliente (\"%2\")").arg(rowBank, customerBank));
+        const QString rowAbi = row.field(5).asString();
+        const QString customerAbi = row.field(9).asString();
+        if (!customerAbi.isEmpty() && customerAbi != rowAbi)
+            add(QStringLiteral("Codice ABI diverso tra la scadenza (\"%1\") e l'anagrafica cliente (\"%2\")").arg(rowAbi, customerAbi));
+        const QString rowCab = row.field(6).asString();
+        const QString customerCab = row.field(10).asString();
+        if (!customerCab.isEmpty() && customerCab != rowCab)
+            add(QStringLiteral("Codice CAB diverso tra la scadenza (\"%1\") e l'anagrafica cliente (\"%2\")").arg(rowCab, customerCab));
+        row.close();
+    }
+}

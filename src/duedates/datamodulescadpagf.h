@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QString>
+
+#include "duedates/scadenze.h"
+
+namespace db {
+class Transaction;
+} // namespace db
+class TTabXForm;
+struct RichiestaKZR;
+
+// The due-date data module: payment terms and schedules, stored
+// instalments, grouping, bank-receipt checks and row locks.
+class TDataModuleScadPagF {
+public:
+    static constexpr int CodiceProgettoRicerche = 520;
+
+    enum class Lock { ScadCli, ScadFor, ScadCliO, ScadForO, IntScaC, IntScaF, EditaScaCli, EditaScaFor, FrasiSegnalazScad };
+
+    explicit TDataModuleScadPagF(TTabXForm& session);
+    ~TDataModuleScadPagF();
+
+    TTabXForm& sessione() const { return session_; }
+    bool connesso() const;
+    // Situation number k of the lookup windows and grids (1..48).
+    static int situazione(int k) { return k; }
+
+    bool DecodificaCliente(const QString& codice, TCliente& cliente);
+    bool DecodificaFornitore(const QString& codice, TFornitore& fornitore);
+    bool DecodificaBanca(int codice, TBanca& banca);
+    bool DecodificaPagamento(int codice, TPagamento& pagamento);
+    static void ResetCliente(TCliente& cliente) { cliente = TCliente{}; }
+    static void ResetFornitore(TFornitore& fornitore) { fornitore = TFornitore{}; }
+    static void ResetBanca(TBanca& banca) { banca = TBanca{}; }
+    static void ResetPagamento(TPagamento& pagamento) { pagamento = TPagamento{}; }
+
+    QDate CalcolaDecorrenzaPagamento(int codicePagamento, const QDate& dataDocumento);
+    // Throws ErroreOperazione "Pagamento N non riconosciuto" for unknown terms.
+    void CalcolaScadenze(int codicePagamento, int nsBanca, double totale, double iva, const QDate& inizio,
+                         ArrayOfScadenze& scadenze);
+    void CalcolaScadenzeLight(int codicePagamento, ArrayOfScadenze& scadenze, const QDate& dataDocumento, double totale,
+                              double iva, int nsBanca = 0);
+
+    void CaricaScadCliDocumento(const QString& dataDocumento, const QString& numero, const QString& linea,
+                                ArrayOfScadenze& scadenze);
+    void CaricaScadForDocumento(const QString& dataDocumento, const QString& numero, const QString& linea,
+                                const QString& fornitore, ArrayOfScadenze& scadenze);
+    void CaricaScadCliODocumento(const QString& dataDocumento, const QString& numero, const QString& linea,
+                                 ArrayOfScadenze& scadenze);
+    void CaricaScadForODocumento(const QString& dataDocumento, const QString& numero, const QString& linea,
+                                 const QString& fornitore, ArrayOfScadenze& scadenze);
+
+    // Lookups through the suite's lookup window.
+    QString RicercaKZRForm(const RichiestaKZR& richiesta);
+    QString Ricerca(const QString& tabella, const QString& attuale);
+    static RichiestaKZR richiestaRicerca(const QString& tabella, const QString& attuale);
+
+    bool CheckLock(Lock lock, const QString& chiave, bool blocca);
+    bool CheckLockScadCli(const QString& k, bool b) { return CheckLock(Lock::ScadCli, k, b); }
+    bool CheckLockScadFor(const QString& k, bool b) { return CheckLock(Lock::ScadFor, k, b); }
+    bool CheckLockScadCliO(const QString& k, bool b) { return CheckLock(Lock::ScadCliO, k, b); }
+    bool CheckLockScadForO(const QString& k, bool b) { return CheckLock(Lock::ScadForO, k, b); }
+    bool CheckLockIntScaC(const QString& k, bool b) { return CheckLock(Lock::IntScaC, k, b); }
+    bool CheckLockIntScaF(const QString& k, bool b) { return CheckLock(Lock::IntScaF, k, b); }
+    bool CheckLockStoScaC(const QString& k, bool b);
+    bool CheckLockStoScaF(const QString& k, bool b);
+    bool CheckLockFrasiSegnalazScad(const QString& k, bool b) { return CheckLock(Lock::FrasiSegnalazScad, k, b); }
+    bool CheckLockEditaScaCli(const QString& k, bool b) { return CheckLock(Lock::EditaScaCli, k, b); }
+    bool CheckLockEditaScaFor(const QString& k, bool b) { return CheckLock(Lock::EditaScaFor, k, b); }
+
+    int IDIntScaC(const QString& titolo) { return idPerTitolo(QStringLiteral("INTSCAC"), titolo); }
+    int IDIntScaF(const QString& titolo) { return idPerTitolo(QStringLiteral("INTSCAF"), titolo); }
+    int IDStoScaCliT(const QString& titolo) { return idPerTitolo(QStringLiteral("STOSCACLIT"), titolo); }
+    int IDStoScaForT(const QString& titolo) { return idPerTitolo(QStringLiteral("STOSCAFORT"), titolo); }
+
+    void TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi);
+    // Throws ErroreOperazione "Errore interno: ..." on a database failure.
+    int RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre);
+    // Throws ErroreOperazione at the first company-level problem.
+    void CheckRiBa(int nsBanca, int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni);
+    void CheckDiscrepanzeDatiBancari(int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni);
+
+private:
+    void caricaParametroSessione(const QString& parametro, const QString& nome);
+    void carica(const QString& tabella, const QString& dataDocumento, const QString& numero, const QString& linea,
+                const QString* fornitore, bool giroEffetto, ArrayOfScadenze& scadenze);
+    int idPerTitolo(const QString& tabella, const QString& titolo);
+    bool lockStatement(db::Transaction& transaction, const QString& sql, const QString& chiave, bool blocca);
+
+    TTabXForm& session_;
+    std::array<std::unique_ptr<db::Transaction>, 9> lockTransactions_;
+};
