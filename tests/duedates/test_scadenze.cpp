@@ -4,6 +4,13 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/insdataform.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include "session/editdata.h"
 #include "support/testsession.h"
 
 namespace {
@@ -231,4 +238,43 @@ TEST_F(DueDateModuleTest, LocksAndTitles)
     EXPECT_TRUE(second.CheckLockScadCli("1", true));
     EXPECT_EQ(dm->IDIntScaC("Ri.Ba. di marzo"), 4);
     EXPECT_EQ(dm->IDIntScaC("nessuna"), 0);
+}
+
+TEST_F(DueDateModuleTest, StoredInstalmentsOfADocument)
+{
+    exec("INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, NUMERORATA, IMPORTORATA, PAGATO, "
+         "ID_GIRO_EFFETTO_A_BANCA) VALUES (11, '2026-03-01', '9', 'NO LINEA', 2, 50, 1, 77)");
+    exec("INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, NUMERORATA, IMPORTORATA) "
+         "VALUES (10, '2026-03-01', '9', 'A', 1, 50)");
+    exec("INSERT INTO SCADFOR (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, NUMERORATA, CODICEPERSONA) "
+         "VALUES (12, '2026-03-01', '9', 'NO LINEA', 1, 'F1')");
+    ArrayOfScadenze loaded;
+    dm->CaricaScadCliDocumento("01/03/2026", "9", "A", loaded);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].CODICEINTERNO, 10);
+    EXPECT_EQ(loaded[1].PAGATO, 1);
+    EXPECT_EQ(loaded[1].ID_GIRO_EFFETTO_A_BANCA, 77);
+    dm->CaricaScadCliDocumento("01/03/2026", "9", "", loaded);
+    EXPECT_EQ(loaded.size(), 1u) << "without a line only NO LINEA";
+    dm->CaricaScadForDocumento("01/03/2026", "9", "", "F2", loaded);
+    EXPECT_TRUE(loaded.empty()) << "supplier document numbers are per supplier";
+    dm->CaricaScadForDocumento("01/03/2026", "9", "", "F1", loaded);
+    EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST(InsDataFormTest, AsksForADate)
+{
+    QTimer::singleShot(100, [] {
+        auto* form = qobject_cast<TInsDataForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), "Data");
+        EXPECT_EQ(form->EditData->text(), "05/03/2026");
+        form->EditData->clear();
+        QTest::keyClicks(form->EditData, "0704");
+        QTest::keyClicks(form->EditData, "26");
+        form->ButtonOk->click();
+    });
+    QDate date(2026, 3, 5);
+    EXPECT_TRUE(InserisciData("Data", "Data di pagamento", date));
+    EXPECT_EQ(date, QDate(2026, 4, 7));
 }
