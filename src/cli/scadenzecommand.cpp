@@ -61,8 +61,11 @@ int runScadenzeCommand(const GlobalOptions& options, const QStringList& argument
         if (!dueDates.connesso())
             return 1;
         TPagamento known;
-        if (!dueDates.DecodificaPagamento(terms, known))
-            return fail(QStringLiteral("Pagamento %1 non riconosciuto").arg(terms));
+        if (!dueDates.DecodificaPagamento(terms, known)) {
+            // the module's own message, as it stands
+            QTextStream(stderr) << QStringLiteral("Pagamento %1 non riconosciuto").arg(terms) << Qt::endl;
+            return 1;
+        }
         ArrayOfScadenze schedule;
         dueDates.CalcolaScadenzeLight(terms, schedule, documentDate, total, vat, ownBank);
         QTextStream out(stdout);

@@ -28,6 +28,8 @@ protected:
         db::Query::exec(transaction, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi S.r.l.')");
         db::Query::exec(transaction, "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('0009', 'Bianchi')");
         db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'InizioRangeClienti1', 'X')");
+        db::Query::exec(transaction, "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, DECORRENZA, NUMERORATE, DIFFGGRATA1DADECORR, "
+                                     "INTERVALLOMESITRARATE, IVASUPRIMARATA) VALUES (3, 'Ri.Ba.', 1, 3, 30, 1, 1)");
         transaction.commit();
         archive.database().disconnect();
     }
@@ -87,4 +89,19 @@ TEST_F(CliTest, ShowsAndSetsModuleSettings)
     EXPECT_TRUE(lines.contains("InizioRangeFornitori2=100"));
     EXPECT_TRUE(lines.contains("FineRangeFornitori2="));
     EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "cliente"}).out, "000002\n");
+}
+
+TEST_F(CliTest, PrintsSchedulesAndBalances)
+{
+    const QStringList on{"--archivio", archive.path()};
+    EXPECT_EQ(vartem(on + QStringList{"scadenze", "calcola", "--pagamento", "3", "--totale", "1220", "--iva", "220,00",
+                                      "--data-documento", "31/01/2026", "--ns-banca", "1"}).out,
+              "1;28/02/2026;553,34\n2;31/03/2026;333,33\n3;30/04/2026;333,33\n");
+    const Outcome unknown = vartem(on + QStringList{"scadenze", "calcola", "--pagamento", "8", "--totale", "1", "--iva", "0",
+                                                    "--data-documento", "31/01/2026"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "Errore: Pagamento 8 non riconosciuto\n");
+    EXPECT_EQ(vartem(on + QStringList{"scadenze", "calcola", "--pagamento", "3", "--totale", "1", "--iva", "0",
+                                      "--data-documento", "0"}).out, "");
+    EXPECT_EQ(vartem(on + QStringList{"saldo", "05001000001"}).out, "0,00\n");
 }
