@@ -100,7 +100,7 @@ TEST_F(CliTest, PrintsSchedulesAndBalances)
     const Outcome unknown = vartem(on + QStringList{"scadenze", "calcola", "--pagamento", "8", "--totale", "1", "--iva", "0",
                                                     "--data-documento", "31/01/2026"});
     EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "Errore: Pagamento 8 non riconosciuto\n");
+    EXPECT_EQ(unknown.err, "Pagamento 8 non riconosciuto\n");
     EXPECT_EQ(vartem(on + QStringList{"scadenze", "calcola", "--pagamento", "3", "--totale", "1", "--iva", "0",
                                       "--data-documento", "0"}).out, "");
     EXPECT_EQ(vartem(on + QStringList{"saldo", "05001000001"}).out, "0,00\n");
