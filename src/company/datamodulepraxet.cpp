@@ -70,6 +70,11 @@ bool TDataModulePraxet::FunzioneEsternaAbilitata(int numero)
     }
 }
 
+bool TDataModulePraxet::UsaFunzioneEsterna(int numero)
+{
+    return session_.ValoreTabX(QStringLiteral("ModoContabScad"), false) != QLatin1String("1") && FunzioneEsternaAbilitata(numero);
+}
+
 bool TDataModulePraxet::GestisciFunzioneEsterna(int numero, QString& libreria, QString& funzione)
 {
     libreria.clear();

@@ -25,6 +25,10 @@ public:
     db::Query& QueryAux2() { return *queryAux2_; }
 
     bool FunzioneEsternaAbilitata(int numero);
+    // Whether a window hands this work to the outside function instead of
+    // its own path: the company does not keep its accounts in this archive
+    // ("ModoContabScad" is not "1") and the function is enabled.
+    bool UsaFunzioneEsterna(int numero);
     bool GestisciFunzioneEsterna(int numero, QString& libreria, QString& funzione);
 
     QString RicercaPagamentEst(const QString& attuale);

@@ -58,6 +58,15 @@ public:
     QString RicercaKZRForm(const RichiestaKZR& richiesta);
     QString Ricerca(const QString& tabella, const QString& attuale);
     static RichiestaKZR richiestaRicerca(const QString& tabella, const QString& attuale);
+    QString RicercaFattura(const QString& a) { return Ricerca(QStringLiteral("FATTURE"), a); }
+    QString RicercaFatturaCar(const QString& a) { return Ricerca(QStringLiteral("FATTURECAR"), a); }
+    QString RicercaOrdineCli(const QString& a) { return Ricerca(QStringLiteral("ORDC"), a); }
+    QString RicercaOrdineFor(const QString& a) { return Ricerca(QStringLiteral("ORDF"), a); }
+    QString RicercaCliente(const QString& a) { return Ricerca(QStringLiteral("CLIENTI"), a); }
+    QString RicercaFornitore(const QString& a) { return Ricerca(QStringLiteral("FORNITO"), a); }
+    QString RicercaBanca(const QString& a) { return Ricerca(QStringLiteral("BANCHE"), a); }
+    QString RicercaPagamento(const QString& a) { return Ricerca(QStringLiteral("PAGAMENT"), a); }
+    QString RicercaFraseSegnalazScad(const QString& a) { return Ricerca(QStringLiteral("FRASISEGNALAZSCAD"), a); }
 
     bool CheckLock(Lock lock, const QString& chiave, bool blocca);
     bool CheckLockScadCli(const QString& k, bool b) { return CheckLock(Lock::ScadCli, k, b); }

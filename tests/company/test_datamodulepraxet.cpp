@@ -61,6 +61,10 @@ TEST_F(OutsideFunctionsTest, EnabledFunctionsAndTheirNames)
     EXPECT_FALSE(company->GestisciFunzioneEsterna(8, library, function));
     EXPECT_EQ(company->DecodificaDescrizionePContiEst("05001000001"), "") << "empty, and silent";
     EXPECT_TRUE(fixture.messages().entries().empty());
+
+    EXPECT_TRUE(company->UsaFunzioneEsterna(5));
+    fixture.session().SettaValoreTabX("ModoContabScad", "1", false);
+    EXPECT_FALSE(company->UsaFunzioneEsterna(5)) << "accounts kept in this archive";
 }
 
 TEST_F(OutsideFunctionsTest, EachSignatureIsCalledWithItsBuffer)

@@ -179,6 +179,17 @@ TEST_F(DueDateModuleTest, GroupingSumsInvoicesLessCreditNotes)
     transaction.commit();
     dm->TrovaScadenzeRaggruppabili(9, key, others);
     EXPECT_TRUE(others.empty()) << "a grouped instalment is never grouped again";
+
+    editRow(111, "0002", "55+", 0, 100);
+    editRow(112, "0002", "8", 1, 250);
+    const int credit = dm->RaggruppaScadenze(0, 9, 111, {112});
+    transaction.start();
+    db::Query creditRow(transaction, "SELECT IMPORTORATA, NUMERODOCUMENTO, TIPODOC FROM EDITASCA WHERE CODICEINTERNO = :K");
+    creditRow.setParam("K", int64_t(credit));
+    ASSERT_TRUE(creditRow.open());
+    EXPECT_DOUBLE_EQ(creditRow.field(0).asDouble(), 150) << "credit notes exceeding the invoices";
+    EXPECT_EQ(creditRow.field(1).asString(), "55*");
+    EXPECT_EQ(creditRow.field(2).asInt(), 1);
 }
 
 TEST_F(DueDateModuleTest, BankReceiptChecks)

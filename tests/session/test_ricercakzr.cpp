@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "accounting/datamodulecontabf.h"
+#include "duedates/datamodulescadpagf.h"
 #include "session/richiestakzr.h"
 #include "session/ricercakzr.h"
 #include "support/testsession.h"
@@ -46,6 +47,13 @@ TEST(RichiestaKZRTest, WritesTheElementsInTheirOrder)
     const RichiestaKZR accounts = TDataModuleContabF::richiestaRicerca("PCONTI", "", 2);
     EXPECT_EQ(accounts.filtroQuery, QString::fromUtf8("´3´"));
     EXPECT_EQ(accounts.filtroCampo, "TIPO");
+
+    const RichiestaKZR invoices = TDataModuleScadPagF::richiestaRicerca("FATTURE", "");
+    EXPECT_EQ(invoices.codiceProgetto, 520);
+    EXPECT_EQ(invoices.situazioneForm, 9);
+    EXPECT_EQ(invoices.situazioneGriglia, 10);
+    EXPECT_EQ(invoices.focusIniziale, "DATADOCUMENTO");
+    EXPECT_EQ(invoices.campiRitorno, QStringList{"ID"});
 
     const RichiestaKZR back = RichiestaKZR::leggi(banks.testo());
     EXPECT_EQ(back.testo(), banks.testo());
