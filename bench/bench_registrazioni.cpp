@@ -64,12 +64,17 @@ void throughWriter(TTabXForm& session, TDataModuleContabF& accounting, const QDa
 void throughPlainInserts(db::Database& database, const QDate& day, int firstKey)
 {
     db::Transaction transaction(database);
-    db::Query header(transaction, QStringLiteral("INSERT INTO PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE, "
-                                                 "DESCRIZIONESUPPLEMENTARE, CODICECLIENTE, IMPORTO, IMPONIBILE, CODICEINTERNO, "
-                                                 "FLAGCLIFOR, NOTE) VALUES (:D, :N, :C, :DS, :CL, :I, :IMP, :K, :F, :NOTE)"));
+    // the same 26 columns the writer fills, those it leaves empty as NULL
+    db::Query header(transaction, QStringLiteral("INSERT INTO PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
+                                                 "DESCRIZIONESUPPLEMENTARE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, IDDOCUMENTO, "
+                                                 "TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, "
+                                                 "IMPORTO, IMPONIBILE, DIVISA, CAMBIO, PAGAMENTO, NRIGABOLLATO, CODICEINTERNO, "
+                                                 "FLAGCLIFOR, NUMEROPARTITA, ANNOCOMPLIQIVA, MESECOMPLIQIVA, NOTE) VALUES (:D, :N, "
+                                                 "NULL, :C, :DS, NULL, NULL, NULL, NULL, NULL, NULL, NULL, :CL, NULL, :I, :IMP, "
+                                                 "NULL, NULL, NULL, NULL, :K, :F, NULL, NULL, NULL, :NOTE)"));
     db::Query movement(transaction, QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, "
-                                                   "IMPONIBILE, CODICEIVA, IMPOSTA, IMPORTOTOTALE) VALUES (:K, :R, :C, :DA, "
-                                                   ":IMP, :IVA, :TAX, :TOT)"));
+                                                   "IMPONIBILE, CODICEIVA, IMPOSTA, IMPORTOTOTALE, DESCRIZIONESUPPLEMENTARE) "
+                                                   "VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT, NULL)"));
     for (int i = 0; i < kRegistrations; ++i) {
         const TRegistrazione r = registration(i, day);
         header.setParam(QStringLiteral("D"), day);
