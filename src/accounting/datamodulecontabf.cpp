@@ -71,20 +71,9 @@ const char* const kNumerazioneSchema =
 TDataModuleContabF::TDataModuleContabF(TTabXForm& session)
     : session_(session)
 {
-    caricaParametroSessione(QStringLiteral("Archivio"), QStringLiteral("Archivio"));
-    caricaParametroSessione(QStringLiteral("Directory bin"), QStringLiteral("BinDir"));
-    caricaParametroSessione(QStringLiteral("Directory tabelle temporanee"), QStringLiteral("TabTempDir"));
+    if (!session_.PreparaArchivio())
+        return;
     db::Database& archive = session_.IBDatabase1();
-    if (!archive.isConnected()) {
-        const QString path = session_.GetV(QStringLiteral("Archivio"));
-        if (path.isEmpty() || !QFile::exists(path)) {
-            session_.messages().warning(QStringLiteral("Attenzione: l'archivio non è stato trovato.\r\nImpossibile procedere"));
-            return;
-        }
-        session_.ConnettiDatabase1(QStringLiteral("Archivio"));
-        if (!archive.isConnected())
-            return;
-    }
     for (auto& transaction : lockTransactions_)
         transaction = std::make_unique<db::Transaction>(archive, db::TransactionOptions::concurrencyNoWait());
     try {
@@ -99,18 +88,6 @@ TDataModuleContabF::~TDataModuleContabF() = default;
 bool TDataModuleContabF::connesso() const
 {
     return session_.IBDatabase1().isConnected();
-}
-
-void TDataModuleContabF::caricaParametroSessione(const QString& parametro, const QString& nome)
-{
-    // A value the caller already gave (an archive named on the command
-    // line, say) is kept.
-    if (session_.memTabX().contains(nome) && !session_.GetV(nome).isEmpty())
-        return;
-    if (!session_.IBDatabaseUser().isConnected())
-        return;
-    session_.Inserisci(QStringLiteral("SFT"), nome, QString::number(session_.GetNumUser()), {}, {}, {}, {},
-                       session_.CaricaParametro(parametro), {});
 }
 
 // ---- causals and proposed movements ------------------------------------

@@ -106,7 +106,6 @@ private:
         QString contenuto;
     };
     std::optional<PercorsoProgramma> percorsoProgramma(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
-    void caricaParametroSessione(const QString& parametro, const QString& nome);
     void appendAccount(TMovimenti& movimenti, const QString& conto, const QString& lato);
     struct Aliquota {
         double aliquota = 0;

@@ -78,20 +78,9 @@ const std::vector<Lookup>& lookups()
 TDataModuleScadPagF::TDataModuleScadPagF(TTabXForm& session)
     : session_(session)
 {
-    caricaParametroSessione(QStringLiteral("Archivio"), QStringLiteral("Archivio"));
-    caricaParametroSessione(QStringLiteral("Directory bin"), QStringLiteral("BinDir"));
-    caricaParametroSessione(QStringLiteral("Directory tabelle temporanee"), QStringLiteral("TabTempDir"));
+    if (!session_.PreparaArchivio())
+        return;
     db::Database& archive = session_.IBDatabase1();
-    if (!archive.isConnected()) {
-        const QString path = session_.GetV(QStringLiteral("Archivio"));
-        if (path.isEmpty() || !QFile::exists(path)) {
-            session_.messages().warning(QStringLiteral("Attenzione: l'archivio non è stato trovato.\r\nImpossibile procedere"));
-            return;
-        }
-        session_.ConnettiDatabase1(QStringLiteral("Archivio"));
-        if (!archive.isConnected())
-            return;
-    }
     for (auto& transaction : lockTransactions_)
         transaction = std::make_unique<db::Transaction>(archive, db::TransactionOptions::concurrencyNoWait());
 }
@@ -101,14 +90,6 @@ TDataModuleScadPagF::~TDataModuleScadPagF() = default;
 bool TDataModuleScadPagF::connesso() const
 {
     return session_.IBDatabase1().isConnected();
-}
-
-void TDataModuleScadPagF::caricaParametroSessione(const QString& parametro, const QString& nome)
-{
-    if (session_.memTabX().contains(nome) || !session_.IBDatabaseUser().isConnected())
-        return;
-    session_.Inserisci(QStringLiteral("SFT"), nome, QString::number(session_.GetNumUser()), {}, {}, {}, {},
-                       session_.CaricaParametro(parametro), {});
 }
 
 // ---- decoding ----------------------------------------------------------------

@@ -94,7 +94,6 @@ public:
     void CheckDiscrepanzeDatiBancari(int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni);
 
 private:
-    void caricaParametroSessione(const QString& parametro, const QString& nome);
     void carica(const QString& tabella, const QString& dataDocumento, const QString& numero, const QString& linea,
                 const QString* fornitore, bool giroEffetto, ArrayOfScadenze& scadenze);
     int idPerTitolo(const QString& tabella, const QString& titolo);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "db/catalog.h"
 #include "db/database.h"
@@ -208,6 +209,28 @@ void TTabXForm::ConnettiDatabase1(const QString& name)
         return;
     }
     archiveTransaction_->start();
+}
+
+bool TTabXForm::PreparaArchivio()
+{
+    const std::pair<const char*, const char*> parameters[] = {
+        {"Archivio", "Archivio"}, {"Directory bin", "BinDir"}, {"Directory tabelle temporanee", "TabTempDir"}};
+    for (const auto& [parameter, name] : parameters) {
+        // a value the caller already gave (an archive named on the command line) is kept
+        if (memTabX_.contains(QString::fromLatin1(name)) || !userDatabase_->isConnected())
+            continue;
+        Inserisci(QStringLiteral("SFT"), QString::fromLatin1(name), QString::number(user_), {}, {}, {}, {},
+                  CaricaParametro(QString::fromLatin1(parameter)), {});
+    }
+    if (archive_->isConnected())
+        return true;
+    const QString path = GetV(QStringLiteral("Archivio"));
+    if (path.isEmpty() || !QFile::exists(path)) {
+        messages_->warning(QStringLiteral("Attenzione: l'archivio non è stato trovato.\r\nImpossibile procedere"));
+        return false;
+    }
+    ConnettiDatabase1(QStringLiteral("Archivio"));
+    return archive_->isConnected();
 }
 
 QString TTabXForm::ValoreTabX(const QString& name, bool perUser)

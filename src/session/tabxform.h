@@ -46,6 +46,13 @@ public:
     // Opens IBDatabase1 on the path held in MemTabX under that name.
     void ConnettiDatabase1(const QString& name);
 
+    // What the accounting and due-date data modules need before they work:
+    // "Archivio", "BinDir" and "TabTempDir" in MemTabX (each loaded from the
+    // user's parameters when missing) and the archive connected when its
+    // file exists, else the warning that it was not found. True when the
+    // archive is connected.
+    bool PreparaArchivio();
+
     QString ValoreTabX(const QString& name, bool perUser);
     bool SettaValoreTabX(const QString& name, const QString& value, bool perUser);
     QString ValoreGeneratore(const QString& generator);
