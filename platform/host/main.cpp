@@ -40,6 +40,7 @@ bool prepareFolder(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    db::prepareEmbeddedLockFolder();
     // --installa works without a window system.
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--installa") {

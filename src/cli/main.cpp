@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "db/firebirdclient.h"
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
@@ -53,6 +54,7 @@ int usage(int status)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    db::prepareEmbeddedLockFolder();
     CallChain::impostaFormati();
     QStringList arguments = app.arguments().mid(1);
     GlobalOptions options;

@@ -2,6 +2,10 @@
 #include "db/statusguard.h"
 
 #include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <vector>
 
 #include <firebird/Interface.h>
@@ -54,6 +58,18 @@ Firebird::IStatus* acquireStatus()
 void releaseStatus(Firebird::IStatus* status)
 {
     pool.free.push_back(status);
+}
+
+void prepareEmbeddedLockFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+    if (!shared.exists() || shared.isWritable())
+        return;
+    const QString own = QDir::home().filePath(QStringLiteral(".cache/vartem/firebird"));
+    QDir().mkpath(own);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
 }
 
 void restoreDefaultTerminationSignal()

@@ -29,6 +29,11 @@ private:
     Firebird::IUtil* util_;
 };
 
+// Embedded Firebird keeps its lock files in /tmp/firebird, which only root
+// and the firebird group may write. For any other user the programs use a
+// folder of the user's own (before the first use of the client library).
+void prepareEmbeddedLockFolder();
+
 // The client library installs its own SIGTERM handler on first use; programs
 // that must stay killable call this after the first attachment.
 void restoreDefaultTerminationSignal();

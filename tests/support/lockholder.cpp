@@ -21,6 +21,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    db::prepareEmbeddedLockFolder();
     if (argc < 2)
         return 2;
     ScriptedMessageService messages;
