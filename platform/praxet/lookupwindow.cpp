@@ -82,6 +82,7 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
     else
         resize(640, 480);
     carica();
+    applicaAspetto();
     int focus = 0;
     for (size_t i = 0; i < request_.campiRicerca.size(); ++i) {
         if (request_.campiRicerca[i].first.compare(request_.focusIniziale, Qt::CaseInsensitive) == 0)
@@ -143,17 +144,20 @@ void LookupWindow::carica()
     }
     sql += QStringLiteral(" ORDER BY ") + searchColumn;
 
-    model_->clear();
-    QStringList captions;
-    for (const QString& column : columns) {
-        QString caption = column;
-        for (const auto& [name, label] : request_.campiRicerca) {
-            if (name.compare(column, Qt::CaseInsensitive) == 0)
-                caption = label;
+    // rows only: the columns, and the widths the operator gave them, stay
+    model_->removeRows(0, model_->rowCount());
+    if (model_->columnCount() != columns.size()) {
+        QStringList captions;
+        for (const QString& column : columns) {
+            QString caption = column;
+            for (const auto& [name, label] : request_.campiRicerca) {
+                if (name.compare(column, Qt::CaseInsensitive) == 0)
+                    caption = label;
+            }
+            captions << caption;
         }
-        captions << caption;
+        model_->setHorizontalHeaderLabels(captions);
     }
-    model_->setHorizontalHeaderLabels(captions);
     try {
         db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::readOnlyReadCommitted());
         db::Query query(transaction, sql);
@@ -169,7 +173,7 @@ void LookupWindow::carica()
             model_->appendRow(row);
         }
     } catch (const db::DbError& error) {
-        model_->setHorizontalHeaderLabels({QStringLiteral("Errore: ") + error.message()});
+        session_.messages().error(QStringLiteral("Errore interno: ") + error.message());
     }
     const int column = columns.indexOf(searchColumn);
     Griglia->setCurrentIndex(model_->index(0, std::max(0, column)));
@@ -211,13 +215,59 @@ void LookupWindow::scegli()
     accept();
 }
 
+// Window position under the window pair, column widths under the grid pair
+// (one STOASP1 row per column).
 void LookupWindow::salvaAspetto()
 {
     try {
         posizione::salva(session_.IBDatabase1(), session_.GetNumUser(), request_.situazioneForm, request_.codiceProgettoForm,
                          geometry());
+        db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::concurrencyWait());
+        db::Query row(transaction, QStringLiteral("UPDATE OR INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, "
+                                                  "NOMECAMPO, LARGHEZZA, POSIZIONE, NOMECOLONNA, VISIBILE, ORIGINE) VALUES (:P, :S, "
+                                                  ":U, :N, :L, :POS, :C, 1, :O) MATCHING (CODICEPROGETTO, CODICESITUAZIONE, "
+                                                  "CODICEUTENTE, NOMECAMPO)"));
+        const QStringList columns = colonne();
+        for (int i = 0; i < columns.size(); ++i) {
+            row.setParam(QStringLiteral("P"), int64_t(request_.codiceProgetto));
+            row.setParam(QStringLiteral("S"), int64_t(request_.situazioneGriglia));
+            row.setParam(QStringLiteral("U"), int64_t(session_.GetNumUser()));
+            row.setParam(QStringLiteral("N"), columns[i]);
+            row.setParam(QStringLiteral("L"), int64_t(Griglia->columnWidth(i)));
+            row.setParam(QStringLiteral("POS"), int64_t(Griglia->horizontalHeader()->visualIndex(i)));
+            row.setParam(QStringLiteral("C"), model_->headerData(i, Qt::Horizontal).toString());
+            row.setParam(QStringLiteral("O"), request_.nomeTabella + u'.' + columns[i]);
+            row.execute();
+        }
+        transaction.commit();
     } catch (const db::DbError&) {
-        // the lookup's answer matters more than its window position
+        // the lookup's answer matters more than its layout
+    }
+}
+
+void LookupWindow::applicaAspetto()
+{
+    try {
+        db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::readOnlyReadCommitted());
+        db::Query rows(transaction, QStringLiteral("SELECT NOMECAMPO, LARGHEZZA, POSIZIONE FROM STOASP1 WHERE CODICEPROGETTO = :P "
+                                                   "AND CODICESITUAZIONE = :S AND CODICEUTENTE = :U ORDER BY POSIZIONE"));
+        rows.setParam(QStringLiteral("P"), int64_t(request_.codiceProgetto));
+        rows.setParam(QStringLiteral("S"), int64_t(request_.situazioneGriglia));
+        rows.setParam(QStringLiteral("U"), int64_t(session_.GetNumUser()));
+        rows.execute();
+        const QStringList columns = colonne();
+        QHeaderView* header = Griglia->horizontalHeader();
+        while (rows.next()) {
+            const int column = static_cast<int>(columns.indexOf(rows.field(0).asString()));
+            if (column < 0)
+                continue;
+            if (rows.field(1).asInt() > 0)
+                Griglia->setColumnWidth(column, rows.field(1).asInt());
+            const int position = std::clamp(rows.field(2).asInt(), 0, static_cast<int>(columns.size()) - 1);
+            header->moveSection(header->visualIndex(column), position);
+        }
+    } catch (const db::DbError&) {
+        // a layout that cannot be read leaves the default one
     }
 }
 

@@ -34,6 +34,7 @@ private:
     void scegli();
     void posiziona();
     void salvaAspetto();
+    void applicaAspetto();
     QString colonnaRicerca() const;
     QStringList colonne() const;
 

@@ -71,6 +71,28 @@ TEST_F(LookupWindowTest, StartsOnTheCurrentValueAndEscapeAnswersNothing)
     EXPECT_EQ(accounting->RicercaPagamento("3"), "");
 }
 
+TEST_F(LookupWindowTest, KeepsItsColumnWidthsUnderTheGridPair)
+{
+    onLookupWindow([](QDialog& dialog) {
+        dialog.findChild<QTableView*>()->setColumnWidth(1, 321);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    accounting->RicercaPagamento("");
+    db::Transaction transaction(fixture.archive().database());
+    EXPECT_EQ(db::Query::selectValue(transaction, "SELECT LARGHEZZA FROM STOASP1 WHERE CODICEPROGETTO = 519 AND "
+                                                   "CODICESITUAZIONE = 6 AND CODICEUTENTE = 1 AND NOMECAMPO = 'DESCRIZIONE'")
+                  .toInt(),
+              321);
+    transaction.commit();
+    onLookupWindow([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QTableView*>()->columnWidth(1), 321);
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(), "1");
+        EXPECT_EQ(dialog.findChild<QTableView*>()->columnWidth(1), 321) << "searching keeps the widths";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    accounting->RicercaPagamento("");
+}
+
 TEST_F(LookupWindowTest, AccountKindFilterShowsOnlyThatKind)
 {
     onLookupWindow([](QDialog& dialog) {
