@@ -13,6 +13,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "session/messageservice.h"
 #include "session/posizioneform.h"
 #include "session/tabxform.h"
 
