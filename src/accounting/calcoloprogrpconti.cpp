@@ -4,9 +4,8 @@
 #include "db/transaction.h"
 
 TCalcoloProgrPConti::TCalcoloProgrPConti(db::Database& database)
-    : transaction_(std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted()))
+    : transaction_(db::Transaction::startReadOnly(database))
 {
-    transaction_->start();
     query_ = std::make_unique<db::Query>(
         *transaction_,
         QStringLiteral("SELECT "

@@ -15,20 +15,13 @@
 #include "db/query.h"
 #include "db/schemascript.h"
 #include "db/transaction.h"
+#include "session/dbrecordlocker.h"
 #include "session/messageservice.h"
 #include "session/richiestakzr.h"
 #include "session/ricercakzr.h"
 #include "session/tabxform.h"
 
 namespace {
-
-// A short read transaction of its own: every read sees the latest commits.
-std::unique_ptr<db::Transaction> readTransaction(db::Database& database)
-{
-    auto transaction = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted());
-    transaction->start();
-    return transaction;
-}
 
 QString opposite(const QString& side)
 {
@@ -112,7 +105,7 @@ bool TDataModuleContabF::DecodificaCausale(const QString& codice, TCausale& caus
     ResetCausale(causale);
     if (codice.isEmpty())
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT * FROM CAUSALI WHERE CODICE = :CODICE"));
     query.setParam(QStringLiteral("CODICE"), codice);
     if (!query.open())
@@ -185,7 +178,7 @@ std::optional<TDataModuleContabF::Aliquota> TDataModuleContabF::aliquota(const Q
 {
     if (codiceIva.isEmpty())
         return std::nullopt;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT ALIQUOTA, PERCINDETRAIBILITA, DESCRIZIONERIDOTTA FROM CODIVA WHERE CODICE = :C"));
     query.setParam(QStringLiteral("C"), codiceIva);
     try {
@@ -223,7 +216,7 @@ void TDataModuleContabF::GeneraPNotaMovCausale(const TCausale& causale, const QS
     bool pending = false;
     if (causale.tipoSoggetto != TipoSoggetto::Nessuno && !codiceSoggetto.isEmpty()) {
         const QString table = causale.tipoSoggetto == TipoSoggetto::Cliente ? QStringLiteral("CLIENTI") : QStringLiteral("FORNITO");
-        auto transaction = readTransaction(session_.IBDatabase1());
+        auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
         db::Query query(*transaction, QStringLiteral("SELECT CONTO, CONTROPARTITAABITUALE FROM ") + table +
                                           QStringLiteral(" WHERE CODICE = :C"));
         query.setParam(QStringLiteral("C"), codiceSoggetto);
@@ -317,7 +310,7 @@ void TDataModuleContabF::GeneraPNotaMovCausale(const TCausale& causale, const QS
 void TDataModuleContabF::OttieniMovimentiPNota(const QString& codiceRegistrazione, TMovimenti& movimenti)
 {
     movimenti.clear();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction,
                     QStringLiteral("SELECT A.CONTO, A.DAREAVERE, A.DESCRIZIONESUPPLEMENTARE, A.CODICEIVA, A.IMPOSTA, "
                                    "A.IMPONIBILE, A.IMPORTOTOTALE, P.CODICE AS PCODICE, P.DESCRIZIONE AS PDESCRIZIONE, "
@@ -393,7 +386,7 @@ QString TDataModuleContabF::sqlProssimoNumeroRegistrazione()
 
 void TDataModuleContabF::CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data)
 {
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     nRegistrazione = db::Query::selectValue(*transaction, sqlProssimoNumeroRegistrazione(), {{QStringLiteral("D"), data}})
                          .toString();
 }
@@ -403,7 +396,7 @@ int TDataModuleContabF::CalcolaNProtocolloDaPNota(const QString& tipoRegistro, c
 {
     const QDate date = QDate::fromString(dataRegistrazione, QStringLiteral("dd/MM/yyyy"));
     const int year = dataRegistrazione.isEmpty() || !date.isValid() ? QDate::currentDate().year() : date.year();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     return db::Query::selectValue(*transaction,
                                   QStringLiteral("SELECT COALESCE(MAX(NPROTOCOLLO), 0) FROM PNOTA WHERE TIPOREGISTROIVA = :T "
                                                  "AND NREGISTROIVA = :N AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = :Y"),
@@ -415,7 +408,7 @@ int TDataModuleContabF::CalcolaNProtocolloDaPNota(const QString& tipoRegistro, c
 
 int TDataModuleContabF::CalcolaNumProtocolloDaRegistro(const QString& tipoRegistro, const QString& nRegistro)
 {
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     const QVariant last = db::Query::selectValue(*transaction,
                                                  QStringLiteral("SELECT COALESCE(NUMEROULTIMOPROTOCOLLO, 0) FROM REGIVA "
                                                                 "WHERE CODICE = :T AND NUMERO = :N"),
@@ -487,7 +480,7 @@ QDate TDataModuleContabF::ProponiDataRegistrazione(const QDate& dataSchermata)
     const QString sql = rule == QLatin1String("UltimaRegistrazione")
         ? QStringLiteral("SELECT FIRST 1 DATAREGISTRAZIONE FROM PNOTA ORDER BY DATAREGISTRAZIONE DESC NULLS LAST")
         : QStringLiteral("SELECT FIRST 1 DATAREGISTRAZIONE FROM PNOTA ORDER BY CODICEINTERNO DESC");
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, sql);
     if (!query.open())
         return {};
@@ -521,7 +514,7 @@ void TDataModuleContabF::LeggiChiusuraApertura(QDate& chiusura, QDate& apertura,
 {
     chiusura = QDate();
     apertura = QDate();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT FIRST 1 DATACHIUSURA, DATAAPERTURA FROM LOGCHIUAPECONT") +
                                       (data.isValid() ? QStringLiteral(" WHERE DATACHIUSURA < :D") : QString()) +
                                       QStringLiteral(" ORDER BY DATACHIUSURA DESC"));
@@ -564,7 +557,7 @@ bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione)
             parts[i] = parts[i].rightJustified(lengths[i], u'0');
     }
     descrizione.clear();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT TIPO, DESCRIZIONE FROM PCONTI WHERE CODICE = :C"));
     query.setParam(QStringLiteral("C"), parts[0] + parts[1] + parts[2]);
     if (query.open()) {
@@ -606,29 +599,21 @@ bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione)
 
 namespace {
 
-struct Lookup {
-    const char* table;
-    int windowSituation;
-    int gridSituation;
-    std::vector<std::pair<const char*, const char*>> columns;
-    const char* returned;
-};
-
-const std::vector<Lookup>& lookups()
+const std::vector<RicercaTabella>& lookups()
 {
-    static const std::vector<Lookup> list = {
+    static const std::vector<RicercaTabella> list = {
         {"PCONTI", 7, 8, {{"CODICE", "Codice"}, {"MASTRO", "Mastro"}, {"CONTO", "Conto"}, {"SOTTOCONTO", "Sottoconto"},
-                          {"DESCRIZIONE", "Descrizione"}, {"NATURA", "Natura"}}, "CODICE"},
-        {"CAUSALI", 3, 4, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE"},
-        {"PAGAMENT", 5, 6, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE"},
-        {"CLIENTI", 9, 10, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE"},
-        {"FORNITO", 11, 12, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE"},
-        {"REGIVA", 13, 14, {{"CODICE", "Tipo"}, {"NUMERO", "Numero"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE;NUMERO"},
+                          {"DESCRIZIONE", "Descrizione"}, {"NATURA", "Natura"}}, nullptr, "CODICE"},
+        {"CAUSALI", 3, 4, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, nullptr, "CODICE"},
+        {"PAGAMENT", 5, 6, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, nullptr, "CODICE"},
+        {"CLIENTI", 9, 10, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, nullptr, "CODICE"},
+        {"FORNITO", 11, 12, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, nullptr, "CODICE"},
+        {"REGIVA", 13, 14, {{"CODICE", "Tipo"}, {"NUMERO", "Numero"}, {"DESCRIZIONE", "Descrizione"}}, nullptr, "CODICE;NUMERO"},
         {"CODIVA", 15, 16, {{"CODICE", "Codice"}, {"ALIQUOTA", "Aliquota"}, {"DESCRIZIONERIDOTTA", "Descr. Ridotta"},
-                            {"DESCRIZIONEESTESA", "Descr. Estesa"}}, "CODICE"},
-        {"CAUPAGC", 37, 42, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "ID"},
-        {"CAUPAGF", 39, 44, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "ID"},
-        {"IVAMESI", 50, 51, {{"ANNO", "Anno"}, {"MESE", "Mese"}}, "ID"},
+                            {"DESCRIZIONEESTESA", "Descr. Estesa"}}, nullptr, "CODICE"},
+        {"CAUPAGC", 37, 42, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, nullptr, "ID"},
+        {"CAUPAGF", 39, 44, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, nullptr, "ID"},
+        {"IVAMESI", 50, 51, {{"ANNO", "Anno"}, {"MESE", "Mese"}}, nullptr, "ID"},
     };
     return list;
 }
@@ -637,27 +622,10 @@ const std::vector<Lookup>& lookups()
 
 RichiestaKZR TDataModuleContabF::richiestaRicerca(const QString& tabella, const QString& attuale, int tipoConto)
 {
-    RichiestaKZR request;
-    for (const Lookup& lookup : lookups()) {
-        if (tabella != QLatin1String(lookup.table))
-            continue;
-        request.nomeTabella = tabella;
-        request.codiceProgettoForm = CodiceProgettoRicerche;
-        request.situazioneForm = lookup.windowSituation;
-        request.codiceProgetto = CodiceProgettoRicerche;
-        request.situazioneGriglia = lookup.gridSituation;
-        for (const auto& [name, caption] : lookup.columns)
-            request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
-        request.focusIniziale = request.campiRicerca.front().first;
-        request.campiRitorno = QString::fromLatin1(lookup.returned).split(u';');
-        if (tabella == QLatin1String("PCONTI") && tipoConto != 3) {
-            request.filtroQuery = QChar(0x00B4) + QString::number(codici::TipoContoToInt(tipoConto)) + QChar(0x00B4);
-            request.filtroCampo = QStringLiteral("TIPO");
-        }
-        if (!attuale.isEmpty() && request.campiRitorno.size() == 1) {
-            request.posizionaCampo = request.campiRitorno.first();
-            request.posizionaValore = attuale;
-        }
+    RichiestaKZR request = richiestaPerRicerca(lookups(), CodiceProgettoRicerche, tabella, attuale);
+    if (tabella == QLatin1String("PCONTI") && tipoConto != 3) {
+        request.filtroQuery = QChar(0x00B4) + QString::number(codici::TipoContoToInt(tipoConto)) + QChar(0x00B4);
+        request.filtroCampo = QStringLiteral("TIPO");
     }
     return request;
 }
@@ -733,22 +701,13 @@ bool TDataModuleContabF::RicercaRegIva(QString& tipo, QString& numero)
 bool TDataModuleContabF::CheckLock(Lock lock, const QString& chiave, bool blocca, const QString& secondaChiave)
 {
     const auto index = static_cast<size_t>(lock);
-    db::Transaction* transaction = lockTransactions_[index].get();
-    if (!transaction)
+    if (!lockTransactions_[index])
         return false;
-    try {
-        transaction->restart();
-        if (!blocca)
-            return true;
-        db::Query query(*transaction, QString::fromLatin1(kLocks[index].sql));
-        query.setParam(QStringLiteral("K1"), chiave);
-        if (query.hasParam(QStringLiteral("K2")))
-            query.setParam(QStringLiteral("K2"), secondaChiave);
-        query.execute();
-        return true;
-    } catch (const db::DbError&) {
-        return false;
-    }
+    const QString sql = QString::fromLatin1(kLocks[index].sql);
+    if (sql.contains(QLatin1String(":K2")))
+        return bloccaRighe(*lockTransactions_[index], sql, {{QStringLiteral("K1"), chiave}, {QStringLiteral("K2"), secondaChiave}},
+                           blocca);
+    return bloccaRighe(*lockTransactions_[index], sql, {{QStringLiteral("K1"), chiave}}, blocca);
 }
 
 // ---- print headings and export paths -------------------------------------
@@ -760,7 +719,7 @@ bool TDataModuleContabF::LeggiIntestazioneStampa(int tipo, QString& riga1, QStri
     const QString kind = codici::TipoIntestazioneStampaToStr(tipo);
     if (kind.isEmpty())
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT INTESTAZIONE1, INTESTAZIONE2 FROM INTSTMP WHERE TIPOSTAMPA = :T"));
     query.setParam(QStringLiteral("T"), kind);
     if (!query.open())
@@ -798,7 +757,7 @@ std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::percors
     const int user = perUtente ? session_.GetNumUser() : -1;
     const QString quoted = u'"' + QString::number(user) + QStringLiteral("\" PROGRAMMMA: \"") + kind +
         QStringLiteral("\" CONTENUTO: \"") + nomeContenuto + u'"';
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     // The user's own row wins over the one for every user.
     db::Query query(*transaction, QStringLiteral("SELECT IDUTENTE, PERCORSOPROGRAMMA, PERCORSOCONTENUTO FROM PERCORSIPROGRAMMI "
                                                  "WHERE (IDUTENTE = :U OR IDUTENTE = -1) AND PROGRAMMA = :P AND "

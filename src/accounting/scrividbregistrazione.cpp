@@ -62,8 +62,7 @@ TScriviDBRegistrazione::TScriviDBRegistrazione(db::Transaction& transazione, TDa
                                              QStringLiteral("SELECT GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE"));
     // Numbers are read from what others committed, in a transaction that
     // stays open for the writer's life.
-    readTransaction_ = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted());
-    readTransaction_->start();
+    readTransaction_ = db::Transaction::startReadOnly(database);
     maxNumber_ = std::make_unique<db::Query>(*readTransaction_, TDataModuleContabF::sqlProssimoNumeroRegistrazione());
     // The usual case, number and key both to be assigned, in one round trip.
     numberAndKey_ = std::make_unique<db::Query>(

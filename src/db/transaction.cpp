@@ -8,6 +8,13 @@
 
 namespace db {
 
+std::unique_ptr<Transaction> Transaction::startReadOnly(Database& database)
+{
+    auto transaction = std::make_unique<Transaction>(database, TransactionOptions::readOnlyReadCommitted());
+    transaction->start();
+    return transaction;
+}
+
 Transaction::Transaction(Database& database, TransactionOptions options)
     : database_(database)
     , options_(std::move(options))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "db/transactionoptions.h"
 
 namespace Firebird { class ITransaction; }
@@ -12,6 +14,10 @@ class Database;
 // rolled back when destroyed while active.
 class Transaction {
 public:
+    // A started read-only read-committed transaction: every read sees the
+    // latest commits.
+    static std::unique_ptr<Transaction> startReadOnly(Database& database);
+
     explicit Transaction(Database& database, TransactionOptions options = TransactionOptions::concurrencyNoWait());
     ~Transaction();
     Transaction(const Transaction&) = delete;

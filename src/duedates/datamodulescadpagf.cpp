@@ -9,19 +9,13 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "session/dbrecordlocker.h"
 #include "session/messageservice.h"
 #include "session/richiestakzr.h"
 #include "session/ricercakzr.h"
 #include "session/tabxform.h"
 
 namespace {
-
-std::unique_ptr<db::Transaction> readTransaction(db::Database& database)
-{
-    auto transaction = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnlyReadCommitted());
-    transaction->start();
-    return transaction;
-}
 
 QDate parseDate(const QString& text)
 {
@@ -43,32 +37,23 @@ const char* const kLocks[] = {
     "UPDATE FRASISEGNALAZSCAD SET ID=ID WHERE ID=:K",
 };
 
-struct Lookup {
-    const char* table;
-    std::vector<std::pair<const char*, const char*>> columns;
-    const char* focus;
-    const char* returned;
-    int window;
-    int grid;
-};
-
-const std::vector<Lookup>& lookups()
+const std::vector<RicercaTabella>& lookups()
 {
-    static const std::vector<Lookup> list = {
-        {"FATTURE", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
-                     {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID", 9, 10},
-        {"FATTURECAR", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
-                        {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID", 11, 12},
-        {"ORDC", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
-                  {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID", 13, 14},
-        {"ORDF", {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
-                  {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID", 15, 16},
-        {"CLIENTI", {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE", 17, 18},
-        {"FORNITO", {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE", 19, 20},
-        {"BANCHE", {{"CODICE", "Codice"}, {"CONTO", "Conto"}, {"DESCRIZIONE", "Descrizione"}, {"CODICEBANCAABI", "ABI"},
-                    {"CODICESPORTELLOCAB", "CAB"}}, "CODICE", "CODICE", 21, 22},
-        {"PAGAMENT", {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE", "CODICE", 23, 24},
-        {"FRASISEGNALAZSCAD", {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "TITOLO", "ID", 43, 44},
+    static const std::vector<RicercaTabella> list = {
+        {"FATTURE", 9, 10, {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                     {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID"},
+        {"FATTURECAR", 11, 12, {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                        {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID"},
+        {"ORDC", 13, 14, {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                  {"CODICECLIENTE", "Cod. Cli."}}, "DATADOCUMENTO", "ID"},
+        {"ORDF", 15, 16, {{"ID", "ID"}, {"LINEA", "Linea"}, {"DATADOCUMENTO", "Data doc."}, {"NDOCUMENTO", "Num. doc."},
+                  {"CODICEFORNITORE", "Cod. For."}}, "DATADOCUMENTO", "ID"},
+        {"CLIENTI", 17, 18, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE"},
+        {"FORNITO", 19, 20, {{"CODICE", "Codice"}, {"RAGSOC", "Rag. Soc."}}, "CODICE", "CODICE"},
+        {"BANCHE", 21, 22, {{"CODICE", "Codice"}, {"CONTO", "Conto"}, {"DESCRIZIONE", "Descrizione"}, {"CODICEBANCAABI", "ABI"},
+                    {"CODICESPORTELLOCAB", "CAB"}}, "CODICE", "CODICE"},
+        {"PAGAMENT", 23, 24, {{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}}, "CODICE", "CODICE"},
+        {"FRASISEGNALAZSCAD", 43, 44, {{"TITOLO", "Titolo"}, {"DESCRIZIONE", "Descrizione"}}, "TITOLO", "ID"},
     };
     return list;
 }
@@ -99,7 +84,7 @@ bool TDataModuleScadPagF::DecodificaCliente(const QString& codice, TCliente& c)
     ResetCliente(c);
     if (codice.isEmpty())
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, QStringLiteral("SELECT CODICE, RAGSOC, PI, CF, INDIRIZZO, CITTA, CODICEBANCA, DESCRIZIONEBANCA, "
                                              "CODICEBANCAABI, CODICESPORTELLOCAB, CODICEIBAN, CODICEPAGAMENTO, CIN, INFO10, "
                                              "NCONTOCORRENTE, NSBANCA FROM CLIENTI WHERE CODICE = :C"));
@@ -118,7 +103,7 @@ bool TDataModuleScadPagF::DecodificaFornitore(const QString& codice, TFornitore&
     ResetFornitore(f);
     if (codice.isEmpty())
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, QStringLiteral("SELECT CODICE, RAGSOC, PI, CF, INDIRIZZO, CITTA, CODICEBANCA, DESCRIZIONEBANCA, "
                                              "CODICEBANCAABI, CODICESPORTELLOCAB, CODICEIBAN, CODICEPAGAMENTO, CIN, "
                                              "NCONTOCORRENTE, NSBANCA FROM FORNITO WHERE CODICE = :C"));
@@ -136,7 +121,7 @@ bool TDataModuleScadPagF::DecodificaBanca(int codice, TBanca& b)
     ResetBanca(b);
     if (codice == 0)
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, QStringLiteral("SELECT CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, "
                                              "CODICECIN, NSNUMCONTOCORRENTE FROM BANCHE WHERE CODICE = :C"));
     q.setParam(QStringLiteral("C"), int64_t(codice));
@@ -152,7 +137,7 @@ bool TDataModuleScadPagF::DecodificaPagamento(int codice, TPagamento& p)
     ResetPagamento(p);
     if (codice == 0)
         return false;
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, QStringLiteral("SELECT * FROM PAGAMENT WHERE CODICE = :C"));
     q.setParam(QStringLiteral("C"), int64_t(codice));
     if (!q.open())
@@ -221,7 +206,7 @@ void TDataModuleScadPagF::carica(const QString& tabella, const QString& dataDocu
     if (fornitore)
         sql += QStringLiteral(" AND CODICEPERSONA = :P");
     sql += QStringLiteral(" ORDER BY NUMERORATA");
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, sql);
     q.setParam(QStringLiteral("D"), parseDate(dataDocumento));
     q.setParam(QStringLiteral("N"), numero);
@@ -280,25 +265,7 @@ void TDataModuleScadPagF::CaricaScadForODocumento(const QString& d, const QStrin
 
 RichiestaKZR TDataModuleScadPagF::richiestaRicerca(const QString& tabella, const QString& attuale)
 {
-    RichiestaKZR request;
-    for (const Lookup& lookup : lookups()) {
-        if (tabella != QLatin1String(lookup.table))
-            continue;
-        request.nomeTabella = tabella;
-        request.codiceProgettoForm = CodiceProgettoRicerche;
-        request.situazioneForm = situazione(lookup.window);
-        request.codiceProgetto = CodiceProgettoRicerche;
-        request.situazioneGriglia = situazione(lookup.grid);
-        for (const auto& [name, caption] : lookup.columns)
-            request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
-        request.focusIniziale = QString::fromLatin1(lookup.focus);
-        request.campiRitorno = {QString::fromLatin1(lookup.returned)};
-        if (!attuale.isEmpty()) {
-            request.posizionaCampo = request.campiRitorno.first();
-            request.posizionaValore = attuale;
-        }
-    }
-    return request;
+    return richiestaPerRicerca(lookups(), CodiceProgettoRicerche, tabella, attuale);
 }
 
 QString TDataModuleScadPagF::RicercaKZRForm(const RichiestaKZR& richiesta)
@@ -311,43 +278,30 @@ QString TDataModuleScadPagF::Ricerca(const QString& tabella, const QString& attu
     return RicercaKZRForm(richiestaRicerca(tabella, attuale));
 }
 
-bool TDataModuleScadPagF::lockStatement(db::Transaction& transaction, const QString& sql, const QString& chiave, bool blocca)
-{
-    try {
-        transaction.restart();
-        if (!blocca)
-            return true;
-        db::Query::exec(transaction, sql, {{QStringLiteral("K"), chiave}});
-        return true;
-    } catch (const db::DbError&) {
-        return false;
-    }
-}
-
 bool TDataModuleScadPagF::CheckLock(Lock lock, const QString& chiave, bool blocca)
 {
     const auto index = static_cast<size_t>(lock);
     if (!lockTransactions_[index])
         return false;
-    return lockStatement(*lockTransactions_[index], QString::fromLatin1(kLocks[index]), chiave, blocca);
+    return bloccaRighe(*lockTransactions_[index], QString::fromLatin1(kLocks[index]), {{QStringLiteral("K"), chiave}}, blocca);
 }
 
 // The historical snapshots are held through the saved queries' transactions.
 bool TDataModuleScadPagF::CheckLockStoScaC(const QString& k, bool b)
 {
     auto& transaction = lockTransactions_[static_cast<size_t>(Lock::IntScaC)];
-    return transaction && lockStatement(*transaction, QStringLiteral("UPDATE STOSCACLIT SET ID=ID WHERE ID=:K"), k, b);
+    return transaction && bloccaRighe(*transaction, QStringLiteral("UPDATE STOSCACLIT SET ID=ID WHERE ID=:K"), {{QStringLiteral("K"), k}}, b);
 }
 
 bool TDataModuleScadPagF::CheckLockStoScaF(const QString& k, bool b)
 {
     auto& transaction = lockTransactions_[static_cast<size_t>(Lock::IntScaF)];
-    return transaction && lockStatement(*transaction, QStringLiteral("UPDATE STOSCAFORT SET ID=ID WHERE ID=:K"), k, b);
+    return transaction && bloccaRighe(*transaction, QStringLiteral("UPDATE STOSCAFORT SET ID=ID WHERE ID=:K"), {{QStringLiteral("K"), k}}, b);
 }
 
 int TDataModuleScadPagF::idPerTitolo(const QString& tabella, const QString& titolo)
 {
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     return db::Query::selectValue(*transaction, QStringLiteral("SELECT ID FROM ") + tabella + QStringLiteral(" WHERE TITOLO = :T"),
                                   {{QStringLiteral("T"), titolo}})
         .toInt();
@@ -358,7 +312,7 @@ int TDataModuleScadPagF::idPerTitolo(const QString& tabella, const QString& tito
 void TDataModuleScadPagF::TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi)
 {
     chiavi.clear();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query reference(*transaction, QStringLiteral("SELECT CODICEPERSONA, DATASCADENZA, COALESCE(CODICEBANCAAPPOGGIO, 0), "
                                                      "COALESCE(CODICENSBANCA, 0) FROM EDITASCA WHERE CODICESESSIONE = :S "
                                                      "AND CODICEINTERNO = :K"));
@@ -494,7 +448,7 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
         throw ErroreOperazione(QStringLiteral("Attenzione: Partita IVA e Codice Fiscale non impostati"));
 
     const bool alternative = session_.ValoreTabX(QStringLiteral("AbilitaCodPersAlternativo"), false) == QLatin1String("1");
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query row(*transaction, QStringLiteral("SELECT E.DATADOCUMENTO, E.NUMERODOCUMENTO, E.CODICEPERSONA, "
                                                "E.CODICEPERSONAALTERNATIVO, E.NUMERORATA, E.CODICEBANCAABI, "
                                                "E.CODICESPORTELLOCAB FROM EDITASCA E WHERE E.CODICESESSIONE = :S "
@@ -544,7 +498,7 @@ void TDataModuleScadPagF::CheckDiscrepanzeDatiBancari(int sessione, const ArrayO
                                                       ArrayOfSegnalazioniScad& segnalazioni)
 {
     segnalazioni.clear();
-    auto transaction = readTransaction(session_.IBDatabase1());
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query row(*transaction, QStringLiteral("SELECT E.DATADOCUMENTO, E.NUMERODOCUMENTO, E.CODICEPERSONA, E.NUMERORATA, "
                                                "E.DESCRIZIONEBANCA, E.CODICEBANCAABI, E.CODICESPORTELLOCAB, C.CODICE, "
                                                "C.DESCRIZIONEBANCA, C.CODICEBANCAABI, C.CODICESPORTELLOCAB FROM EDITASCA E "

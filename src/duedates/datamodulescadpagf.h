@@ -97,7 +97,6 @@ private:
     void carica(const QString& tabella, const QString& dataDocumento, const QString& numero, const QString& linea,
                 const QString* fornitore, bool giroEffetto, ArrayOfScadenze& scadenze);
     int idPerTitolo(const QString& tabella, const QString& titolo);
-    bool lockStatement(db::Transaction& transaction, const QString& sql, const QString& chiave, bool blocca);
 
     TTabXForm& session_;
     std::array<std::unique_ptr<db::Transaction>, 9> lockTransactions_;

@@ -74,3 +74,17 @@ TDBRecordLocker::Result TDBRecordLocker::BloccaRecord()
         return Busy;
     }
 }
+
+bool bloccaRighe(db::Transaction& transaction, const QString& sql,
+                 std::initializer_list<std::pair<QString, db::ParamValue>> chiavi, bool blocca)
+{
+    try {
+        transaction.restart();
+        if (!blocca)
+            return true;
+        db::Query::exec(transaction, sql, chiavi);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}

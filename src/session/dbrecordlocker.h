@@ -12,6 +12,13 @@ class Database;
 class Transaction;
 } // namespace db
 
+// The lock operations of the data modules: end and restart the lock
+// transaction (releasing what it held); without `blocca` that is all and
+// the answer is true; otherwise run the no-op update of the rows to hold
+// in it, false when another transaction holds one of them.
+bool bloccaRighe(db::Transaction& transaction, const QString& sql,
+                 std::initializer_list<std::pair<QString, db::ParamValue>> chiavi, bool blocca);
+
 // Holds a lock on one row of any table for as long as the given
 // transaction stays open, by updating the row onto itself.
 class TDBRecordLocker {

@@ -100,3 +100,27 @@ RichiestaKZR RichiestaKZR::leggi(const QString& testo)
         request.valoriCampo << value;
     return request;
 }
+
+RichiestaKZR richiestaPerRicerca(const std::vector<RicercaTabella>& ricerche, int codiceProgetto, const QString& tabella,
+                                 const QString& attuale)
+{
+    RichiestaKZR request;
+    for (const RicercaTabella& ricerca : ricerche) {
+        if (tabella != QLatin1String(ricerca.tabella))
+            continue;
+        request.nomeTabella = tabella;
+        request.codiceProgettoForm = codiceProgetto;
+        request.situazioneForm = ricerca.situazioneForm;
+        request.codiceProgetto = codiceProgetto;
+        request.situazioneGriglia = ricerca.situazioneGriglia;
+        for (const auto& [name, caption] : ricerca.campi)
+            request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
+        request.focusIniziale = ricerca.focus ? QString::fromLatin1(ricerca.focus) : request.campiRicerca.front().first;
+        request.campiRitorno = QString::fromLatin1(ricerca.ritorno).split(u';');
+        if (!attuale.isEmpty() && request.campiRitorno.size() == 1) {
+            request.posizionaCampo = request.campiRitorno.first();
+            request.posizionaValore = attuale;
+        }
+    }
+    return request;
+}

@@ -31,3 +31,21 @@ struct RichiestaKZR {
     // values that contain markup-like characters.
     static RichiestaKZR leggi(const QString& testo);
 };
+
+// A data module's lookup of one table: window and grid situations under the
+// module's project code, the columns to search, the first focus (the first
+// column when null) and the return columns (";"-separated).
+struct RicercaTabella {
+    const char* tabella;
+    int situazioneForm;
+    int situazioneGriglia;
+    std::vector<std::pair<const char*, const char*>> campi;
+    const char* focus;
+    const char* ritorno;
+};
+
+// The request of the lookup of `tabella` among `ricerche`, positioned on the
+// current value when there is one and one return column; empty table name
+// when the table is not among them.
+RichiestaKZR richiestaPerRicerca(const std::vector<RicercaTabella>& ricerche, int codiceProgetto, const QString& tabella,
+                                 const QString& attuale);
