@@ -116,6 +116,8 @@ QDateTime parseDateTime(const QString& text)
 
 struct QueryColumn {
     QString name;
+    QString relation;
+    QString field;
     unsigned type = 0;
     int subType = 0;
     int scale = 0;
@@ -191,6 +193,10 @@ struct Query::Impl {
             QueryColumn column;
             const char* alias = metadata->getAlias(&status, i);
             column.name = QString::fromUtf8(alias && *alias ? alias : metadata->getField(&status, i)).toUpper();
+            const char* relation = metadata->getRelation(&status, i);
+            column.relation = QString::fromUtf8(relation ? relation : "").trimmed().toUpper();
+            const char* field = metadata->getField(&status, i);
+            column.field = QString::fromUtf8(field ? field : "").trimmed().toUpper();
             column.type = metadata->getType(&status, i) & ~1u;
             column.subType = metadata->getSubType(&status, i);
             column.scale = metadata->getScale(&status, i);
@@ -639,6 +645,52 @@ uint64_t Query::rowsAffected() const
 int Query::fieldCount() const
 {
     return static_cast<int>(d->outputs.size());
+}
+
+ColumnInfo Query::columnInfo(int index) const
+{
+    const QueryColumn& column = d->outputs.at(static_cast<size_t>(index));
+    ColumnInfo info;
+    info.name = column.name;
+    if (!column.relation.isEmpty() && !column.field.isEmpty())
+        info.origin = column.relation + QLatin1Char('.') + column.field;
+    info.size = static_cast<int>(column.length);
+    switch (column.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        info.kind = column.scale < 0 ? ColumnKind::Decimal : ColumnKind::Integer;
+        info.decimals = -column.scale;
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        info.kind = ColumnKind::Float;
+        break;
+    case SQL_TYPE_DATE:
+        info.kind = ColumnKind::Date;
+        break;
+    case SQL_TYPE_TIME:
+        info.kind = ColumnKind::Time;
+        break;
+    case SQL_TIMESTAMP:
+        info.kind = ColumnKind::DateTime;
+        break;
+    case SQL_BOOLEAN:
+        info.kind = ColumnKind::Boolean;
+        break;
+    case SQL_BLOB:
+        info.kind = column.subType == 1 ? ColumnKind::TextBlob : ColumnKind::Blob;
+        break;
+    default: {
+        info.kind = ColumnKind::Text;
+        constexpr unsigned kCharsetUtf8 = 4;
+        if (column.charset == kCharsetUtf8)
+            info.size = static_cast<int>(column.length / 4);
+        break;
+    }
+    }
+    return info;
 }
 
 int Query::fieldIndex(const QString& name) const

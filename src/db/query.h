@@ -30,6 +30,21 @@ inline ParamValue textOrNull(const QString& text)
 }
 ParamValue fromVariant(const QVariant& value);
 
+// What a statement's output column is: its name, where it comes from
+// ("TABLE.FIELD", empty for expressions), its kind and its size in
+// characters (texts) or bytes.
+enum class ColumnKind { Text, Integer, Decimal, Float, Date, Time, DateTime, Boolean, Blob, TextBlob };
+
+struct ColumnInfo {
+    QString name;
+    QString origin;
+    ColumnKind kind = ColumnKind::Text;
+    int size = 0;
+    int decimals = 0;          // digits after the point of scaled numbers
+    bool isNumeric() const { return kind == ColumnKind::Integer || kind == ColumnKind::Decimal || kind == ColumnKind::Float; }
+    bool isTemporal() const { return kind == ColumnKind::Date || kind == ColumnKind::DateTime; }
+};
+
 // One column of the current row. Text forms follow the module's formats:
 // decimal comma, dates dd/MM/yyyy.
 class Field {
@@ -90,6 +105,7 @@ public:
     uint64_t rowsAffected() const;
 
     int fieldCount() const;
+    ColumnInfo columnInfo(int index) const;
     int fieldIndex(const QString& name) const;  // -1 when absent
     Field field(int index) const;
     Field field(const QString& name) const;

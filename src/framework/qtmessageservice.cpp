@@ -53,6 +53,27 @@ bool QtMessageService::askYesNo(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtMessageService::askOkCancel(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok | QMessageBox::Cancel, activeWindow());
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<QString> QtMessageService::choose(const QString& caption, const QString& prompt, const QStringList& options)
+{
+    QInputDialog dialog(activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(options);
+    dialog.setComboBoxEditable(false);
+    dialog.setOkButtonText(QStringLiteral("Conferma"));
+    dialog.setCancelButtonText(QStringLiteral("Annulla"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 std::optional<QString> QtMessageService::inputBox(const QString& caption, const QString& prompt, const QString& value)
 {
     QInputDialog dialog(activeWindow());

@@ -12,5 +12,7 @@ public:
     void information(const QString& text) override;
     bool askYesNo(const QString& text) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    bool askOkCancel(const QString& caption, const QString& text) override;
+    std::optional<QString> choose(const QString& caption, const QString& prompt, const QStringList& options) override;
     std::optional<std::pair<QString, QString>> askServerAndDrive(const QString& caption, const QString& label) override;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QString>
+#include <QStringList>
 
 // Every text the module shows to the operator goes through this service,
 // so that windows and data modules never open message boxes themselves and
@@ -19,6 +20,20 @@ public:
     virtual bool askYesNo(const QString& text) = 0;
     // The input box: the typed text on OK, nothing on Cancel.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // An OK/Cancel question in a box of that caption; true for OK. By
+    // default the Yes/No question answers it.
+    virtual bool askOkCancel(const QString& caption, const QString& text)
+    {
+        Q_UNUSED(caption);
+        return askYesNo(text);
+    }
+    // One of the options, or nothing on Cancel. By default the input box
+    // answers it.
+    virtual std::optional<QString> choose(const QString& caption, const QString& prompt, const QStringList& options)
+    {
+        Q_UNUSED(options);
+        return inputBox(caption, prompt, {});
+    }
     // The two-field dialog that asks for the database server and its drive.
     virtual std::optional<std::pair<QString, QString>> askServerAndDrive(const QString& caption, const QString& label) = 0;
 

@@ -1,0 +1,561 @@
+#include "framework/kzrgrid.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "db/catalog.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "framework/modellogriglia.h"
+#include "framework/pkzrgridform.h"
+#include "framework/rkzrgridform.h"
+#include "framework/stkzrgridform.h"
+#include "session/messageservice.h"
+#include "session/tabxsettings.h"
+
+namespace {
+
+const QString kRifiutoNonIndicizzato = QStringLiteral(
+    "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di grandi dimensioni");
+const QColor kColoriOrdinamentoSeguenti[] = {QColor(0xFF, 0x80, 0x00), QColor(0x80, 0x00, 0x80)};
+
+int larghezzaPredefinita(const db::ColumnInfo& colonna)
+{
+    int caratteri = colonna.size;
+    if (colonna.isNumeric())
+        caratteri = 12;
+    else if (colonna.isTemporal())
+        caratteri = 11;
+    return std::clamp(caratteri * 8, 48, 320);
+}
+
+} // namespace
+
+TKZRGrid::TKZRGrid(QWidget* parent)
+    : QTableView(parent)
+    , model_(new ModelloGriglia(this))
+{
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int colonna) {
+        ordinaColonna(colonna, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+}
+
+TKZRGrid::~TKZRGrid() = default;
+
+void TKZRGrid::SorgenteDati(db::Transaction& transaction)
+{
+    transaction_ = &transaction;
+    TipoTabella = 0;
+    try {
+        auto lettura = db::Transaction::startReadOnly(databaseImpostazioni());
+        impostazioni_ = ImpostazioniGriglia::leggi(*lettura, TabellaAspettoGriglie, Utente, CodiceProgetto);
+        lettura->commit();
+    } catch (const db::DbError& error) {
+        qWarning("Impostazioni griglia non lette: %s", error.what());
+    }
+    if (impostazioni_.coloreRecordSelez.isValid())
+        setStyleSheet(QStringLiteral("QTableView { selection-background-color: %1; }")
+                          .arg(impostazioni_.coloreRecordSelez.name()));
+}
+
+db::Database& TKZRGrid::databaseImpostazioni() const
+{
+    if (DatabaseImpostazioni)
+        return *DatabaseImpostazioni;
+    return transaction_->database();
+}
+
+bool TKZRGrid::aperto() const
+{
+    return model_->aperto();
+}
+
+QString TKZRGrid::baseSql() const
+{
+    return SQLIniziale.join(QLatin1Char(' ')).trimmed();
+}
+
+IstruzioneGriglia TKZRGrid::istruzioneCorrente() const
+{
+    return model_->istruzioneCorrente();
+}
+
+void TKZRGrid::caricaAspettoSalvato()
+{
+    if (aspettoCaricato_)
+        return;
+    aspettoCaricato_ = true;
+    try {
+        aspettoSalvato_ = AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).leggi(chiaveAspetto());
+    } catch (const std::exception& error) {
+        qWarning("Aspetto griglia non letto: %s", error.what());
+        aspettoSalvato_.clear();
+    }
+    ordinamento_ = OrdinamentoGriglia::daAspetto(aspettoSalvato_);
+}
+
+std::optional<ColonnaAspetto> TKZRGrid::colonnaSalvata(const QString& campo) const
+{
+    for (const ColonnaAspetto& colonna : aspettoSalvato_)
+        if (colonna.nomeCampo.compare(campo, Qt::CaseInsensitive) == 0)
+            return colonna;
+    return std::nullopt;
+}
+
+QString TKZRGrid::origineCampo(const QString& campo) const
+{
+    const int personalizzato = CampiPersonalizzati.indexOf(campo.toUpper());
+    if (personalizzato >= 0 && personalizzato < CampiPersonalizzatiDecodifica.size())
+        return CampiPersonalizzatiDecodifica[personalizzato];
+    const int colonna = model_->colonna(campo);
+    if (colonna >= 0)
+        return model_->colonne()[static_cast<size_t>(colonna)].origin;
+    if (const auto salvata = colonnaSalvata(campo))
+        return salvata->origine;
+    return {};
+}
+
+QString TKZRGrid::espressioneColonna(int colonna) const
+{
+    if (colonna < 0 || colonna >= static_cast<int>(model_->colonne().size()))
+        return {};
+    const db::ColumnInfo& info = model_->colonne()[static_cast<size_t>(colonna)];
+    const QString origine = origineCampo(info.name);
+    return origine.isEmpty() ? info.name : origine;
+}
+
+QString TKZRGrid::ordineRicordato() const
+{
+    return ordinamento_.clausola([this](const QString& campo) {
+        const bool restituito = model_->colonna(campo) >= 0 || colonnaSalvata(campo).has_value();
+        return restituito ? origineCampo(campo) : QString();
+    });
+}
+
+QString TKZRGrid::ordinePerChiavePrimaria() const
+{
+    if (!OrderBy || TipoTabella != 0 || NomeTabella.isEmpty() || !db::catalog::isPlainIdentifier(NomeTabella))
+        return {};
+    auto* self = const_cast<TKZRGrid*>(this);
+    if (!chiavePrimariaLetta_) {
+        self->chiavePrimariaLetta_ = true;
+        try {
+            auto lettura = db::Transaction::startReadOnly(transaction_->database());
+            self->chiavePrimaria_ = db::catalog::primaryKeyColumns(*lettura, NomeTabella);
+            lettura->commit();
+        } catch (const db::DbError& error) {
+            qWarning("Chiave primaria non letta: %s", error.what());
+        }
+    }
+    if (chiavePrimaria_.isEmpty())
+        return {};
+    QStringList campi;
+    for (const QString& campo : chiavePrimaria_)
+        campi << NomeTabella.toUpper() + QLatin1Char('.') + campo;
+    return QStringLiteral("ORDER BY ") + campi.join(QLatin1Char(','));
+}
+
+void TKZRGrid::Apri()
+{
+    if (!transaction_)
+        return;
+    if (PrimaDiAprire)
+        PrimaDiAprire();
+    caricaAspettoSalvato();
+    IstruzioneGriglia istruzione;
+    QString ordine;
+    if (ricerca_) {
+        istruzione = ricerca_->istruzione;
+        ordine = ricerca_->ordine.isEmpty() ? ordineRicordato() : ricerca_->ordine;
+    } else {
+        istruzione.sql = baseSql();
+        ordine = ordineRicordato();
+    }
+    // The rows are read in windows: a list without an order of its own
+    // takes the primary key's, so that every window sees the same order.
+    if (ordine.isEmpty())
+        ordine = ordinePerChiavePrimaria();
+    model_->apri(*transaction_, istruzione, ordine);
+    ApplicaAspetto();
+    if (model_->rowCount() > 0)
+        setCurrentIndex(model_->index(0, std::max(0, horizontalHeader()->logicalIndex(0))));
+}
+
+void TKZRGrid::apriConMessaggio()
+{
+    try {
+        Apri();
+    } catch (const db::DbError& error) {
+        MessageService::current().error(QStringLiteral("Errore nell'apertura della lista:\r") + error.message());
+    }
+}
+
+void TKZRGrid::Chiudi()
+{
+    SalvaAspetto();
+    model_->chiudi();
+}
+
+void TKZRGrid::applicaPredefinito()
+{
+    QHeaderView* header = horizontalHeader();
+    const auto& colonne = model_->colonne();
+    stati_.assign(colonne.size(), StatoColonna{});
+    for (int logico = 0; logico < static_cast<int>(colonne.size()); ++logico) {
+        const int visivo = header->visualIndex(logico);
+        if (visivo != logico)
+            header->moveSection(visivo, logico);
+        StatoColonna& stato = stati_[static_cast<size_t>(logico)];
+        stato.intestazione = colonne[static_cast<size_t>(logico)].name;
+        stato.larghezza = larghezzaPredefinita(colonne[static_cast<size_t>(logico)]);
+        model_->impostaIntestazione(logico, stato.intestazione);
+        model_->impostaColore(logico, QColor());
+        setColumnHidden(logico, false);
+        setColumnWidth(logico, stato.larghezza);
+    }
+}
+
+void TKZRGrid::ApplicaAspetto()
+{
+    if (!model_->aperto())
+        return;
+    applicaPredefinito();
+    QHeaderView* header = horizontalHeader();
+    for (const ColonnaAspetto& riga : aspettoSalvato_) {
+        const int logico = model_->colonna(riga.nomeCampo);
+        if (logico < 0 || riga.posizione < 0 || riga.posizione >= model_->columnCount())
+            continue;
+        header->moveSection(header->visualIndex(logico), riga.posizione);
+    }
+    for (const ColonnaAspetto& riga : aspettoSalvato_) {
+        const int logico = model_->colonna(riga.nomeCampo);
+        if (logico < 0)
+            continue;
+        StatoColonna& stato = stati_[static_cast<size_t>(logico)];
+        if (riga.larghezza > 0)
+            stato.larghezza = riga.larghezza;
+        if (!riga.nomeColonna.isEmpty())
+            stato.intestazione = riga.nomeColonna;
+        stato.colore = riga.coloreColonna;
+        stato.visibile = riga.visibile;
+        model_->impostaIntestazione(logico, stato.intestazione);
+        model_->impostaColore(logico, stato.colore ? coloreDaCodice(stato.colore) : QColor());
+        setColumnWidth(logico, stato.larghezza);
+        setColumnHidden(logico, !stato.visibile);
+    }
+    coloraIntestazioni();
+    if (Situazione > 0 && memorizzazioneDisabilitata()) {
+        Situazione = -Situazione;
+        try {
+            AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
+        } catch (const std::exception& error) {
+            qWarning("Aspetto griglia non salvato: %s", error.what());
+        }
+    }
+}
+
+bool TKZRGrid::memorizzazioneDisabilitata()
+{
+    try {
+        auto lettura = db::Transaction::startReadOnly(databaseImpostazioni());
+        const bool disabilitata = tabx::valore(*lettura, QStringLiteral("DisabilitaMemPosGriglie"), Utente).trimmed()
+            == QLatin1String("1");
+        lettura->commit();
+        return disabilitata;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+void TKZRGrid::coloraIntestazioni()
+{
+    const auto& colonne = model_->colonne();
+    for (int logico = 0; logico < static_cast<int>(colonne.size()); ++logico) {
+        const QString& campo = colonne[static_cast<size_t>(logico)].name;
+        QColor colore;
+        if (colonnaIndicizzata(campo))
+            colore = impostazioni_.coloreCampiIndic;
+        const int k = ordinamento_.indice(campo);
+        if (k == 0)
+            colore = impostazioni_.coloreCampoOrd;
+        else if (k > 0)
+            colore = kColoriOrdinamentoSeguenti[(k - 1) % 2];
+        model_->impostaColoreIntestazione(logico, colore);
+    }
+}
+
+bool TKZRGrid::colonnaIndicizzata(const QString& campo) const
+{
+    const QStringList indicizzati = CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& indicizzato : indicizzati)
+        if (indicizzato.trimmed().compare(campo, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::vector<ColonnaAspetto> TKZRGrid::aspettoCorrente() const
+{
+    std::vector<ColonnaAspetto> colonne;
+    const QHeaderView* header = horizontalHeader();
+    const auto& info = model_->colonne();
+    for (int visivo = 0; visivo < static_cast<int>(info.size()); ++visivo) {
+        const int logico = header->logicalIndex(visivo);
+        const size_t l = static_cast<size_t>(logico);
+        const StatoColonna& stato = l < stati_.size() ? stati_[l] : StatoColonna{};
+        ColonnaAspetto colonna;
+        colonna.nomeCampo = info[l].name.left(64).toUpper();
+        colonna.larghezza = isColumnHidden(logico) ? stato.larghezza : columnWidth(logico);
+        colonna.posizione = visivo;
+        colonna.nomeColonna = stato.intestazione.isEmpty() ? info[l].name : stato.intestazione;
+        colonna.ordinamento = ordinamento_.valore(info[l].name);
+        colonna.visibile = !isColumnHidden(logico);
+        colonna.coloreColonna = stato.colore;
+        colonna.origine = origineCampo(info[l].name).toUpper();
+        colonne.push_back(colonna);
+    }
+    return colonne;
+}
+
+void TKZRGrid::SalvaAspetto()
+{
+    if (!model_->aperto() || model_->colonne().empty())
+        return;
+    try {
+        AspettoGriglia aspetto(databaseImpostazioni(), TabellaAspettoGriglia);
+        const std::vector<ColonnaAspetto> correnti = aspettoCorrente();
+        aspetto.salva(chiaveAspetto(), correnti);
+        aspettoSalvato_ = aspetto.leggi(chiaveAspetto());
+    } catch (const std::exception& error) {
+        qWarning("Aspetto griglia non salvato: %s", error.what());
+    }
+}
+
+QVariant TKZRGrid::valoreCorrente(const QString& campo) const
+{
+    const QModelIndex corrente = currentIndex();
+    if (!corrente.isValid())
+        return {};
+    return model_->valore(corrente.row(), model_->colonna(campo));
+}
+
+bool TKZRGrid::posiziona(const QString& campo, const QVariant& valore)
+{
+    const int colonna = model_->colonna(campo);
+    const int riga = model_->trova(colonna, valore);
+    if (riga < 0)
+        return false;
+    const int colonnaCorrente = currentIndex().isValid() ? currentIndex().column() : colonna;
+    setCurrentIndex(model_->index(riga, colonnaCorrente));
+    scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
+bool TKZRGrid::puoCercareSu(const QString& campo)
+{
+    if (TipoTabella != 0 || TabellaPiccola || impostazioni_.abilitaRicF5Sempre || colonnaIndicizzata(campo))
+        return true;
+    MessageService::current().warning(kRifiutoNonIndicizzato);
+    return false;
+}
+
+void TKZRGrid::ordinaColonna(int colonna, bool ctrl)
+{
+    if (!model_->aperto() || colonna < 0 || colonna >= model_->columnCount())
+        return;
+    const QString campo = model_->colonne()[static_cast<size_t>(colonna)].name;
+    if (!puoCercareSu(campo))
+        return;
+    SalvaAspetto();
+    ordinamento_.cliccato(campo, ctrl);
+    if (ricerca_)
+        ricerca_->ordine.clear();
+    apriConMessaggio();
+    SalvaAspetto();
+}
+
+void TKZRGrid::RicercaSuCampoCorrente()
+{
+    if (!RicercaAbilitata || !model_->aperto())
+        return;
+    const QModelIndex corrente = currentIndex();
+    const int colonna = corrente.isValid() ? corrente.column() : horizontalHeader()->logicalIndex(0);
+    if (colonna < 0)
+        return;
+    if (!puoCercareSu(model_->colonne()[static_cast<size_t>(colonna)].name))
+        return;
+    SalvaAspetto();
+    TRKZRGridForm dialogo(*this, colonna, this);
+    dialogo.exec();
+}
+
+void TKZRGrid::eseguiRicerca(int colonna, const CriterioRicerca& criterio)
+{
+    if (colonna < 0 || colonna >= model_->columnCount())
+        return;
+    const db::ColumnInfo& info = model_->colonne()[static_cast<size_t>(colonna)];
+    CampoRicerca campo;
+    campo.espressione = espressioneColonna(colonna);
+    campo.tipo = info.isTemporal() ? CampoRicerca::Tipo::Data
+        : info.isNumeric()         ? CampoRicerca::Tipo::Numero
+                                   : CampoRicerca::Tipo::Testo;
+    if (campo.tipo == CampoRicerca::Tipo::Data && !criterio.generica && !criterio.dal.isValid())
+        return;
+    emit OnInizioRicerca();
+    Ricerca ricerca;
+    if (criterio.generica) {
+        QStringList origini;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const QString origine = origineCampo(model_->colonne()[static_cast<size_t>(c)].name);
+            if (!origine.isEmpty())
+                origini << origine;
+        }
+        ricerca.istruzione = ricercagriglia::suTuttiICampi(baseSql(), origini, criterio.testo);
+    } else {
+        ricerca.istruzione = ricercagriglia::suCampo(baseSql(), campo, criterio);
+        ricerca.ordine = ricercagriglia::ordine(campo, criterio);
+    }
+    ricerca_ = ricerca;
+    ultimaRicerca = criterio;
+    try {
+        Apri();
+    } catch (const db::DbError& error) {
+        ricerca_.reset();
+        MessageService::current().error(QStringLiteral("Errore nella ricerca:\r") + error.message());
+        apriConMessaggio();
+    }
+    emit OnFineRicerca();
+}
+
+void TKZRGrid::AnnullaRicerca()
+{
+    if (!model_->aperto() && !ricerca_)
+        return;
+    emit OnInizioRicerca();
+    ricerca_.reset();
+    apriConMessaggio();
+    emit OnFineRicerca();
+}
+
+void TKZRGrid::DimezzaLarghezzaColonna()
+{
+    const QModelIndex corrente = currentIndex();
+    if (!corrente.isValid())
+        return;
+    setColumnWidth(corrente.column(), columnWidth(corrente.column()) / 2);
+    stati_[static_cast<size_t>(corrente.column())].larghezza = columnWidth(corrente.column());
+}
+
+void TKZRGrid::PersonalizzaGriglia()
+{
+    if (!model_->aperto())
+        return;
+    SalvaAspetto();
+    TPKZRGridForm dialogo(*this, this);
+    dialogo.exec();
+    aspettoCaricato_ = false;
+    caricaAspettoSalvato();
+    ApplicaAspetto();
+}
+
+void TKZRGrid::ripristinaAspettoBase()
+{
+    AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).elimina(chiaveAspetto());
+    aspettoSalvato_.clear();
+    aspettoCaricato_ = true;
+    ordinamento_.azzera();
+    emit OnInizioRicerca();
+    ricerca_.reset();
+    apriConMessaggio();
+    emit OnFineRicerca();
+    AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
+}
+
+void TKZRGrid::StampaGriglia()
+{
+    if (TipoTabella != 0) {
+        MessageService::current().information(QStringLiteral("Funzionalità non disponibile per questo tipo di vista"));
+        return;
+    }
+    if (NomeTabella.isEmpty() || !model_->aperto())
+        return;
+    SalvaAspetto();
+    TStKZRGridForm dialogo(*this, this);
+    dialogo.exec();
+}
+
+void TKZRGrid::impostaVociFinestra(const QList<QAction*>& voci)
+{
+    vociFinestra_ = voci;
+}
+
+QMenu* TKZRGrid::creaMenu()
+{
+    auto* menu = new QMenu(this);
+    if (!vociFinestra_.isEmpty()) {
+        menu->addActions(vociFinestra_);
+        menu->addSeparator();
+    }
+    const bool aperto = model_->aperto();
+    QAction* ricerca = menu->addAction(QStringLiteral("Ricerca su campo Corrente"), this, &TKZRGrid::RicercaSuCampoCorrente);
+    ricerca->setShortcut(Qt::Key_F5);
+    ricerca->setEnabled(RicercaAbilitata && aperto);
+    QAction* annulla = menu->addAction(QStringLiteral("Annulla ricerca"), this, &TKZRGrid::AnnullaRicerca);
+    annulla->setShortcut(Qt::Key_F6);
+    annulla->setEnabled(aperto);
+    QAction* chiave = menu->addAction(QStringLiteral("Ricerca su chiave "));
+    chiave->setShortcut(Qt::Key_F7);
+    chiave->setVisible(false);
+    chiave->setEnabled(false);
+    QAction* query = menu->addAction(QStringLiteral("Query"));
+    query->setShortcut(Qt::Key_F8);
+    query->setEnabled(false);   // the query window is not available in this version
+    QAction* dimezza = menu->addAction(QStringLiteral("Dimezza larghezza colonna"), this, &TKZRGrid::DimezzaLarghezzaColonna);
+    dimezza->setShortcut(Qt::Key_F9);
+    dimezza->setEnabled(aperto);
+    QAction* personalizza = menu->addAction(QStringLiteral("Personalizza Griglia"), this, &TKZRGrid::PersonalizzaGriglia);
+    personalizza->setEnabled(aperto);
+    QAction* stampa = menu->addAction(QStringLiteral("Stampa"), this, &TKZRGrid::StampaGriglia);
+    stampa->setVisible(TipoTabella == 0);
+    stampa->setEnabled(aperto && !NomeTabella.isEmpty());
+    return menu;
+}
+
+void TKZRGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = creaMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TKZRGrid::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F5:
+        RicercaSuCampoCorrente();
+        return;
+    case Qt::Key_F6:
+        AnnullaRicerca();
+        return;
+    case Qt::Key_F9:
+        DimezzaLarghezzaColonna();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QStringList>
+#include <QTableView>
+
+#include "framework/aspettogriglia.h"
+#include "framework/impostazionigriglia.h"
+#include "framework/ordinamentogriglia.h"
+#include "framework/ricercagriglia.h"
+
+class ModelloGriglia;
+class QAction;
+class QMenu;
+namespace db { class Database; class Transaction; }
+
+// The grid of every list window: the window sets the keys of its layout,
+// hands over its transaction and fills SQLIniziale in PrimaDiAprire; the
+// grid orders, searches, keeps each user's layout and prints.
+class TKZRGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TKZRGrid(QWidget* parent = nullptr);
+    ~TKZRGrid() override;
+
+    QStringList SQLIniziale;
+    bool TabellaPiccola = false;
+    QString TabellaAspettoGriglia = QStringLiteral("STOASP1");
+    db::Database* DatabaseImpostazioni = nullptr;
+    int Situazione = 0;
+    int Utente = 0;
+    int TipoTabella = 0;                      // 0 query, 1 table, 2 in-memory table
+    int CodiceProgetto = 0;
+    QString TabellaPosizioneFinestre = QStringLiteral("STOPOS1");
+    QString TabellaAspettoGriglie = QStringLiteral("SETGRID");
+    QColor ColoreRecordSelezionato() const { return impostazioni_.coloreRecordSelez; }
+    QString CampiIndicizzati;                 // "CODICE;RAGSOC"
+    bool OrderBy = true;
+    QStringList CampiPersonalizzati;
+    QStringList CampiPersonalizzatiDecodifica;
+
+    QString NomeTabella;
+    QString BinDir;
+    QString NomeDitta;
+    bool RicercaAbilitata = true;
+
+    // The window's before-open handler: rebuild SQLIniziale unless a search
+    // is running (OnInizioRicerca .. OnFineRicerca).
+    std::function<void()> PrimaDiAprire;
+
+    // Installs the dataset's transaction and reads the user's settings.
+    void SorgenteDati(db::Transaction& transaction);
+    // Opens (or re-opens) the list and applies the layout.
+    void Apri();
+    // Saves the layout and closes the list.
+    void Chiudi();
+    void SalvaAspetto();
+    void ApplicaAspetto();
+
+    bool aperto() const;
+    ModelloGriglia& modello() const { return *model_; }
+    const OrdinamentoGriglia& ordinamento() const { return ordinamento_; }
+    const ImpostazioniGriglia& impostazioni() const { return impostazioni_; }
+    bool ricercaAttiva() const { return ricerca_.has_value(); }
+    // The statement shown, order included.
+    IstruzioneGriglia istruzioneCorrente() const;
+    ChiaveAspetto chiaveAspetto() const { return {CodiceProgetto, Situazione, Utente}; }
+    std::vector<ColonnaAspetto> aspettoCorrente() const;
+    db::Database& databaseImpostazioni() const;
+
+    QVariant valoreCorrente(const QString& campo) const;
+    bool posiziona(const QString& campo, const QVariant& valore);
+    // The column's SQL expression for searches and sorts.
+    QString espressioneColonna(int colonna) const;
+    bool colonnaIndicizzata(const QString& campo) const;
+
+    // The window's own pop-up items, shown before the grid's.
+    void impostaVociFinestra(const QList<QAction*>& voci);
+    QMenu* creaMenu();
+
+    void RicercaSuCampoCorrente();            // F5
+    void AnnullaRicerca();                    // F6
+    void DimezzaLarghezzaColonna();           // F9
+    void PersonalizzaGriglia();
+    void StampaGriglia();
+    // A double click on a column title.
+    void ordinaColonna(int colonna, bool ctrl);
+    // Runs a search as the search dialog asks it.
+    void eseguiRicerca(int colonna, const CriterioRicerca& criterio);
+    // Back to the base statement and the stored default layout.
+    void ripristinaAspettoBase();
+
+    // What the search dialog remembers between searches.
+    CriterioRicerca ultimaRicerca;
+
+signals:
+    void OnInizioRicerca();
+    void OnFineRicerca();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct StatoColonna {
+        QString intestazione;
+        int colore = 0;
+        bool visibile = true;
+        int larghezza = 0;
+    };
+    struct Ricerca {
+        IstruzioneGriglia istruzione;
+        QString ordine;      // empty: the remembered sort
+    };
+
+    QString baseSql() const;
+    QString ordineRicordato() const;
+    QString ordinePerChiavePrimaria() const;
+    QString origineCampo(const QString& campo) const;
+    bool puoCercareSu(const QString& campo);
+    bool memorizzazioneDisabilitata();
+    void caricaAspettoSalvato();
+    void applicaPredefinito();
+    void coloraIntestazioni();
+    void apriConMessaggio();
+    std::optional<ColonnaAspetto> colonnaSalvata(const QString& campo) const;
+
+    ModelloGriglia* model_;
+    db::Transaction* transaction_ = nullptr;
+    ImpostazioniGriglia impostazioni_;
+    OrdinamentoGriglia ordinamento_;
+    std::vector<ColonnaAspetto> aspettoSalvato_;
+    bool aspettoCaricato_ = false;
+    std::vector<StatoColonna> stati_;
+    std::optional<Ricerca> ricerca_;
+    QList<QAction*> vociFinestra_;
+    QStringList chiavePrimaria_;
+    bool chiavePrimariaLetta_ = false;
+};

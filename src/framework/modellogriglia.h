@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include "db/query.h"
+#include "framework/ricercagriglia.h"
+
+namespace db { class Transaction; }
+
+// The rows of a grid, read from Firebird as the view reaches them: windows
+// of rows on the statement's order (ROWS n TO m), a bounded cache of
+// windows, and the row count taken once the first window is shown.
+class ModelloGriglia : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kRigheFinestra = 100;
+    static constexpr int kFinestreInCache = 40;
+
+    explicit ModelloGriglia(QObject* parent = nullptr);
+    ~ModelloGriglia() override;
+
+    // Opens the statement with its order; reads the first window at once.
+    void apri(db::Transaction& transaction, const IstruzioneGriglia& istruzione, const QString& ordine);
+    void chiudi();
+    bool aperto() const { return query_ != nullptr; }
+    // The open statement with its order.
+    IstruzioneGriglia istruzioneCorrente() const;
+    const IstruzioneGriglia& istruzione() const { return istruzione_; }
+    const QString& ordine() const { return ordine_; }
+
+    const std::vector<db::ColumnInfo>& colonne() const { return colonne_; }
+    int colonna(const QString& nome) const;   // -1 when absent
+    QVariant valore(int riga, int colonna) const;
+    QString testo(int riga, int colonna) const;
+
+    // Takes the row count now (done by itself from the event loop after
+    // opening); the rows then reach the whole list.
+    void conta();
+    bool contato() const { return contato_; }
+    // The first row whose column holds the value, -1 when none.
+    int trova(int colonna, const QVariant& valore);
+    int finestreInCache() const { return static_cast<int>(cache_.size()); }
+
+    void impostaIntestazione(int colonna, const QString& testo);
+    void impostaColore(int colonna, const QColor& colore);
+    void impostaColoreIntestazione(int colonna, const QColor& colore);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString formatta(const db::ColumnInfo& colonna, const QVariant& valore);
+
+signals:
+    void righeContate(int righe);
+
+private:
+    using Riga = std::vector<QVariant>;
+    struct Finestra {
+        std::vector<Riga> righe;
+        uint64_t usata = 0;
+    };
+    const Finestra* finestra(int indice) const;
+    const Riga* riga(int indice) const;
+    void leggiFinestra(int indice) const;
+    void liberaCache() const;
+
+    db::Transaction* transaction_ = nullptr;
+    IstruzioneGriglia istruzione_;
+    QString ordine_;
+    std::unique_ptr<db::Query> query_;
+    std::vector<db::ColumnInfo> colonne_;
+    std::vector<QString> intestazioni_;
+    std::vector<QColor> colori_;
+    std::vector<QColor> coloriIntestazione_;
+    int righe_ = 0;
+    bool contato_ = false;
+    mutable std::map<int, Finestra> cache_;
+    mutable uint64_t orologio_ = 0;
+};
