@@ -1,5 +1,7 @@
 #include "framework/modellogriglia.h"
 
+#include <limits>
+
 #include <QLocale>
 #include <QTimer>
 
@@ -9,6 +11,7 @@ namespace {
 
 const QString kDa = QStringLiteral("VARTEM_RIGA_DA");
 const QString kA = QStringLiteral("VARTEM_RIGA_A");
+const QString kChiave = QStringLiteral("VARTEM_CHIAVE");
 
 QString conOrdine(const IstruzioneGriglia& istruzione, const QString& ordine)
 {
@@ -34,7 +37,10 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
 {
     beginResetModel();
     query_.reset();
+    queryChiave_.reset();
+    scansione_.reset();
     cache_.clear();
+    scorrimento_ = scorrimentoPer(istruzione.sql, ordine);
     transaction_ = &transaction;
     istruzione_ = istruzione;
     ordine_ = ordine;
@@ -64,7 +70,7 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
     contato_ = prime < kRigheFinestra;
     endResetModel();
     if (!contato_)
-        QTimer::singleShot(0, this, [this] { conta(); });
+        QTimer::singleShot(0, this, &ModelloGriglia::contaAPassi);
 }
 
 void ModelloGriglia::chiudi()
@@ -73,6 +79,9 @@ void ModelloGriglia::chiudi()
         return;
     beginResetModel();
     query_.reset();
+    queryChiave_.reset();
+    scansione_.reset();
+    scorrimento_.reset();
     cache_.clear();
     righe_ = 0;
     contato_ = false;
@@ -97,6 +106,13 @@ int ModelloGriglia::colonna(const QString& nome) const
 void ModelloGriglia::leggiFinestra(int indice) const
 {
     Finestra finestra;
+    if (indice > 0 && scorrimento_ && static_cast<size_t>(indice) < scorrimento_->segnalibri.size()) {
+        leggiDaSegnalibro(indice, finestra);
+        finestra.usata = ++orologio_;
+        cache_[indice] = std::move(finestra);
+        liberaCache();
+        return;
+    }
     query_->clearParams();
     lega(*query_, istruzione_);
     query_->setParam(kDa, int64_t{indice} * kRigheFinestra + 1);
@@ -113,6 +129,168 @@ void ModelloGriglia::leggiFinestra(int indice) const
     finestra.usata = ++orologio_;
     cache_[indice] = std::move(finestra);
     liberaCache();
+}
+
+void ModelloGriglia::leggiDaSegnalibro(int indice, Finestra& finestra) const
+{
+    const Segnalibro& segnalibro = scorrimento_->segnalibri[static_cast<size_t>(indice)];
+    const bool chiaveNulla = segnalibro.chiave.isNull();
+    if (chiaveNulla && !scorrimento_->discendente) {
+        // empty keys come first: the window is near the top anyway
+        query_->clearParams();
+        lega(*query_, istruzione_);
+        query_->setParam(kDa, int64_t{indice} * kRigheFinestra + 1);
+        query_->setParam(kA, int64_t{indice + 1} * kRigheFinestra);
+        query_->execute();
+    } else {
+        const QString& expr = scorrimento_->espressione;
+        const QString condizione = chiaveNulla ? QStringLiteral("(%1 IS NULL)").arg(expr)
+            : scorrimento_->discendente      ? QStringLiteral("(%1 <= :%2 OR %1 IS NULL)").arg(expr, kChiave)
+                                             : QStringLiteral("(%1 >= :%2)").arg(expr, kChiave);
+        if (!queryChiave_ || queryChiave_->paramIndex(kChiave) < 0 != chiaveNulla) {
+            const QString sql = istruzione_.sql
+                + (ricercagriglia::haWhere(istruzione_.sql) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
+                + condizione + QLatin1Char(' ') + ordine_ + QStringLiteral(" ROWS :%1 TO :%2").arg(kDa, kA);
+            queryChiave_ = std::make_unique<db::Query>(*transaction_, sql);
+        }
+        queryChiave_->clearParams();
+        lega(*queryChiave_, istruzione_);
+        if (!chiaveNulla)
+            queryChiave_->setParam(kChiave, db::fromVariant(segnalibro.chiave));
+        queryChiave_->setParam(kDa, int64_t{segnalibro.salto} + 1);
+        queryChiave_->setParam(kA, int64_t{segnalibro.salto} + kRigheFinestra);
+        queryChiave_->execute();
+    }
+    db::Query& query = queryChiave_ && !(chiaveNulla && !scorrimento_->discendente) ? *queryChiave_ : *query_;
+    const int colonne = query.fieldCount();
+    while (query.next()) {
+        Riga riga(static_cast<size_t>(colonne));
+        for (int c = 0; c < colonne; ++c)
+            riga[static_cast<size_t>(c)] = query.field(c).value();
+        finestra.righe.push_back(std::move(riga));
+    }
+    query.close();
+}
+
+std::optional<ModelloGriglia::Scorrimento> ModelloGriglia::scorrimentoPer(const QString& sql, const QString& ordine)
+{
+    const QString clausola = ordine.trimmed();
+    if (!clausola.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+        return std::nullopt;
+    QString espressione = clausola.mid(9).trimmed();
+    if (ricercagriglia::posizioneParola(espressione, QStringLiteral(",")) >= 0 || espressione.contains(QLatin1Char(',')))
+        return std::nullopt;
+    Scorrimento scorrimento;
+    if (espressione.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+        scorrimento.discendente = true;
+        espressione.chop(5);
+    }
+    scorrimento.espressione = espressione.trimmed();
+    const QString testo = sql.trimmed();
+    const int from = ricercagriglia::posizioneParola(testo, QStringLiteral("FROM"));
+    const bool semplice = testo.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) && from > 0
+        && ricercagriglia::posizioneParola(testo, QStringLiteral("UNION")) < 0
+        && ricercagriglia::posizioneParola(testo, QStringLiteral("GROUP")) < 0
+        && ricercagriglia::posizioneParola(testo, QStringLiteral("DISTINCT")) < 0
+        && ricercagriglia::posizioneParola(testo, QStringLiteral("FIRST")) < 0
+        && ricercagriglia::posizioneParola(testo, QStringLiteral("ROWS")) < 0;
+    if (!semplice || scorrimento.espressione.isEmpty())
+        return std::nullopt;
+    scorrimento.daFrom = testo.mid(from);
+    return scorrimento;
+}
+
+bool ModelloGriglia::contaConSegnalibri(int massimo)
+{
+    Scorrimento& scorrimento = *scorrimento_;
+    if (!scansione_) {
+        scansione_ = std::make_unique<Scansione>();
+        scansione_->query = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("SELECT %1 %2 %3").arg(scorrimento.espressione, scorrimento.daFrom, ordine_));
+        lega(*scansione_->query, istruzione_);
+        scansione_->query->execute();
+        scorrimento.segnalibri.clear();
+    }
+    Scansione& scan = *scansione_;
+    for (int letti = 0; letti < massimo; ++letti) {
+        if (!scan.query->next()) {
+            const int righe = scan.righe;
+            scansione_.reset();
+            aggiornaRighe(righe);
+            return true;
+        }
+        QVariant chiave = scan.query->field(0).value();
+        if (scan.righe > 0 && chiave == scan.ultima) {
+            ++scan.corsa;
+        } else {
+            scan.corsa = 0;
+            scan.ultima = chiave;
+        }
+        if (scan.righe % kRigheFinestra == 0)
+            scorrimento.segnalibri.push_back({std::move(chiave), scan.corsa});
+        ++scan.righe;
+    }
+    // Part of the list is counted: the rows read so far are reachable.
+    const int finoA = (scan.righe / kRigheFinestra) * kRigheFinestra;
+    if (finoA > righe_) {
+        beginInsertRows({}, righe_, finoA - 1);
+        righe_ = finoA;
+        endInsertRows();
+    }
+    return false;
+}
+
+int ModelloGriglia::posizioneConChiave(int colonna, const QVariant& valore)
+{
+    const db::ColumnInfo& info = colonne_[static_cast<size_t>(colonna)];
+    const QString& expr = scorrimento_->espressione;
+    if (valore.isNull() || (info.origin.compare(expr, Qt::CaseInsensitive) != 0 && info.name.compare(expr, Qt::CaseInsensitive) != 0))
+        return -2;
+    // The bookmarks tell the window where the value should be; the database
+    // counts only when the value is not found there.
+    const auto& segnalibri = scorrimento_->segnalibri;
+    const bool discendente = scorrimento_->discendente;
+    size_t oltre = segnalibri.size();
+    for (size_t i = 0; i < segnalibri.size(); ++i) {
+        const QVariant& chiave = segnalibri[i].chiave;
+        if (chiave.isNull()) {
+            if (discendente) {
+                oltre = i;
+                break;
+            }
+            continue;
+        }
+        const QPartialOrdering ordine = QVariant::compare(chiave, valore);
+        if (ordine == QPartialOrdering::Unordered) {
+            oltre = segnalibri.size() + 1;
+            break;
+        }
+        if (discendente ? ordine != QPartialOrdering::Greater : ordine != QPartialOrdering::Less) {
+            oltre = i;
+            break;
+        }
+    }
+    if (oltre <= segnalibri.size()) {
+        const int prima = std::max(0, static_cast<int>(oltre) - 1);
+        for (int w = prima; w <= prima + 2 && w * kRigheFinestra < righe_; ++w) {
+            const Finestra* f = finestra(w);
+            for (size_t i = 0; f && i < f->righe.size(); ++i)
+                if (f->righe[i][static_cast<size_t>(colonna)] == valore)
+                    return w * kRigheFinestra + static_cast<int>(i);
+        }
+    }
+    const QString prima = scorrimento_->discendente ? QStringLiteral("(%1 > :%2)").arg(expr, kChiave)
+                                                    : QStringLiteral("(%1 < :%2 OR %1 IS NULL)").arg(expr, kChiave);
+    db::Query count(*transaction_, QStringLiteral("SELECT COUNT(*) %1 %2 %3")
+                                       .arg(scorrimento_->daFrom,
+                                            ricercagriglia::haWhere(istruzione_.sql) ? QStringLiteral("AND") : QStringLiteral("WHERE"),
+                                            prima));
+    lega(count, istruzione_);
+    count.setParam(kChiave, db::fromVariant(valore));
+    const int posizione = count.open() ? count.field(0).asInt() : -1;
+    if (posizione < 0 || posizione >= righe_)
+        return -1;
+    return this->valore(posizione, colonna) == valore ? posizione : -1;
 }
 
 void ModelloGriglia::liberaCache() const
@@ -169,9 +347,29 @@ void ModelloGriglia::conta()
 {
     if (!query_ || contato_)
         return;
+    if (scorrimento_) {
+        contaConSegnalibri(std::numeric_limits<int>::max());
+        return;
+    }
     db::Query count(*transaction_, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(istruzione_.sql));
     lega(count, istruzione_);
-    const int totale = count.open() ? count.field(0).asInt() : 0;
+    aggiornaRighe(count.open() ? count.field(0).asInt() : 0);
+}
+
+void ModelloGriglia::contaAPassi()
+{
+    if (!query_ || contato_)
+        return;
+    if (!scorrimento_) {
+        conta();
+        return;
+    }
+    if (!contaConSegnalibri(kRighePerPasso))
+        QTimer::singleShot(0, this, &ModelloGriglia::contaAPassi);
+}
+
+void ModelloGriglia::aggiornaRighe(int totale)
+{
     contato_ = true;
     if (totale > righe_) {
         beginInsertRows({}, righe_, totale - 1);
@@ -193,6 +391,12 @@ int ModelloGriglia::trova(int colonna, const QVariant& valore)
         for (size_t i = 0; i < f.righe.size(); ++i)
             if (f.righe[i][static_cast<size_t>(colonna)] == valore)
                 return indice * kRigheFinestra + static_cast<int>(i);
+    conta();
+    if (scorrimento_) {
+        const int posizione = posizioneConChiave(colonna, valore);
+        if (posizione != -2)
+            return posizione;
+    }
     // One cursor over the whole statement, reading until the value shows.
     db::Query scan(*transaction_, conOrdine(istruzione_, ordine_));
     lega(scan, istruzione_);
@@ -201,8 +405,6 @@ int ModelloGriglia::trova(int colonna, const QVariant& valore)
     while (scan.next()) {
         if (scan.field(colonna).value() == valore) {
             scan.close();
-            if (!contato_ && posizione >= righe_)
-                conta();
             return posizione < righe_ ? posizione : -1;
         }
         ++posizione;

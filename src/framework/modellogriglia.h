@@ -20,8 +20,9 @@ namespace db { class Transaction; }
 class ModelloGriglia : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kRigheFinestra = 100;
-    static constexpr int kFinestreInCache = 40;
+    static constexpr int kRigheFinestra = 50;
+    static constexpr int kFinestreInCache = 80;
+    static constexpr int kRighePerPasso = 20000;
 
     explicit ModelloGriglia(QObject* parent = nullptr);
     ~ModelloGriglia() override;
@@ -40,8 +41,9 @@ public:
     QVariant valore(int riga, int colonna) const;
     QString testo(int riga, int colonna) const;
 
-    // Takes the row count now (done by itself from the event loop after
-    // opening); the rows then reach the whole list.
+    // Takes the row count now; after opening the model counts by itself
+    // from the event loop, a slice at a time, the rows reaching further
+    // at each slice.
     void conta();
     bool contato() const { return contato_; }
     // The first row whose column holds the value, -1 when none.
@@ -68,6 +70,28 @@ private:
         std::vector<Riga> righe;
         uint64_t usata = 0;
     };
+    // A list ordered by one expression is read by key: the counting pass
+    // notes the key at the start of every window (and how many rows with
+    // that key come before it), and a window is read from there.
+    struct Segnalibro {
+        QVariant chiave;
+        int salto = 0;
+    };
+    struct Scorrimento {
+        QString espressione;
+        bool discendente = false;
+        QString daFrom;       // "FROM ..." of the statement
+        std::vector<Segnalibro> segnalibri;
+    };
+    static std::optional<Scorrimento> scorrimentoPer(const QString& sql, const QString& ordine);
+    // Reads up to massimo keys of the counting pass; true when it ended.
+    bool contaConSegnalibri(int massimo);
+    void contaAPassi();
+    void aggiornaRighe(int totale);
+    // Position of a value of the ordering column; -2 when the column is
+    // not the ordering one.
+    int posizioneConChiave(int colonna, const QVariant& valore);
+    void leggiDaSegnalibro(int indice, Finestra& finestra) const;
     const Finestra* finestra(int indice) const;
     const Riga* riga(int indice) const;
     void leggiFinestra(int indice) const;
@@ -77,6 +101,15 @@ private:
     IstruzioneGriglia istruzione_;
     QString ordine_;
     std::unique_ptr<db::Query> query_;
+    mutable std::unique_ptr<db::Query> queryChiave_;
+    std::optional<Scorrimento> scorrimento_;
+    struct Scansione {
+        std::unique_ptr<db::Query> query;
+        int righe = 0;
+        int corsa = 0;
+        QVariant ultima;
+    };
+    std::unique_ptr<Scansione> scansione_;
     std::vector<db::ColumnInfo> colonne_;
     std::vector<QString> intestazioni_;
     std::vector<QColor> colori_;

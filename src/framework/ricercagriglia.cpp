@@ -42,11 +42,16 @@ QString IstruzioneGriglia::testo() const
 
 namespace ricercagriglia {
 
-bool haWhere(const QString& sql)
+int posizioneParola(const QString& sql, const QString& parola)
 {
     int depth = 0;
     bool quoted = false;
     const QString upper = sql.toUpper();
+    const QString cercata = parola.toUpper();
+    const int n = static_cast<int>(cercata.size());
+    auto separatore = [&upper](int i) {
+        return i < 0 || i >= upper.size() || !(upper[i].isLetterOrNumber() || upper[i] == QLatin1Char('_'));
+    };
     for (int i = 0; i < upper.size(); ++i) {
         const QChar c = upper[i];
         if (c == QLatin1Char('\'')) {
@@ -57,15 +62,16 @@ bool haWhere(const QString& sql)
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && upper.mid(i, 5) == QLatin1String("WHERE")) {
-            const bool inizioParola = i == 0 || !(upper[i - 1].isLetterOrNumber() || upper[i - 1] == QLatin1Char('_'));
-            const bool fineParola = i + 5 >= upper.size()
-                || !(upper[i + 5].isLetterOrNumber() || upper[i + 5] == QLatin1Char('_'));
-            if (inizioParola && fineParola)
-                return true;
+        } else if (depth == 0 && upper.mid(i, n) == cercata && separatore(i - 1) && separatore(i + n)) {
+            return i;
         }
     }
-    return false;
+    return -1;
+}
+
+bool haWhere(const QString& sql)
+{
+    return posizioneParola(sql, QStringLiteral("WHERE")) >= 0;
 }
 
 IstruzioneGriglia suCampo(const QString& base, const CampoRicerca& campo, const CriterioRicerca& criterio)

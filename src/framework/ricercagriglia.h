@@ -45,8 +45,10 @@ struct CampoRicerca {
 
 namespace ricercagriglia {
 
-// True when the statement has a WHERE of its own (outside brackets and
-// quoted text).
+// Where a keyword stands in the statement itself (outside brackets and
+// quoted text); -1 when it does not.
+int posizioneParola(const QString& sql, const QString& parola);
+// True when the statement has a WHERE of its own.
 bool haWhere(const QString& sql);
 
 // The base statement with the condition of a search on one column.

@@ -460,3 +460,35 @@ TEST_F(GrigliaTest, PopupMenuFollowsTheDataset)
     g->StampaGriglia();
     EXPECT_EQ(messages.texts(Kind::Information), QStringList{"Funzionalità non disponibile per questo tipo di vista"});
 }
+
+TEST_F(GrigliaTest, WindowsReadByKeyMatchThePlainStatement)
+{
+    {
+        db::Transaction t(archive.database());
+        t.start();
+        db::Query::exec(t, "UPDATE CLIENTI SET CITTA = NULL WHERE MOD(CAST(CODICE AS INTEGER), 5) = 0");
+        t.commit();
+    }
+    transaction->restart();
+    const QString base = "SELECT CODICE, CITTA FROM CLIENTI WHERE CODICE > :DA";
+    for (const QString ordine : {"ORDER BY CLIENTI.CITTA", "ORDER BY CLIENTI.CITTA DESC", "ORDER BY CLIENTI.CODICE DESC",
+                                 "ORDER BY CLIENTI.CITTA, CLIENTI.CODICE"}) {
+        IstruzioneGriglia istruzione{base, {{"DA", QString("0003")}}};
+        QStringList attesi;
+        {
+            db::Query plain(*transaction, base + " " + ordine);
+            plain.setParam("DA", QString("0003"));
+            plain.execute();
+            while (plain.next())
+                attesi << plain.field(0).asString();
+        }
+        ModelloGriglia modello;
+        modello.apri(*transaction, istruzione, ordine);
+        modello.conta();
+        QStringList letti;
+        for (int r = modello.rowCount() - 1; r >= 0; --r)   // from the bottom: every window by its bookmark
+            letti.prepend(modello.testo(r, 0));
+        EXPECT_EQ(letti, attesi) << ordine.toStdString();
+        EXPECT_EQ(modello.trova(0, QString("0200")), attesi.indexOf("0200")) << ordine.toStdString();
+    }
+}
