@@ -8,17 +8,8 @@
 #include "db/firebirdclient.h"
 #include "lookupwindow.h"
 #include "session/messageservice.h"
+#include "session/sessioneutente.h"
 #include "session/tabxform.h"
-
-namespace {
-
-QString hostFolder()
-{
-    const QString configured = qEnvironmentVariable("VARTEM_CARTELLA_PROGRAMMA");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
-}
-
-} // namespace
 
 // user number, owner window id, request (Windows-1252), result buffer
 // (UTF-8) and its size; returns the length of the result.
@@ -32,12 +23,8 @@ extern "C" __attribute__((visibility("default"))) int ShowKZRRicercheFormY(int u
     if (!richiesta || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
     // The lookup reads the archive of the calling user, as the module does.
-    TTabXForm session(0, SessionEnvironment{hostFolder(), &MessageService::current()});
-    session.SetUserPerNum(utente);
-    session.Inserisci(QStringLiteral("SFT"), QStringLiteral("Archivio"), QString::number(utente), {}, {}, {}, {},
-                      session.CaricaParametro(QStringLiteral("Archivio")), {});
-    session.ConnettiDatabase1(QStringLiteral("Archivio"));
-
+    const std::unique_ptr<TTabXForm> sessione = apriSessioneUtente(utente);
+    TTabXForm& session = *sessione;
     LookupWindow window(session, RichiestaKZR::leggi(win1252::decode(richiesta, static_cast<qsizetype>(std::strlen(richiesta)))));
     QString reason;
     if (!window.valida(reason)) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include <QStringList>
+
+#include "print/layoutreport.h"
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+// What a report prints: fields of the rows and, per header, its variables
+// and rows (texts as they are to appear).
+struct DatiReport {
+    struct Testata {
+        std::vector<std::pair<QString, QString>> variabili;
+        std::vector<QStringList> righe;
+    };
+    QStringList campi;
+    std::vector<Testata> testate;
+};
+
+// Lays out and paints a report on A4 pages: headings, column titles,
+// header variables, rows, totals and page numbers; and writes the same
+// rows as a spreadsheet.
+class RendererReport {
+public:
+    RendererReport(LayoutReport layout, DatiReport dati);
+
+    const LayoutReport& layout() const { return layout_; }
+    // Number of pages on a device of that resolution.
+    int pagine(int dpi) const;
+    void disegna(QPrinter& printer) const;
+    // Throws ErroreOperazione when the file cannot be written.
+    void pdf(const QString& percorso) const;
+    void xlsx(const QString& percorso) const;
+    void csv(const QString& percorso) const;
+
+private:
+    struct Elemento {
+        enum Tipo { Variabili, Riga, Totali } tipo;
+        QStringList testi;
+    };
+    struct Pagina {
+        std::vector<Elemento> elementi;
+    };
+    std::vector<Pagina> impagina(double altezzaUtileMm) const;
+    void disegnaPagine(QPainter& painter, QPagedPaintDevice& device, int dpi) const;
+    int indiceCampo(const QString& campo) const;
+
+    LayoutReport layout_;
+    DatiReport dati_;
+};

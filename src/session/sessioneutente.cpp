@@ -1,0 +1,18 @@
+#include "session/sessioneutente.h"
+
+#include <QCoreApplication>
+
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+std::unique_ptr<TTabXForm> apriSessioneUtente(int utente)
+{
+    const QString configurata = qEnvironmentVariable("VARTEM_CARTELLA_PROGRAMMA");
+    const QString cartella = configurata.isEmpty() ? QCoreApplication::applicationDirPath() : configurata;
+    auto session = std::make_unique<TTabXForm>(0, SessionEnvironment{cartella, &MessageService::current()});
+    session->SetUserPerNum(utente);
+    session->Inserisci(QStringLiteral("SFT"), QStringLiteral("Archivio"), QString::number(utente), {}, {}, {}, {},
+                       session->CaricaParametro(QStringLiteral("Archivio")), {});
+    session->ConnettiDatabase1(QStringLiteral("Archivio"));
+    return session;
+}
