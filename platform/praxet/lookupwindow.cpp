@@ -4,8 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "db/catalog.h"
@@ -13,13 +11,13 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
 #include "session/messageservice.h"
 #include "session/posizioneform.h"
 #include "session/tabxform.h"
 
 namespace {
-
-constexpr int kMaxRows = 2000;
 
 bool isSingleSelect(const QString& sql)
 {
@@ -32,25 +30,19 @@ bool isSingleSelect(const QString& sql)
 LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* parent)
     : QDialog(parent)
     , EditRicerca(new QLineEdit(this))
-    , Griglia(new QTableView(this))
+    , Griglia(new TKZRGrid(this))
     , session_(session)
     , request_(std::move(request))
-    , model_(new QStandardItemModel(this))
 {
     setWindowTitle(QStringLiteral("Ricerca - ") + request_.nomeTabella + session.captionSuffix());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Cerca (colonna selezionata, Invio per scegliere, Esc per uscire):"), this));
     layout->addWidget(EditRicerca);
     layout->addWidget(Griglia);
-    Griglia->setModel(model_);
-    Griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Griglia->setSelectionMode(QAbstractItemView::SingleSelection);
-    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Griglia->verticalHeader()->hide();
     connect(EditRicerca, &QLineEdit::textChanged, this, &LookupWindow::carica);
     connect(Griglia, &QTableView::doubleClicked, this, &LookupWindow::scegli);
     connect(Griglia->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        Griglia->setCurrentIndex(model_->index(std::max(0, Griglia->currentIndex().row()), section));
+        Griglia->setCurrentIndex(Griglia->modello().index(std::max(0, Griglia->currentIndex().row()), section));
         carica();
     });
 
@@ -82,14 +74,26 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
         setGeometry(*geometry);
     else
         resize(640, 480);
+
+    // The grid keeps the columns' layout under the request's grid pair.
+    Griglia->CodiceProgetto = request_.codiceProgetto;
+    Griglia->Situazione = request_.situazioneGriglia;
+    Griglia->Utente = session_.GetNumUser();
+    Griglia->NomeTabella = request_.nomeTabella.toUpper();
+    Griglia->TabellaPiccola = true;
+    Griglia->DatabaseImpostazioni = &archive;
+    for (const auto& [name, caption] : request_.campiRicerca)
+        Griglia->IntestazioniPredefinite.insert(name.toUpper(), caption);
+    transaction_ = std::make_unique<db::Transaction>(archive, db::TransactionOptions::readOnlyReadCommitted());
+    Griglia->SorgenteDati(*transaction_);
+    Griglia->PrimaDiAprire = [this] { preparaIstruzione(); };
     carica();
-    applicaAspetto();
     int focus = 0;
     for (size_t i = 0; i < request_.campiRicerca.size(); ++i) {
         if (request_.campiRicerca[i].first.compare(request_.focusIniziale, Qt::CaseInsensitive) == 0)
             focus = static_cast<int>(i);
     }
-    Griglia->setCurrentIndex(model_->index(0, focus));
+    Griglia->setCurrentIndex(Griglia->modello().index(0, focus));
     posiziona();
     EditRicerca->setFocus();
 }
@@ -121,81 +125,78 @@ QString LookupWindow::colonnaRicerca() const
                                                                     : colonne().value(0);
 }
 
-void LookupWindow::carica()
+void LookupWindow::preparaIstruzione()
 {
-    if (!valid_)
-        return;
     const QStringList columns = colonne();
     const QString searchColumn = colonnaRicerca();
-    QString sql = QStringLiteral("SELECT FIRST %1 ").arg(kMaxRows) + columns.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM ") + request_.nomeTabella + QStringLiteral(" WHERE 1 = 1");
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + request_.nomeTabella + QStringLiteral(" WHERE 1 = 1");
+    std::vector<std::pair<QString, db::ParamValue>> parametri;
     const QString search = EditRicerca->text();
-    if (!search.isEmpty())
+    if (!search.isEmpty()) {
         sql += QStringLiteral(" AND UPPER(CAST(") + searchColumn + QStringLiteral(" AS VARCHAR(255))) STARTING WITH UPPER(:CERCA)");
-    QString filterValue;
+        parametri.push_back({QStringLiteral("CERCA"), search});
+    }
     if (!request_.filtroQuery.isEmpty()) {
         if (isSingleSelect(request_.filtroQuery)) {
             sql += QStringLiteral(" AND ") + request_.filtroCampo + QStringLiteral(" IN (") + request_.filtroQuery + u')';
         } else {
             // a value between acute accents: rows whose filter column holds it
-            filterValue = request_.filtroQuery;
+            QString filterValue = request_.filtroQuery;
             filterValue.remove(QChar(0x00B4)).remove(u'\'');
             sql += QStringLiteral(" AND ") + request_.filtroCampo + QStringLiteral(" = :FILTRO");
+            parametri.push_back({QStringLiteral("FILTRO"), filterValue});
         }
     }
-    sql += QStringLiteral(" ORDER BY ") + searchColumn;
+    Griglia->SQLIniziale = QStringList{sql};
+    Griglia->ParametriIniziali = parametri;
+    Griglia->OrdinePredefinito = searchColumn;
+}
 
-    // rows only: the columns, and the widths the operator gave them, stay
-    model_->removeRows(0, model_->rowCount());
-    if (model_->columnCount() != columns.size()) {
-        QStringList captions;
-        for (const QString& column : columns) {
-            QString caption = column;
-            for (const auto& [name, label] : request_.campiRicerca) {
-                if (name.compare(column, Qt::CaseInsensitive) == 0)
-                    caption = label;
-            }
-            captions << caption;
-        }
-        model_->setHorizontalHeaderLabels(captions);
-    }
+void LookupWindow::carica()
+{
+    if (!valid_)
+        return;
+    const int column = std::max(0, Griglia->currentIndex().column());
     try {
-        db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::readOnlyReadCommitted());
-        db::Query query(transaction, sql);
-        if (query.hasParam(QStringLiteral("CERCA")))
-            query.setParam(QStringLiteral("CERCA"), search);
-        if (query.hasParam(QStringLiteral("FILTRO")))
-            query.setParam(QStringLiteral("FILTRO"), filterValue);
-        query.execute();
-        while (query.next()) {
-            QList<QStandardItem*> row;
-            for (int i = 0; i < columns.size(); ++i)
-                row << new QStandardItem(query.field(i).asString());
-            model_->appendRow(row);
-        }
+        Griglia->Apri();
     } catch (const db::DbError& error) {
         session_.messages().error(QStringLiteral("Errore interno: ") + error.message());
     }
-    const int column = columns.indexOf(searchColumn);
-    Griglia->setCurrentIndex(model_->index(0, std::max(0, column)));
+    Griglia->setCurrentIndex(Griglia->modello().index(0, column));
+}
+
+QString LookupWindow::valoreRitorno(int riga, const QString& colonna) const
+{
+    const ModelloGriglia& model = Griglia->modello();
+    const int indice = model.colonna(colonna);
+    const QVariant valore = model.valore(riga, indice);
+    if (valore.isNull())
+        return {};
+    if (valore.typeId() == QMetaType::QDate)
+        return valore.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (valore.typeId() == QMetaType::Double)
+        return QString::number(valore.toDouble(), 'g', 15).replace(u'.', u',');
+    return valore.toString();
 }
 
 void LookupWindow::posiziona()
 {
-    const QStringList columns = colonne();
-    std::vector<std::pair<int, QString>> wanted;
+    std::vector<std::pair<QString, QString>> wanted;
     if (!request_.posizionaCampo.isEmpty())
-        wanted.emplace_back(columns.indexOf(request_.posizionaCampo.toUpper()), request_.posizionaValore);
+        wanted.emplace_back(request_.posizionaCampo.toUpper(), request_.posizionaValore);
     for (int i = 0; i < request_.valoriCampo.size() && i < request_.campiRitorno.size(); ++i)
-        wanted.emplace_back(columns.indexOf(request_.campiRitorno[i].toUpper()), request_.valoriCampo[i]);
+        wanted.emplace_back(request_.campiRitorno[i].toUpper(), request_.valoriCampo[i]);
     if (wanted.empty())
         return;
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    ModelloGriglia& model = Griglia->modello();
+    model.conta();
+    for (int row = 0; row < model.rowCount(); ++row) {
         bool match = true;
         for (const auto& [column, value] : wanted)
-            match = match && column >= 0 && model_->item(row, column)->text() == value;
+            match = match && valoreRitorno(row, column) == value;
         if (match) {
-            Griglia->setCurrentIndex(model_->index(row, std::max(0, Griglia->currentIndex().column())));
+            Griglia->setCurrentIndex(model.index(row, std::max(0, Griglia->currentIndex().column())));
             Griglia->scrollTo(Griglia->currentIndex());
             return;
         }
@@ -205,71 +206,27 @@ void LookupWindow::posiziona()
 void LookupWindow::scegli()
 {
     const int row = Griglia->currentIndex().row();
-    if (row < 0 || row >= model_->rowCount())
+    if (row < 0 || row >= Griglia->modello().rowCount())
         return;
-    const QStringList columns = colonne();
     QStringList values;
     for (const QString& name : request_.campiRitorno)
-        values << model_->item(row, columns.indexOf(name.toUpper()))->text();
+        values << valoreRitorno(row, name.toUpper());
     result_ = values.join(u';');
     salvaAspetto();
     accept();
 }
 
-// Window position under the window pair, column widths under the grid pair
-// (one STOASP1 row per column).
+// Window position under the window pair; the grid keeps its columns under
+// the grid pair.
 void LookupWindow::salvaAspetto()
 {
     try {
         posizione::salva(session_.IBDatabase1(), session_.GetNumUser(), request_.situazioneForm, request_.codiceProgettoForm,
                          geometry());
-        db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::concurrencyWait());
-        db::Query row(transaction, QStringLiteral("UPDATE OR INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, "
-                                                  "NOMECAMPO, LARGHEZZA, POSIZIONE, NOMECOLONNA, VISIBILE, ORIGINE) VALUES (:P, :S, "
-                                                  ":U, :N, :L, :POS, :C, 1, :O) MATCHING (CODICEPROGETTO, CODICESITUAZIONE, "
-                                                  "CODICEUTENTE, NOMECAMPO)"));
-        const QStringList columns = colonne();
-        for (int i = 0; i < columns.size(); ++i) {
-            row.setParam(QStringLiteral("P"), int64_t(request_.codiceProgetto));
-            row.setParam(QStringLiteral("S"), int64_t(request_.situazioneGriglia));
-            row.setParam(QStringLiteral("U"), int64_t(session_.GetNumUser()));
-            row.setParam(QStringLiteral("N"), columns[i]);
-            row.setParam(QStringLiteral("L"), int64_t(Griglia->columnWidth(i)));
-            row.setParam(QStringLiteral("POS"), int64_t(Griglia->horizontalHeader()->visualIndex(i)));
-            row.setParam(QStringLiteral("C"), model_->headerData(i, Qt::Horizontal).toString());
-            row.setParam(QStringLiteral("O"), request_.nomeTabella + u'.' + columns[i]);
-            row.execute();
-        }
-        transaction.commit();
     } catch (const db::DbError&) {
         // the lookup's answer matters more than its layout
     }
-}
-
-void LookupWindow::applicaAspetto()
-{
-    try {
-        db::Transaction transaction(session_.IBDatabase1(), db::TransactionOptions::readOnlyReadCommitted());
-        db::Query rows(transaction, QStringLiteral("SELECT NOMECAMPO, LARGHEZZA, POSIZIONE FROM STOASP1 WHERE CODICEPROGETTO = :P "
-                                                   "AND CODICESITUAZIONE = :S AND CODICEUTENTE = :U ORDER BY POSIZIONE"));
-        rows.setParam(QStringLiteral("P"), int64_t(request_.codiceProgetto));
-        rows.setParam(QStringLiteral("S"), int64_t(request_.situazioneGriglia));
-        rows.setParam(QStringLiteral("U"), int64_t(session_.GetNumUser()));
-        rows.execute();
-        const QStringList columns = colonne();
-        QHeaderView* header = Griglia->horizontalHeader();
-        while (rows.next()) {
-            const int column = static_cast<int>(columns.indexOf(rows.field(0).asString()));
-            if (column < 0)
-                continue;
-            if (rows.field(1).asInt() > 0)
-                Griglia->setColumnWidth(column, rows.field(1).asInt());
-            const int position = std::clamp(rows.field(2).asInt(), 0, static_cast<int>(columns.size()) - 1);
-            header->moveSection(header->visualIndex(column), position);
-        }
-    } catch (const db::DbError&) {
-        // a layout that cannot be read leaves the default one
-    }
+    Griglia->SalvaAspetto();
 }
 
 void LookupWindow::keyPressEvent(QKeyEvent* event)
@@ -287,8 +244,8 @@ void LookupWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Up: {
         const int row = Griglia->currentIndex().row() + (event->key() == Qt::Key_Down ? 1 : -1);
-        if (row >= 0 && row < model_->rowCount())
-            Griglia->setCurrentIndex(model_->index(row, Griglia->currentIndex().column()));
+        if (row >= 0 && row < Griglia->modello().rowCount())
+            Griglia->setCurrentIndex(Griglia->modello().index(row, Griglia->currentIndex().column()));
         return;
     }
     default:

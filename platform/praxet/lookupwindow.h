@@ -4,10 +4,12 @@
 
 #include "session/richiestakzr.h"
 
+#include <memory>
+
 class QLineEdit;
-class QStandardItemModel;
-class QTableView;
+class TKZRGrid;
 class TTabXForm;
+namespace db { class Transaction; }
 
 // The suite's lookup window: browses the table of a request, searches as
 // you type on the current column, and answers the chosen row's return
@@ -23,7 +25,7 @@ public:
     QString risultato() const { return result_; }
 
     QLineEdit* EditRicerca;
-    QTableView* Griglia;
+    TKZRGrid* Griglia;
 
     void carica();
 
@@ -34,13 +36,14 @@ private:
     void scegli();
     void posiziona();
     void salvaAspetto();
-    void applicaAspetto();
+    void preparaIstruzione();
     QString colonnaRicerca() const;
     QStringList colonne() const;
+    QString valoreRitorno(int riga, const QString& colonna) const;
 
     TTabXForm& session_;
     RichiestaKZR request_;
-    QStandardItemModel* model_;
+    std::unique_ptr<db::Transaction> transaction_;
     QString result_;
     bool valid_ = false;
     QString reason_;

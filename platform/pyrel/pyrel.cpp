@@ -29,6 +29,7 @@ bool finestreDisponibili()
 
 void errore(const QString& testo)
 {
+    qWarning("Pyrel: %s", qPrintable(testo));
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Pyrel"), testo);
 }
 

@@ -175,6 +175,8 @@ void TKZRGrid::Apri()
 {
     if (!transaction_)
         return;
+    // The layout of the list being closed is kept before it goes.
+    SalvaAspetto();
     if (PrimaDiAprire)
         PrimaDiAprire();
     caricaAspettoSalvato();
@@ -185,8 +187,11 @@ void TKZRGrid::Apri()
         ordine = ricerca_->ordine.isEmpty() ? ordineRicordato() : ricerca_->ordine;
     } else {
         istruzione.sql = baseSql();
+        istruzione.parametri = ParametriIniziali;
         ordine = ordineRicordato();
     }
+    if (ordine.isEmpty() && !OrdinePredefinito.isEmpty())
+        ordine = QStringLiteral("ORDER BY ") + OrdinePredefinito;
     // The rows are read in windows: a list without an order of its own
     // takes the primary key's, so that every window sees the same order.
     if (ordine.isEmpty())
@@ -222,7 +227,8 @@ void TKZRGrid::applicaPredefinito()
         if (visivo != logico)
             header->moveSection(visivo, logico);
         StatoColonna& stato = stati_[static_cast<size_t>(logico)];
-        stato.intestazione = colonne[static_cast<size_t>(logico)].name;
+        stato.intestazione = IntestazioniPredefinite.value(colonne[static_cast<size_t>(logico)].name,
+                                                          colonne[static_cast<size_t>(logico)].name);
         stato.larghezza = larghezzaPredefinita(colonne[static_cast<size_t>(logico)]);
         model_->impostaIntestazione(logico, stato.intestazione);
         model_->impostaColore(logico, QColor());
@@ -235,6 +241,11 @@ void TKZRGrid::ApplicaAspetto()
 {
     if (!model_->aperto())
         return;
+    try {
+        aspettoSalvato_ = AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).leggi(chiaveAspetto());
+    } catch (const std::exception& error) {
+        qWarning("Aspetto griglia non letto: %s", error.what());
+    }
     applicaPredefinito();
     QHeaderView* header = horizontalHeader();
     for (const ColonnaAspetto& riga : aspettoSalvato_) {
@@ -430,6 +441,8 @@ void TKZRGrid::eseguiRicerca(int colonna, const CriterioRicerca& criterio)
         ricerca.istruzione = ricercagriglia::suCampo(baseSql(), campo, criterio);
         ricerca.ordine = ricercagriglia::ordine(campo, criterio);
     }
+    ricerca.istruzione.parametri.insert(ricerca.istruzione.parametri.begin(), ParametriIniziali.begin(),
+                                        ParametriIniziali.end());
     ricerca_ = ricerca;
     ultimaRicerca = criterio;
     try {
@@ -468,8 +481,6 @@ void TKZRGrid::PersonalizzaGriglia()
     SalvaAspetto();
     TPKZRGridForm dialogo(*this, this);
     dialogo.exec();
-    aspettoCaricato_ = false;
-    caricaAspettoSalvato();
     ApplicaAspetto();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QMap>
 #include <QStringList>
 #include <QTableView>
 
@@ -43,6 +44,14 @@ public:
     bool OrderBy = true;
     QStringList CampiPersonalizzati;
     QStringList CampiPersonalizzatiDecodifica;
+
+    // Values of the ":NAME" parameters of SQLIniziale.
+    std::vector<std::pair<QString, db::ParamValue>> ParametriIniziali;
+    // The order of a list without a remembered sort (an SQL expression of
+    // the list's own columns); the primary key's when empty.
+    QString OrdinePredefinito;
+    // Captions of the columns without a stored layout, by field name.
+    QMap<QString, QString> IntestazioniPredefinite;
 
     QString NomeTabella;
     QString BinDir;

@@ -69,6 +69,8 @@ TPKZRGridForm::TPKZRGridForm(TKZRGrid& grid, QWidget* parent)
 void TPKZRGridForm::carica()
 {
     righe_ = AspettoGriglia(grid_.databaseImpostazioni(), grid_.TabellaAspettoGriglia).leggi(grid_.chiaveAspetto());
+    if (righe_.empty())
+        righe_ = grid_.aspettoCorrente();
     Tabella->setRowCount(static_cast<int>(righe_.size()));
     for (int r = 0; r < static_cast<int>(righe_.size()); ++r) {
         const ColonnaAspetto& colonna = righe_[static_cast<size_t>(r)];
