@@ -6,16 +6,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "anteprimapyrel.h"
 #include "common/errors.h"
 #include "common/win1252.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "documentopyrel.h"
-#include "editorreport.h"
 #include "framework/modellogriglia.h"
 #include "framework/ricercagriglia.h"
+#include "print/anteprimareport.h"
+#include "print/editorreport.h"
 #include "print/richiestastampagriglia.h"
 #include "session/sessioneutente.h"
 #include "session/tabxform.h"
@@ -65,7 +65,7 @@ DatiReport leggiDati(TTabXForm& session, const QString& sql)
 
 void mostra(const RendererReport& renderer, const QString& titolo)
 {
-    AnteprimaPyrel anteprima(renderer, titolo);
+    TAnteprimaReport anteprima(renderer, titolo);
     anteprima.exec();
 }
 

@@ -16,6 +16,7 @@
 #include "print/layoutreport.h"
 #include "print/rendererreport.h"
 #include "print/stampakzr.h"
+#include "print/stampakzr2.h"
 #include "support/testsession.h"
 
 namespace {
@@ -318,7 +319,7 @@ TEST(StampaGriglia, PreviewOfTheVisibleColumnsSavedAsPdf)
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible())
                 continue;
-            if (w->objectName() == "AnteprimaPyrel") {
+            if (w->objectName() == "AnteprimaReport") {
                 vista = true;
                 QMetaObject::invokeMethod(w, "esportaPdf", Q_ARG(QString, pdf));
             } else {
@@ -342,4 +343,65 @@ TEST(StampaGriglia, PreviewOfTheVisibleColumnsSavedAsPdf)
     EXPECT_TRUE(testo.contains("Cliente 70"));
     EXPECT_FALSE(testo.contains("Torino"));   // hidden column
     EXPECT_TRUE(QDir(form.cartellaReport()).entryList({"*.LST"}).isEmpty());
+}
+
+TEST(StampaKZR2, ListOfHeadersWithTheirLinesAndCards)
+{
+    QTemporaryDir cartella;
+    LayoutReport layout;
+    layout.intestazione1 = "Partitario";
+    layout.variabili = {{"CONTO", "Conto"}, {"Costanti.DITTA", "Ditta"}};
+    layout.colonne = {{"DATA", 30, false, false, "Data"}, {"DESCRIZIONE", 80, false, false, "Descrizione"},
+                      {"IMPORTO", 30, true, true, "Importo"}};
+    const QString report = QDir(cartella.path()).filePath("StPartitario.LST");
+    layout.scrivi(report);
+
+    TStKZRStampa2 stampa;
+    stampa.fileReport = report;
+    stampa.titolo = "Stampa Partitario";
+    stampa.finestraMessaggi = false;
+    stampa.aggiungiCostanteTesto("DITTA", 40, "Ditta di prova");
+    stampa.preparaCampiCollegamento();
+    stampa.aggiungiCampoTestata({"CONTO", 1, 11});
+    stampa.aggiungiCampoRiga({"DATA", 9, 0});
+    stampa.aggiungiCampoRiga({"DESCRIZIONE", 1, 40});
+    stampa.aggiungiCampoRiga({"IMPORTO", 8, 0});
+    stampa.creaDataset();
+    TStKZRStampa2::imposta(stampa.aggiungiRiga(), "DESCRIZIONE", "prima di ogni testata");
+    EXPECT_EQ(stampa.righe().back().valori[0].valore.toInt(), 1);
+    for (const QString conto : {"05001000001", "05001000002"}) {
+        TStKZRStampa2::imposta(stampa.aggiungiTestata(), "CONTO", conto);
+        for (int i = 1; i <= 2; ++i) {
+            TStKZRRiga& riga = stampa.aggiungiRiga();
+            TStKZRStampa2::imposta(riga, "DATA", QDate(2024, i, 10));
+            TStKZRStampa2::imposta(riga, "DESCRIZIONE", "Fattura " + conto.right(1) + "/" + QString::number(i));
+            TStKZRStampa2::imposta(riga, "IMPORTO", 100.5 * i);
+        }
+    }
+    EXPECT_EQ(stampa.testate()[1].valori[0].valore.toInt(), 2);
+    EXPECT_EQ(stampa.righe()[3].valori[0].valore.toInt(), 2);
+
+    const QString pdf = QDir(cartella.path()).filePath("partitario.pdf");
+    EXPECT_TRUE(stampa.esportaPdf(pdf, false));
+    const QString testo = pdfText(pdf);
+    const int primo = testo.simplified().indexOf("Conto: 05001000001 Ditta: Ditta di prova");
+    const int secondo = testo.indexOf("Conto: 05001000002");
+    EXPECT_GE(primo, 0);
+    EXPECT_GT(secondo, testo.indexOf("Fattura 1/2"));
+    EXPECT_GT(testo.indexOf("Fattura 2/1"), secondo);
+    EXPECT_TRUE(testo.contains("10/01/2024"));
+    EXPECT_TRUE(testo.contains("603,00"));   // total of the four amounts
+
+    stampa.tipo = TStKZRStampa2::Schede;
+    EXPECT_TRUE(stampa.esportaPdf(pdf, false));
+    EXPECT_FALSE(pdfText(pdf).contains("Fattura"));
+    EXPECT_FALSE(stampa.esportaPdf(QDir(cartella.path()).filePath("manca/x.pdf"), false));
+
+    stampa.fileReport = QDir(cartella.path()).filePath("nessuno.LST");
+    try {
+        stampa.esportaPdf(pdf, false);
+        ADD_FAILURE() << "no error";
+    } catch (const ErroreOperazione& error) {
+        EXPECT_EQ(error.message(), QString("Report \"%1\" non trovato").arg(stampa.fileReport));
+    }
 }

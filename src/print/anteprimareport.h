@@ -5,12 +5,12 @@
 
 #include "print/rendererreport.h"
 
-// The print host's preview: pages with zoom and navigation, print, and
+// The preview of a report: pages with zoom and navigation, print, and
 // the exports to PDF, Excel and CSV.
-class AnteprimaPyrel : public QPrintPreviewDialog {
+class TAnteprimaReport : public QPrintPreviewDialog {
     Q_OBJECT
 public:
-    AnteprimaPyrel(const RendererReport& renderer, const QString& titolo, QWidget* parent = nullptr);
+    TAnteprimaReport(const RendererReport& renderer, const QString& titolo, QWidget* parent = nullptr);
 
 public slots:
     void esportaPdf(const QString& percorso);
@@ -18,7 +18,7 @@ public slots:
     void esportaCsv(const QString& percorso);
 
 private:
-    void esporta(const QString& filtro, const QString& estensione, void (AnteprimaPyrel::*scrivi)(const QString&));
+    void esporta(const QString& filtro, const QString& estensione, void (TAnteprimaReport::*scrivi)(const QString&));
 
     const RendererReport& renderer_;
 };

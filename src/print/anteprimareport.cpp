@@ -1,4 +1,4 @@
-#include "anteprimapyrel.h"
+#include "print/anteprimareport.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -6,29 +6,29 @@
 
 #include "common/errors.h"
 
-AnteprimaPyrel::AnteprimaPyrel(const RendererReport& renderer, const QString& titolo, QWidget* parent)
+TAnteprimaReport::TAnteprimaReport(const RendererReport& renderer, const QString& titolo, QWidget* parent)
     : QPrintPreviewDialog(parent)
     , renderer_(renderer)
 {
-    setObjectName(QStringLiteral("AnteprimaPyrel"));
+    setObjectName(QStringLiteral("AnteprimaReport"));
     setWindowTitle(titolo.isEmpty() ? QStringLiteral("Anteprima di stampa") : titolo);
     resize(900, 760);
     connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { renderer_.disegna(*printer); });
     if (QToolBar* barra = findChild<QToolBar*>()) {
         barra->addSeparator();
         barra->addAction(QStringLiteral("Salva PDF"), this, [this] {
-            esporta(QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"), &AnteprimaPyrel::esportaPdf);
+            esporta(QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"), &TAnteprimaReport::esportaPdf);
         });
         barra->addAction(QStringLiteral("Esporta Excel"), this, [this] {
-            esporta(QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"), &AnteprimaPyrel::esportaXlsx);
+            esporta(QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"), &TAnteprimaReport::esportaXlsx);
         });
         barra->addAction(QStringLiteral("Esporta CSV"), this, [this] {
-            esporta(QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"), &AnteprimaPyrel::esportaCsv);
+            esporta(QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"), &TAnteprimaReport::esportaCsv);
         });
     }
 }
 
-void AnteprimaPyrel::esporta(const QString& filtro, const QString& estensione, void (AnteprimaPyrel::*scrivi)(const QString&))
+void TAnteprimaReport::esporta(const QString& filtro, const QString& estensione, void (TAnteprimaReport::*scrivi)(const QString&))
 {
     QString percorso = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), QString(), filtro);
     if (percorso.isEmpty())
@@ -42,17 +42,17 @@ void AnteprimaPyrel::esporta(const QString& filtro, const QString& estensione, v
     }
 }
 
-void AnteprimaPyrel::esportaPdf(const QString& percorso)
+void TAnteprimaReport::esportaPdf(const QString& percorso)
 {
     renderer_.pdf(percorso);
 }
 
-void AnteprimaPyrel::esportaXlsx(const QString& percorso)
+void TAnteprimaReport::esportaXlsx(const QString& percorso)
 {
     renderer_.xlsx(percorso);
 }
 
-void AnteprimaPyrel::esportaCsv(const QString& percorso)
+void TAnteprimaReport::esportaCsv(const QString& percorso)
 {
     renderer_.csv(percorso);
 }

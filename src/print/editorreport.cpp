@@ -1,4 +1,4 @@
-#include "editorreport.h"
+#include "print/editorreport.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
