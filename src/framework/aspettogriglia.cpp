@@ -13,6 +13,13 @@ constexpr int kLunghezzaOrigine = 128;
 
 db::ParamValue chiaveParam(int value) { return int64_t{value}; }
 
+void legaChiave(db::Query& query, const ChiaveAspetto& chiave)
+{
+    query.setParam(QStringLiteral("P"), chiaveParam(chiave.progetto));
+    query.setParam(QStringLiteral("S"), chiaveParam(chiave.situazione));
+    query.setParam(QStringLiteral("U"), chiaveParam(chiave.utente));
+}
+
 } // namespace
 
 AspettoGriglia::AspettoGriglia(db::Database& database, const QString& tabella)
@@ -36,9 +43,7 @@ std::vector<ColonnaAspetto> AspettoGriglia::leggi(const ChiaveAspetto& chiave)
                                    "COLORECOLONNA, ORIGINE FROM %1 WHERE CODICEPROGETTO = :P AND CODICESITUAZIONE = :S "
                                    "AND CODICEUTENTE = :U ORDER BY POSIZIONE")
                         .arg(quoted()));
-    query.setParam(QStringLiteral("P"), chiaveParam(chiave.progetto));
-    query.setParam(QStringLiteral("S"), chiaveParam(chiave.situazione));
-    query.setParam(QStringLiteral("U"), chiaveParam(chiave.utente));
+    legaChiave(query, chiave);
     query.execute();
     std::vector<ColonnaAspetto> colonne;
     while (query.next()) {
@@ -85,12 +90,11 @@ void AspettoGriglia::sostituisci(const ChiaveAspetto& chiave, const std::vector<
 {
     db::Transaction transaction(database_);
     transaction.start();
-    db::Query::exec(transaction,
-                    QStringLiteral("DELETE FROM %1 WHERE CODICEPROGETTO = :P AND CODICESITUAZIONE = :S AND CODICEUTENTE = :U")
-                        .arg(quoted()),
-                    {{QStringLiteral("P"), chiaveParam(chiave.progetto)},
-                     {QStringLiteral("S"), chiaveParam(chiave.situazione)},
-                     {QStringLiteral("U"), chiaveParam(chiave.utente)}});
+    db::Query elimina(transaction,
+                      QStringLiteral("DELETE FROM %1 WHERE CODICEPROGETTO = :P AND CODICESITUAZIONE = :S AND CODICEUTENTE = :U")
+                          .arg(quoted()));
+    legaChiave(elimina, chiave);
+    elimina.execute();
     scriviRighe(transaction, chiave, colonne);
     transaction.commit();
 }
@@ -104,9 +108,7 @@ void AspettoGriglia::scriviRighe(db::Transaction& transaction, const ChiaveAspet
                                     "(:P, :S, :U, :CAMPO, :LARGHEZZA, :POSIZIONE, :COLONNA, :ORD, :VIS, :COLORE, :ORIGINE)")
                          .arg(quoted()));
     for (const ColonnaAspetto& colonna : colonne) {
-        insert.setParam(QStringLiteral("P"), chiaveParam(chiave.progetto));
-        insert.setParam(QStringLiteral("S"), chiaveParam(chiave.situazione));
-        insert.setParam(QStringLiteral("U"), chiaveParam(chiave.utente));
+        legaChiave(insert, chiave);
         insert.setParam(QStringLiteral("CAMPO"), colonna.nomeCampo.left(kLunghezzaNomeCampo).toUpper());
         insert.setParam(QStringLiteral("LARGHEZZA"), int64_t{colonna.larghezza});
         insert.setParam(QStringLiteral("POSIZIONE"), int64_t{colonna.posizione});
@@ -132,9 +134,7 @@ std::vector<int> AspettoGriglia::altriUtenti(const ChiaveAspetto& chiave)
                     QStringLiteral("SELECT DISTINCT CODICEUTENTE FROM %1 WHERE CODICEPROGETTO = :P AND CODICESITUAZIONE = :S "
                                    "AND CODICEUTENTE <> :U ORDER BY CODICEUTENTE")
                         .arg(quoted()));
-    query.setParam(QStringLiteral("P"), chiaveParam(chiave.progetto));
-    query.setParam(QStringLiteral("S"), chiaveParam(chiave.situazione));
-    query.setParam(QStringLiteral("U"), chiaveParam(chiave.utente));
+    legaChiave(query, chiave);
     query.execute();
     std::vector<int> utenti;
     while (query.next())
