@@ -71,8 +71,17 @@ TScriviDBRegistrazione::TScriviDBRegistrazione(db::Transaction& transazione, TDa
     try {
         reservation_ = std::make_unique<db::Query>(
             transazione, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
+        // The usual case in one round trip: MAX + 1 of the day as this
+        // transaction sees it, reserved, with the new key. A number that a
+        // writer committed meanwhile breaks the reservation's key, and the
+        // number is then taken from the latest commits.
+        reservationWithKey_ = std::make_unique<db::Query>(
+            transazione, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, (")
+                             + TDataModuleContabF::sqlProssimoNumeroRegistrazione()
+                             + QStringLiteral(")) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
     } catch (const db::DbError&) {
         reservation_.reset();  // an archive without the table: numbers as MAX + 1
+        reservationWithKey_.reset();
     }
 }
 
@@ -108,6 +117,25 @@ int TScriviDBRegistrazione::reserveNumber(const QDate& date, int number)
     }
     throw db::DbError(QStringLiteral("Impossibile riservare un numero di registrazione per il %1")
                           .arg(date.toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+bool TScriviDBRegistrazione::reserveWithKey(TPNota& pnota)
+{
+    if (!reservationWithKey_)
+        return false;
+    try {
+        reservationWithKey_->setParam(QStringLiteral("D"), pnota.DATAREGISTRAZIONE);
+        reservationWithKey_->execute();
+        if (!reservationWithKey_->next())
+            return false;
+        pnota.NREGISTRAZIONE = reservationWithKey_->field(0).asInt();
+        pnota.CODICEINTERNO = reservationWithKey_->field(1).asInt();
+        return true;
+    } catch (const db::DbError& error) {
+        if (!numberTaken(error))
+            throw;
+        return false;
+    }
 }
 
 void TScriviDBRegistrazione::writeHeader(const TPNota& pnota)
@@ -168,7 +196,9 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
     transaction_.ensureStarted();
     std::optional<ErroreOperazione> failure;
     try {
-        if (pnota.NREGISTRAZIONE == 0 && pnota.CODICEINTERNO == 0) {
+        if (pnota.NREGISTRAZIONE == 0 && pnota.CODICEINTERNO == 0 && reserveWithKey(pnota)) {
+            // number reserved and key drawn together
+        } else if (pnota.NREGISTRAZIONE == 0 && pnota.CODICEINTERNO == 0) {
             numberAndKey_->setParam(QStringLiteral("D"), pnota.DATAREGISTRAZIONE);
             numberAndKey_->open();
             const int number = numberAndKey_->field(0).asInt();

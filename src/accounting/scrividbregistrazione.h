@@ -30,6 +30,8 @@ private:
     int nextNumber(const QDate& date);
     // Takes the first free number from `number` on.
     int reserveNumber(const QDate& date, int number);
+    // False when the number must be taken from the latest commits.
+    bool reserveWithKey(TPNota& pnota);
     void writeHeader(const TPNota& pnota);
     void writeMovement(const TPNota& pnota, const TPNotaMov& movement, int row);
 
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<db::Query> movement_;
     std::unique_ptr<db::Query> generator_;
     std::unique_ptr<db::Query> reservation_;
+    std::unique_ptr<db::Query> reservationWithKey_;
     std::unique_ptr<db::Transaction> readTransaction_;
     std::unique_ptr<db::Query> maxNumber_;
     std::unique_ptr<db::Query> numberAndKey_;
