@@ -1,10 +1,13 @@
 #include "cli/contabilitacommand.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
 
 #include "accounting/datamodulecontabf.h"
+#include "accounts/generaconti.h"
 #include "accounting/registrazionejson.h"
 #include "accounting/scrividbregistrazione.h"
 #include "cli/anagrafichecommand.h"
@@ -67,5 +70,53 @@ int runSaldoCommand(const GlobalOptions& options, const QStringList& arguments)
         accounting.CalcolaSaldo(arguments[0], balance, side);
         QTextStream(stdout) << QLocale().toString(balance, 'f', 2) << (side.isEmpty() ? QString() : u' ' + side) << Qt::endl;
         return 0;
+    });
+}
+
+int runContiCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    const QString uso = QStringLiteral("uso: vartem conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3");
+    QStringList rest = arguments;
+    QString mastroEConto;
+    qint64 opzione = -1;
+    for (int i = 0; i + 1 < rest.size();) {
+        if (rest[i] == QLatin1String("--mastro-conto")) {
+            mastroEConto = rest[i + 1].trimmed();
+            rest.remove(i, 2);
+        } else if (rest[i] == QLatin1String("--opzione")) {
+            if (!leggiIntero(rest[i + 1], opzione))
+                opzione = -1;
+            rest.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    if (rest.size() != 2 || rest[0] != QLatin1String("genera")
+        || (rest[1] != QLatin1String("clienti") && rest[1] != QLatin1String("fornitori")) || opzione < 0 || opzione > 3)
+        return fail(uso);
+    if (mastroEConto.isEmpty())
+        return fail(QStringLiteral("Specificare un Mastro e Conto"));
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TTabXForm& session = dataModule.sessione();
+        GeneraConti genera(session.IBDatabase1(), session.messages());
+        QTextStream err(stderr);
+        GeneraConti::Avanzamento avanzamento;
+        avanzamento.inizio = [&err](const QString& titolo) { err << titolo << Qt::endl; };
+        int ultimo = -1;
+        avanzamento.record = [&](int i, int n, const QString& etichetta) {
+            const int percento = static_cast<int>(std::lround(100.0 * i / n));
+            if (percento != ultimo || i == n) {
+                err << percento << "% " << etichetta << Qt::endl;
+                ultimo = percento;
+            }
+            return true;
+        };
+        const bool riuscita = genera.esegui(rest[1] == QLatin1String("clienti") ? GeneraConti::Soggetti::Clienti
+                                                                                 : GeneraConti::Soggetti::Fornitori,
+                                            mastroEConto, static_cast<GeneraConti::Opzione>(opzione), avanzamento);
+        QTextStream out(stdout);
+        for (const QString& riga : genera.riepilogo())
+            out << riga << Qt::endl;
+        return riuscita ? 0 : 1;
     });
 }

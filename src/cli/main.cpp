@@ -26,6 +26,8 @@ const char* const kHelp =
     "Comandi:\n"
     "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n"
     "      crea un archivio (con --demo o una dimensione lo riempie con una ditta di prova)\n"
+    "  conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3\n"
+    "      crea i sottoconti dei clienti o fornitori (avanzamento su stderr, riepilogo su stdout)\n"
     "  codice nuovo cliente|fornitore [--range K]\n"
     "      stampa il codice proposto per un nuovo cliente o fornitore\n"
     "  campo cliente|fornitore CODICE COLONNA\n"
@@ -95,6 +97,8 @@ int main(int argc, char** argv)
         return runScadenzeCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
+    if (command == QLatin1String("conti"))
+        return runContiCommand(options, arguments);
     if (command == QLatin1String("impostazioni"))
         return runImpostazioniCommand(options, arguments);
     return usage(2);

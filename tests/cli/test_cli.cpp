@@ -105,3 +105,19 @@ TEST_F(CliTest, PrintsSchedulesAndBalances)
                                       "--data-documento", "0"}).out, "");
     EXPECT_EQ(vartem(on + QStringList{"saldo", "05001000001"}).out, "0,00\n");
 }
+
+TEST_F(CliTest, GeneratesSubAccountsInABatch)
+{
+    const QStringList on{"--archivio", archive.path()};
+    const Outcome generated = vartem(on + QStringList{"conti", "genera", "clienti", "--mastro-conto", "05001", "--opzione", "0"});
+    EXPECT_EQ(generated.status, 0);
+    EXPECT_EQ(generated.out, "Individuati 1 clienti\nInizio generazione conti\nElaborazione completata\nGenerati 1 conti\n");
+    EXPECT_EQ(generated.err, "Generazione conti clienti\n100% 0001 Rossi S.r.l.\n");
+    EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "CONTO"}).out, "05001000001\n");
+
+    const Outcome none = vartem(on + QStringList{"conti", "genera", "clienti", "--mastro-conto", "05001", "--opzione", "1"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.err.contains("Nessun cliente trovato")) << none.err.toStdString();
+    EXPECT_EQ(vartem(on + QStringList{"conti", "genera", "fornitori", "--opzione", "0"}).err,
+              "Errore: Specificare un Mastro e Conto\n");
+}

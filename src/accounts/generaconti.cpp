@@ -1,0 +1,174 @@
+#include "accounts/generaconti.h"
+
+#include <cmath>
+
+#include "accounts/sottoconti.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/messageservice.h"
+
+namespace {
+
+struct Testi {
+    QString tabella;
+    QString plurale;      // "clienti"
+    QString singolare;    // "cliente"
+    QString natura;
+};
+
+Testi testiDi(GeneraConti::Soggetti soggetti)
+{
+    if (soggetti == GeneraConti::Soggetti::Clienti)
+        return {QStringLiteral("CLIENTI"), QStringLiteral("clienti"), QStringLiteral("cliente"), QStringLiteral("PA")};
+    return {QStringLiteral("FORNITO"), QStringLiteral("fornitori"), QStringLiteral("fornitore"), QStringLiteral("PP")};
+}
+
+const QString kScriviConto = QStringLiteral(
+    "%1 PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, NATURA, TIPO, DATAULTIMOAGGIORNAMENTO, PROGRDARE, PROGRAVERE, "
+    "TOTALEAPDARE, TOTALEAPAVERE, SALDOAPERTURADARE, SALDOAPERTURAAVERE) VALUES (:CODICE, :MASTRO, :CONTO, :SOTTOCONTO, "
+    ":DESCRIZIONE, :NATURA, 3, CURRENT_DATE, 0, 0, 0, 0, 0, 0)");
+
+void scriviConto(db::Query& query, const QString& codice, const QString& descrizione, const QString& natura)
+{
+    query.setParam(QStringLiteral("CODICE"), codice);
+    query.setParam(QStringLiteral("MASTRO"), codice.left(2));
+    query.setParam(QStringLiteral("CONTO"), codice.mid(2, 3));
+    query.setParam(QStringLiteral("SOTTOCONTO"), codice.mid(5, 6));
+    query.setParam(QStringLiteral("DESCRIZIONE"), descrizione.left(30));
+    query.setParam(QStringLiteral("NATURA"), natura);
+    query.execute();
+}
+
+} // namespace
+
+GeneraConti::GeneraConti(db::Database& archive, MessageService& messages)
+    : archive_(archive)
+    , messages_(messages)
+{
+}
+
+bool GeneraConti::esegui(Soggetti soggetti, const QString& mastroEConto, Opzione opzione, const Avanzamento& avanzamento)
+{
+    riepilogo_.clear();
+    switch (opzione) {
+    case Opzione::Tutti:
+        return run(soggetti, mastroEConto, Run::A, avanzamento);
+    case Opzione::Mancanti:
+        return run(soggetti, mastroEConto, Run::B, avanzamento);
+    case Opzione::Verifica:
+        return run(soggetti, mastroEConto, Run::C, avanzamento);
+    case Opzione::MancantiEVerifica:
+        return run(soggetti, mastroEConto, Run::B, avanzamento) && run(soggetti, mastroEConto, Run::C, avanzamento);
+    }
+    return false;
+}
+
+bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, const Avanzamento& avanzamento)
+{
+    const Testi testi = testiDi(soggetti);
+    QString condizione = soggetti == Soggetti::Clienti
+        ? QStringLiteral(" WHERE COALESCE(BLOCCO,0)=0 AND INTESTATARIOFATTURA IS NULL")
+        : QStringLiteral(" WHERE 1=1");
+    if (run == Run::B)
+        condizione += QStringLiteral(" AND CONTO IS NULL");
+    else if (run == Run::C)
+        condizione += QStringLiteral(" AND CONTO IS NOT NULL");
+
+    db::Transaction transaction(archive_, db::TransactionOptions::concurrencyNoWait());
+    transaction.start();
+    try {
+        const int totale = db::Query::selectValue(transaction, QStringLiteral("SELECT COUNT(*) FROM ") + testi.tabella + condizione)
+                               .toInt();
+        if (totale < 1) {
+            messages_.warning(run == Run::C ? QStringLiteral("Nessun %1 con conto assegnato trovato").arg(testi.singolare)
+                                            : QStringLiteral("Nessun %1 trovato").arg(testi.singolare));
+            transaction.rollback();
+            return false;
+        }
+        riepilogo_ << QStringLiteral("Individuati %1 %2").arg(totale).arg(testi.plurale)
+                          + (run == Run::C ? QStringLiteral(" con conto assegnato") : QString());
+        riepilogo_ << (run == Run::C ? QStringLiteral("Inizio verifica conti") : QStringLiteral("Inizio generazione conti"));
+        if (avanzamento.inizio)
+            avanzamento.inizio(QStringLiteral("Generazione conti ") + testi.plurale);
+
+        db::Query persone(transaction, QStringLiteral("SELECT CODICE, RAGSOC, CONTO FROM ") + testi.tabella + condizione
+                                           + QStringLiteral(" ORDER BY CODICE"));
+        db::Query esiste(transaction, QStringLiteral("SELECT 1 FROM PCONTI WHERE CODICE = :CODICE"));
+        db::Query aggiornaOInserisci(transaction, kScriviConto.arg(QStringLiteral("UPDATE OR INSERT INTO")));
+        db::Query inserisci(transaction, kScriviConto.arg(QStringLiteral("INSERT INTO")));
+        db::Query assegna(transaction, QStringLiteral("UPDATE ") + testi.tabella
+                                           + QStringLiteral(" SET CONTO=:CONTO WHERE CODICE=:CODICE"));
+        int elaborati = 0;
+        int esistenti = 0;
+        int creati = 0;
+        bool annullata = false;
+        persone.execute();
+        while (persone.next()) {
+            const QString codicePersona = persone.field(0).asString();
+            const QString nome = persone.field(1).asString();
+            ++elaborati;
+            if (avanzamento.record
+                && !avanzamento.record(elaborati, totale, codicePersona + QLatin1Char(' ') + nome)) {
+                annullata = true;
+                break;
+            }
+            if (run == Run::C) {
+                const QString conto = persone.field(2).asString();
+                esiste.setParam(QStringLiteral("CODICE"), conto);
+                const bool presente = esiste.open();
+                esiste.close();
+                if (!presente) {
+                    scriviConto(inserisci, conto, sottoconti::PrimaRigaDiTesto(nome, 32), testi.natura);
+                    ++creati;
+                }
+                continue;
+            }
+            const sottoconti::Sottoconto sottoconto = sottoconti::ComponiConto(codicePersona, nome, mastroEConto);
+            if (run == Run::A) {
+                scriviConto(aggiornaOInserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
+            } else {
+                esiste.setParam(QStringLiteral("CODICE"), sottoconto.codice);
+                const bool presente = esiste.open();
+                esiste.close();
+                if (presente) {
+                    riepilogo_ << QStringLiteral("Conto %1 %2 già esistente").arg(sottoconto.codice, sottoconto.descrizione);
+                    ++esistenti;
+                } else {
+                    scriviConto(inserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
+                }
+            }
+            assegna.setParam(QStringLiteral("CONTO"), sottoconto.codice);
+            assegna.setParam(QStringLiteral("CODICE"), codicePersona);
+            assegna.execute();
+        }
+        if (annullata) {
+            riepilogo_ << QStringLiteral("Elaborazione interrotta");
+            transaction.rollback();
+            return false;
+        }
+        riepilogo_ << QStringLiteral("Elaborazione completata");
+        transaction.commit();
+        switch (run) {
+        case Run::A:
+            riepilogo_ << QStringLiteral("Generati %1 conti").arg(elaborati);
+            break;
+        case Run::B:
+            riepilogo_ << QStringLiteral("Generati %1 conti mancanti").arg(elaborati - esistenti);
+            riepilogo_ << QStringLiteral("Assegnati %1 conti già esistenti").arg(esistenti);
+            break;
+        case Run::C:
+            riepilogo_ << (creati == 0 ? QStringLiteral("Tutti i conti sono esistenti")
+                                       : QStringLiteral("Generati %1 conti mancanti").arg(creati));
+            break;
+        }
+        return true;
+    } catch (const db::DbError& error) {
+        if (transaction.isActive())
+            transaction.rollback();
+        riepilogo_ << QStringLiteral("Elaborazione interrotta");
+        messages_.error(QStringLiteral("Errore durante la generazione dei conti:\r") + error.message());
+        return false;
+    }
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "accounts/generaconti.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/scriptedmessageservice.h"
+#include "support/testarchive.h"
+
+using Kind = ScriptedMessageService::Kind;
+
+class GeneraContiTest : public ::testing::Test {
+protected:
+    testing_support::TestArchive archive;
+    ScriptedMessageService messages;
+    GeneraConti genera{archive.database(), messages};
+    GeneraConti::Avanzamento silenzioso;
+
+    void SetUp() override
+    {
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('123', 'Rossi Mario S.r.l.')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('C12', 'Bianchi & Figli')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, BLOCCO) VALUES ('200', 'Bloccato', '1')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, INTESTATARIOFATTURA) VALUES ('201', 'Filiale', '123')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('300', 'Verdi', '05001000777')");
+        // an existing sub-account with its totals
+        exec("INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO, PROGRDARE) "
+             "VALUES ('05001000123', '05', '001', '000123', 'Vecchio', 3, 150)");
+    }
+    void exec(const QString& sql)
+    {
+        db::Transaction t(archive.database());
+        t.start();
+        db::Query::exec(t, sql);
+        t.commit();
+    }
+    QString value(const QString& sql)
+    {
+        auto t = db::Transaction::startReadOnly(archive.database());
+        return db::Query::selectValue(*t, sql).toString();
+    }
+    QString conti() { return value("SELECT LIST(CODICE, ',') FROM (SELECT CODICE FROM PCONTI ORDER BY CODICE)"); }
+};
+
+TEST_F(GeneraContiTest, AllOverwritesAndLinksEveryEligibleCustomer)
+{
+    int ultimo = 0;
+    GeneraConti::Avanzamento avanzamento;
+    QString titolo;
+    QStringList etichette;
+    avanzamento.inizio = [&](const QString& t) { titolo = t; };
+    avanzamento.record = [&](int i, int n, const QString& etichetta) {
+        ultimo = i * 100 / n;
+        etichette << etichetta;
+        return true;
+    };
+    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001 - Clienti", GeneraConti::Opzione::Tutti, avanzamento));
+    EXPECT_EQ(titolo, "Generazione conti clienti");
+    EXPECT_EQ(etichette, (QStringList{"123 Rossi Mario S.r.l.", "300 Verdi", "C12 Bianchi & Figli"}));
+    EXPECT_EQ(ultimo, 100);
+    EXPECT_EQ(genera.riepilogo(), (QStringList{"Individuati 3 clienti", "Inizio generazione conti", "Elaborazione completata",
+                                               "Generati 3 conti"}));
+    EXPECT_EQ(conti(), "05001000123,05001000300,05001C12___");
+    EXPECT_EQ(value("SELECT DESCRIZIONE || '|' || NATURA || '|' || TIPO || '|' || CAST(PROGRDARE AS INTEGER) FROM PCONTI WHERE CODICE='05001000123'"),
+              "Rossi Mario S.r.l.|PA|3|0");
+    EXPECT_EQ(value("SELECT LIST(COALESCE(CONTO, '-'), ',') FROM (SELECT CONTO FROM CLIENTI ORDER BY CODICE)"),
+              "05001000123,-,-,05001000300,05001C12___");
+}
+
+TEST_F(GeneraContiTest, MissingOnlyThenCheckOfTheAssignedOnes)
+{
+    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::MancantiEVerifica, silenzioso));
+    EXPECT_EQ(genera.riepilogo(),
+              (QStringList{"Individuati 2 clienti", "Inizio generazione conti", "Conto 05001000123 Rossi Mario S.r.l. già esistente",
+                           "Elaborazione completata", "Generati 1 conti mancanti", "Assegnati 1 conti già esistenti",
+                           "Individuati 3 clienti con conto assegnato", "Inizio verifica conti", "Elaborazione completata",
+                           "Generati 1 conti mancanti"}));
+    EXPECT_EQ(conti(), "05001000123,05001000777,05001C12___");
+    EXPECT_EQ(value("SELECT DESCRIZIONE || '|' || CAST(PROGRDARE AS INTEGER) FROM PCONTI WHERE CODICE='05001000123'"), "Vecchio|150");
+    EXPECT_EQ(value("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE='05001000777'"), "Verdi");
+
+    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Verifica, silenzioso));
+    EXPECT_EQ(genera.riepilogo().last(), "Tutti i conti sono esistenti");
+}
+
+TEST_F(GeneraContiTest, CancelledRunLeavesEverythingAsItWas)
+{
+    const QString prima = conti();
+    GeneraConti::Avanzamento annulla;
+    annulla.record = [](int i, int, const QString&) { return i < 3; };
+    EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, annulla));
+    EXPECT_EQ(genera.riepilogo().last(), "Elaborazione interrotta");
+    EXPECT_EQ(conti(), prima);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), "1");
+    EXPECT_EQ(value("SELECT PROGRDARE FROM PCONTI WHERE CODICE='05001000123'"), "150");
+}
+
+TEST_F(GeneraContiTest, NothingToDoIsSaidAndAnsweredFalse)
+{
+    struct Caso {
+        GeneraConti::Soggetti soggetti;
+        GeneraConti::Opzione opzione;
+        QString messaggio;
+    };
+    exec("UPDATE CLIENTI SET CONTO = NULL");
+    const std::vector<Caso> casi = {
+        {GeneraConti::Soggetti::Fornitori, GeneraConti::Opzione::Tutti, "Nessun fornitore trovato"},
+        {GeneraConti::Soggetti::Clienti, GeneraConti::Opzione::Verifica, "Nessun cliente con conto assegnato trovato"},
+    };
+    for (const Caso& caso : casi) {
+        messages.clear();
+        EXPECT_FALSE(genera.esegui(caso.soggetti, "06001", caso.opzione, silenzioso));
+        EXPECT_EQ(messages.texts(Kind::Warning), QStringList{caso.messaggio});
+    }
+}
