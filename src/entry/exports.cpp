@@ -8,6 +8,7 @@
 
 #include "common/win1252.h"
 #include "db/dberror.h"
+#include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
@@ -80,6 +81,11 @@ int apriNonModale(int utente, int idFinestra, CallChain::Options options = {})
 VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)
 {
     return apriNonModale<TInizializzazioniForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowGeneraContiFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TGeneraContiForm>(utente, idFinestra);
 }
 
 VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* campo)

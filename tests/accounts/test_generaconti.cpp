@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
 #include "accounts/generaconti.h"
+#include "accounts/generacontiform.h"
+#include "accounts/infoelabform.h"
+#include "masterdata/datamodulevartem.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "session/scriptedmessageservice.h"
 #include "support/testarchive.h"
+#include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
 
@@ -111,4 +121,70 @@ TEST_F(GeneraContiTest, NothingToDoIsSaidAndAnsweredFalse)
         EXPECT_FALSE(genera.esegui(caso.soggetti, "06001", caso.opzione, silenzioso));
         EXPECT_EQ(messages.texts(Kind::Warning), QStringList{caso.messaggio});
     }
+}
+
+class GeneraContiWindowTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+    std::unique_ptr<TDataModuleVartem> dataModule;
+
+    void SetUp() override
+    {
+        db::Transaction t(fixture.archive().database());
+        t.start();
+        db::Query::exec(t, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('7', 'Neri Carlo')");
+        db::Query::exec(t, "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, DESCRIZIONE, TIPO) VALUES ('05001', '05', '001', 'Clienti Italia', 2)");
+        t.commit();
+        fixture.session().IBTransaction1().restart();
+        dataModule = std::make_unique<TDataModuleVartem>(fixture.session());
+        dataModule->SettaValoreTabX("ModoContabScad", "1", false);
+        dataModule->SettaValoreTabX("Mastro1Cli", "05001", false);
+        dataModule->SettaValoreTabX("Mastro2Cli", "05009", false);
+    }
+};
+
+TEST_F(GeneraContiWindowTest, ButtonRunsTheChosenOptionAndShowsTheSummary)
+{
+    TGeneraContiForm form(*dataModule);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Generazione conti clienti e fornitori - Utente: Operatore - Ditta: Ditta di prova");
+    QStringList voci;
+    for (int i = 0; i < form.ComboMastroContoClienti->count(); ++i)
+        voci << form.ComboMastroContoClienti->itemText(i);
+    EXPECT_EQ(voci, (QStringList{"", "05001 - Clienti Italia", "05009"}));
+    EXPECT_EQ(form.ComboMastroContoFornitori->count(), 1);
+
+    form.BtnGeneraClienti->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Specificare un Mastro e Conto"});
+
+    form.ComboMastroContoClienti->setCurrentIndex(1);
+    fixture.messages().answerYes();
+    form.BtnGeneraClienti->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Avviare l'elaborazione?"});
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Elaborazione completata"});
+    EXPECT_EQ(form.MemoRiepilogo->toPlainText(),
+              "Individuati 1 clienti\nInizio generazione conti\nElaborazione completata\nGenerati 1 conti");
+    EXPECT_EQ(form.InfoElab->Label2->text(), "7 Neri Carlo");
+    EXPECT_EQ(form.InfoElab->ProgressBar->value(), 100);
+    db::Transaction t(fixture.archive().database());
+    EXPECT_EQ(db::Query::selectValue(t, "SELECT CONTO FROM CLIENTI WHERE CODICE='7'").toString(), "05001000007");
+}
+
+TEST_F(GeneraContiWindowTest, CancelAsksFirstAndOlderStorageIsRefused)
+{
+    TInfoElabForm info(fixture.messages());
+    info.inizio("Generazione conti clienti");
+    fixture.messages().answerNo();
+    info.BtnAnnulla->click();
+    EXPECT_TRUE(info.record(1, 3, "1 Rossi"));
+    fixture.messages().answerYes();
+    info.BtnAnnulla->click();
+    EXPECT_FALSE(info.record(2, 3, "2 Bianchi"));
+    EXPECT_EQ(info.ProgressBar->value(), 67);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), (QStringList{"Annullare l'elaborazione?", "Annullare l'elaborazione?"}));
+
+    dataModule->SettaValoreTabX("ModoContabScad", "0", false);
+    TGeneraContiForm form(*dataModule);
+    EXPECT_FALSE(form.BtnGeneraClienti->isEnabled());
+    EXPECT_TRUE(form.MemoRiepilogo->toPlainText().contains("non è disponibile"));
 }

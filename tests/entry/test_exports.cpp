@@ -78,6 +78,7 @@ TEST_F(ExportsTest, LibraryExportsOnlyWorkingFunctions)
     EXPECT_NE(dlsym(library, "DecodificaCampoClienteE"), nullptr);
     EXPECT_NE(dlsym(library, "DecodificaCampoFornitoreE"), nullptr);
     EXPECT_NE(dlsym(library, "ShowInizializzazioniFormX"), nullptr);
+    EXPECT_NE(dlsym(library, "ShowGeneraContiFormX"), nullptr);
     EXPECT_EQ(dlsym(library, "ShowClientiFormX"), nullptr);
 }
 
