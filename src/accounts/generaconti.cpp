@@ -59,8 +59,11 @@ bool GeneraConti::esegui(Soggetti soggetti, const QString& mastroEConto, Opzione
         return run(soggetti, mastroEConto, Run::B, avanzamento);
     case Opzione::Verifica:
         return run(soggetti, mastroEConto, Run::C, avanzamento);
-    case Opzione::MancantiEVerifica:
-        return run(soggetti, mastroEConto, Run::B, avanzamento) && run(soggetti, mastroEConto, Run::C, avanzamento);
+    case Opzione::MancantiEVerifica: {
+        // the check runs whatever the first run answered; its answer is the run's
+        run(soggetti, mastroEConto, Run::B, avanzamento);
+        return run(soggetti, mastroEConto, Run::C, avanzamento);
+    }
     }
     return false;
 }
@@ -167,8 +170,8 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
     } catch (const db::DbError& error) {
         if (transaction.isActive())
             transaction.rollback();
-        riepilogo_ << QStringLiteral("Elaborazione interrotta");
-        messages_.error(QStringLiteral("Errore durante la generazione dei conti:\r") + error.message());
+        riepilogo_ << QStringLiteral("Elaborazione fallita") << error.message();
+        messages_.error(QStringLiteral("Elaborazione fallita"));
         return false;
     }
 }

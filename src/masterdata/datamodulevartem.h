@@ -28,6 +28,8 @@ public:
         static constexpr int FinestraInizializzazioni = 5;
         static constexpr int FinestraElaborazioni = 8;
         static constexpr int FinestraGeneraConti = 25;
+        static constexpr int FinestraRicercaSottoconti = 70;
+        static constexpr int GrigliaRicercaSottoconti = 71;
         static constexpr int FinestraAgenti = 38;
         static constexpr int GrigliaAgenti = 39;
         static constexpr int GrigliaClientiAgenti = 67;
