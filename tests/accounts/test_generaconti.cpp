@@ -78,7 +78,11 @@ TEST_F(GeneraContiTest, AllOverwritesAndLinksEveryEligibleCustomer)
 
 TEST_F(GeneraContiTest, MissingOnlyThenCheckOfTheAssignedOnes)
 {
-    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::MancantiEVerifica, silenzioso));
+    QStringList avvii;
+    GeneraConti::Avanzamento avanzamento;
+    avanzamento.inizio = [&](const QString& titolo) { avvii << titolo; };
+    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::MancantiEVerifica, avanzamento));
+    EXPECT_EQ(avvii, (QStringList{"Generazione conti clienti", "Generazione conti clienti"}));
     EXPECT_EQ(genera.riepilogo(),
               (QStringList{"Individuati 2 clienti", "Inizio generazione conti", "Conto 05001000123 Rossi Mario S.r.l. già esistente",
                            "Elaborazione completata", "Generati 1 conti mancanti", "Assegnati 1 conti già esistenti",

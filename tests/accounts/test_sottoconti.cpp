@@ -31,4 +31,6 @@ TEST(SubAccountTextTest, ComposesTheAccountOfAPerson)
     EXPECT_EQ(ComponiConto("00001234567", "Rossi", "05001").codice, "05001234567") << "the last six characters";
     EXPECT_EQ(ComponiConto("1", "Nome molto lungo di una ditta di costruzioni", "12001").descrizione,
               "Nome molto lungo di una ditta di");
+    EXPECT_EQ(ComponiConto("7", "Abcdefg Bcdefgh Cdefghi Defghij Efghijk", "01002").descrizione,
+              "Abcdefg Bcdefgh Cdefghi Defghij") << "four words and three blanks: 31 characters";
 }
