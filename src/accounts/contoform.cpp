@@ -86,15 +86,10 @@ TContoForm::TContoForm(TDataModuleVartem& dataModule, int tipo, const QString& c
     EditNome->setText(nome);
     ComboMastroConto->addItem(QString());
     codiciMastro_ << QString();
-    const QString suffisso = tipo == Cliente ? QStringLiteral("Cli") : QStringLiteral("For");
-    for (int i = 1; i <= 5; ++i) {
-        const QString mastro = dataModule.ValoreTabX(QStringLiteral("Mastro%1%2").arg(i).arg(suffisso), false).trimmed();
-        if (mastro.isEmpty())
-            continue;
-        const QVariant descrizione = db::Query::selectValue(
-            transaction, QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C"), {{QStringLiteral("C"), mastro}});
-        ComboMastroConto->addItem(descrizione.isValid() ? mastro + QStringLiteral(" - ") + descrizione.toString() : mastro);
-        codiciMastro_ << mastro;
+    for (const TDataModuleVartem::MastroEConto& mastro : dataModule.MastriEConti(
+             tipo == Cliente ? TDataModuleVartem::Soggetto::Cliente : TDataModuleVartem::Soggetto::Fornitore)) {
+        ComboMastroConto->addItem(mastro.testo);
+        codiciMastro_ << mastro.codice;
     }
     if (contoAttuale_.isEmpty() || !mostraEsistente(contoAttuale_))
         proponi(codicePersona, nome);

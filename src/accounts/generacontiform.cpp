@@ -66,8 +66,8 @@ TGeneraContiForm::TGeneraContiForm(TDataModuleVartem& dataModule, QWidget* paren
 
     const bool archivio = dataModule.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
     if (archivio) {
-        caricaMastri(ComboMastroContoClienti, QStringLiteral("Cli"));
-        caricaMastri(ComboMastroContoFornitori, QStringLiteral("For"));
+        caricaMastri(ComboMastroContoClienti, TDataModuleVartem::Soggetto::Cliente);
+        caricaMastri(ComboMastroContoFornitori, TDataModuleVartem::Soggetto::Fornitore);
     } else {
         // The older chart of accounts in the work folder is not kept here.
         for (QPushButton* pulsante : {BtnGeneraClienti, BtnGeneraFornitori})
@@ -110,20 +110,11 @@ QWidget* TGeneraContiForm::gruppo(GeneraConti::Soggetti soggetti)
     return box;
 }
 
-void TGeneraContiForm::caricaMastri(QComboBox* combo, const QString& prefisso)
+void TGeneraContiForm::caricaMastri(QComboBox* combo, TDataModuleVartem::Soggetto soggetto)
 {
     combo->addItem(QString());
-    TTabXForm& session = dataModule_.sessione();
-    session.IBTransaction1().ensureStarted();
-    for (int i = 1; i <= 5; ++i) {
-        const QString codice = dataModule_.ValoreTabX(QStringLiteral("Mastro%1%2").arg(i).arg(prefisso), false).trimmed();
-        if (codice.isEmpty())
-            continue;
-        const QVariant descrizione = db::Query::selectValue(
-            session.IBTransaction1(), QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE=:CODICE"),
-            {{QStringLiteral("CODICE"), codice}});
-        combo->addItem(descrizione.isValid() ? codice + QStringLiteral(" - ") + descrizione.toString() : codice);
-    }
+    for (const TDataModuleVartem::MastroEConto& mastro : dataModule_.MastriEConti(soggetto))
+        combo->addItem(mastro.testo);
 }
 
 bool TGeneraContiForm::genera(GeneraConti::Soggetti soggetti)

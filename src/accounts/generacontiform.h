@@ -2,13 +2,13 @@
 
 #include "accounts/generaconti.h"
 #include "framework/finestramodulo.h"
+#include "masterdata/datamodulevartem.h"
 
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TDataModuleVartem;
 class TInfoElabForm;
 
 // "Generazione conti clienti e fornitori": the sub-accounts of all customers
@@ -37,7 +37,7 @@ protected:
 
 private:
     QWidget* gruppo(GeneraConti::Soggetti soggetti);
-    void caricaMastri(QComboBox* combo, const QString& prefisso);
+    void caricaMastri(QComboBox* combo, TDataModuleVartem::Soggetto soggetto);
 
     TDataModuleVartem& dataModule_;
 };

@@ -245,3 +245,20 @@ QString TDataModuleVartem::DecodificaCampo(Soggetto soggetto, const QString& cod
     query.close();
     return value;
 }
+
+std::vector<TDataModuleVartem::MastroEConto> TDataModuleVartem::MastriEConti(Soggetto soggetto)
+{
+    std::vector<MastroEConto> mastri;
+    const QString suffisso = soggetto == Soggetto::Cliente ? QStringLiteral("Cli") : QStringLiteral("For");
+    auto lettura = db::Transaction::startReadOnly(session_.IBDatabase1());
+    for (int i = 1; i <= 5; ++i) {
+        const QString codice = ValoreTabX(QStringLiteral("Mastro%1%2").arg(i).arg(suffisso), false).trimmed();
+        if (codice.isEmpty())
+            continue;
+        const QVariant descrizione = db::Query::selectValue(
+            *lettura, QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C"), {{QStringLiteral("C"), codice}});
+        mastri.push_back({codice, descrizione.isValid() ? codice + QStringLiteral(" - ") + descrizione.toString() : codice});
+    }
+    lettura->commit();
+    return mastri;
+}

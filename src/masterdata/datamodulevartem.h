@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include <QString>
@@ -81,6 +83,15 @@ public:
     // The value of one column of a customer or supplier, as text; empty for
     // an unknown code, or a column that the table does not have.
     QString DecodificaCampo(Soggetto soggetto, const QString& codice, const QString& colonna);
+
+    // The "Mastro e Conto" choices of customers or suppliers ("Mastro1Cli"..
+    // "Mastro5Cli", "Mastro1For".."Mastro5For"): the bare code and the text
+    // shown, code + " - " + description when the chart of accounts has it.
+    struct MastroEConto {
+        QString codice;
+        QString testo;
+    };
+    std::vector<MastroEConto> MastriEConti(Soggetto soggetto);
 
     static QString tabella(Soggetto soggetto);
 
