@@ -1,0 +1,192 @@
+#include "masterdata/gestoreanagrafica.h"
+
+#include <QDate>
+
+#include "common/statementdump.h"
+#include "db/dberror.h"
+#include "db/transaction.h"
+#include "session/dbrecordlocker.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+namespace {
+
+QString conAcuto(QString testo)
+{
+    return testo.replace(QLatin1Char('\''), QChar(0x00B4));
+}
+
+} // namespace
+
+GestoreAnagrafica::GestoreAnagrafica(TTabXForm& session, DescrizioneAnagrafica descrizione)
+    : session_(session)
+    , descrizione_(std::move(descrizione))
+    , transazione2_(std::make_unique<db::Transaction>(session.IBDatabase1(), db::TransactionOptions::concurrencyNoWait()))
+{
+}
+
+GestoreAnagrafica::~GestoreAnagrafica() = default;
+
+IstruzioneGriglia GestoreAnagrafica::lista(const QStringList& valori, QString* riepilogo) const
+{
+    IstruzioneGriglia istruzione;
+    istruzione.sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(descrizione_.tabella, descrizione_.condizioneBase);
+    QString sommario;
+    for (size_t i = 0; i < descrizione_.criteri.size(); ++i) {
+        const QString testo = conAcuto(valori.value(static_cast<int>(i)).trimmed());
+        if (testo.isEmpty())
+            continue;
+        const DescrizioneAnagrafica::Criterio& criterio = descrizione_.criteri[i];
+        const QString parametro = QStringLiteral("CRITERIO%1").arg(i + 1);
+        if (criterio.esatto) {
+            istruzione.sql += QStringLiteral(" AND %1 = :%2").arg(criterio.colonna, parametro);
+            istruzione.parametri.push_back({parametro, testo});
+            sommario += criterio.colonna + QLatin1Char('=') + testo + QLatin1Char(';');
+        } else {
+            istruzione.sql += QStringLiteral(" AND UPPER(%1) LIKE :%2").arg(criterio.colonna, parametro);
+            istruzione.parametri.push_back({parametro, QLatin1Char('%') + testo.toUpper() + QLatin1Char('%')});
+            sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(criterio.colonna, testo);
+        }
+    }
+    if (riepilogo)
+        *riepilogo = sommario;
+    return istruzione;
+}
+
+bool GestoreAnagrafica::blocca(const QString& codice)
+{
+    const bool ottenuto = bloccaRighe(*transazione2_,
+                                      QStringLiteral("UPDATE %1 SET CODICE = CODICE WHERE CODICE = :K1").arg(descrizione_.tabella),
+                                      {{QStringLiteral("K1"), codice}}, true);
+    if (!ottenuto) {
+        transazione2_->restart();
+        session_.messages().warning(descrizione_.messaggioInUso);
+        return false;
+    }
+    codice_ = codice;
+    stato_ = Stato::Modifica;
+    return true;
+}
+
+void GestoreAnagrafica::rilascia()
+{
+    transazione2_->restart();
+}
+
+bool GestoreAnagrafica::inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali)
+{
+    db::Transaction& transaction = session_.IBTransaction1();
+    try {
+        transaction.ensureStarted();
+        QStringList colonne{QStringLiteral("CODICE")};
+        QStringList valori{QStringLiteral(":CODICE")};
+        for (const auto& [colonna, valore] : iniziali) {
+            colonne << colonna;
+            valori << QLatin1Char(':') + colonna;
+        }
+        db::Query insert(transaction, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(descrizione_.tabella, colonne.join(QLatin1Char(',')), valori.join(QLatin1Char(','))));
+        insert.setParam(QStringLiteral("CODICE"), codice);
+        for (const auto& [colonna, valore] : iniziali)
+            insert.setParam(colonna, valore);
+        insert.execute();
+        transaction.commitRetaining();
+    } catch (const db::DbError& error) {
+        transaction.rollbackRetaining();
+        session_.messages().error(QStringLiteral("Errore interno: impossibile inserire un nuovo record\r") + error.message());
+        return false;
+    }
+    codice_ = codice;
+    stato_ = Stato::Inserimento;
+    return true;
+}
+
+bool GestoreAnagrafica::memorizza(const Assegnazioni& assegnazioni)
+{
+    rilascia();
+    QStringList parti;
+    for (const auto& [colonna, valore] : assegnazioni)
+        parti << QStringLiteral("%1 = :%1").arg(colonna);
+    parti << QStringLiteral("DATAULTIMOAGGIORNAMENTO = CURRENT_DATE") << QStringLiteral("OP2 = :VARTEM_UTENTE");
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE CODICE = :VARTEM_CODICE")
+                            .arg(descrizione_.tabella, parti.join(QStringLiteral(", ")));
+    db::Transaction& transaction = session_.IBTransaction1();
+    try {
+        transaction.ensureStarted();
+        db::Query update(transaction, sql);
+        for (const auto& [colonna, valore] : assegnazioni)
+            update.setParam(colonna, valore);
+        update.setParam(QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()});
+        update.setParam(QStringLiteral("VARTEM_CODICE"), codice_);
+        update.execute();
+        transaction.commitRetaining();
+    } catch (const db::DbError& error) {
+        transaction.rollbackRetaining();
+        // the statement with its values, for the technician
+        IstruzioneGriglia scritta{sql, assegnazioni};
+        scritta.parametri.push_back({QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()}});
+        scritta.parametri.push_back({QStringLiteral("VARTEM_CODICE"), codice_});
+        scriviFileIstruzione(QStringLiteral("Errore.sql"), scritta.testo() + QStringLiteral("\r\n") + error.message());
+        session_.messages().error(QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
+        if (stato_ == Stato::Inserimento && eliminaProvvisorio())
+            stato_ = Stato::Consultazione;
+        return false;
+    }
+    stato_ = Stato::Consultazione;
+    return true;
+}
+
+void GestoreAnagrafica::annulla()
+{
+    rilascia();
+    if (stato_ == Stato::Inserimento)
+        eliminaProvvisorio();
+    stato_ = Stato::Consultazione;
+}
+
+bool GestoreAnagrafica::eliminaProvvisorio()
+{
+    db::Transaction& transaction = session_.IBTransaction1();
+    try {
+        transaction.ensureStarted();
+        db::Query::exec(transaction, QStringLiteral("DELETE FROM %1 WHERE CODICE = :C").arg(descrizione_.tabella),
+                        {{QStringLiteral("C"), codice_}});
+        transaction.commitRetaining();
+        return true;
+    } catch (const db::DbError&) {
+        transaction.rollbackRetaining();
+        session_.messages().error(QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ") + codice_);
+        return false;
+    }
+}
+
+std::optional<QString> GestoreAnagrafica::rifiutoEliminazione(const QString& codice) const
+{
+    auto lettura = db::Transaction::startReadOnly(session_.IBDatabase1());
+    for (const DescrizioneAnagrafica::Collegata& collegata : descrizione_.collegate) {
+        const int righe = db::Query::selectValue(*lettura,
+                                                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :C")
+                                                     .arg(collegata.tabella, collegata.colonna),
+                                                 {{QStringLiteral("C"), codice}})
+                              .toInt();
+        if (righe > 0)
+            return collegata.messaggio;
+    }
+    return std::nullopt;
+}
+
+bool GestoreAnagrafica::elimina(const QString& codice)
+{
+    db::Transaction& transaction = session_.IBTransaction1();
+    try {
+        transaction.ensureStarted();
+        db::Query::exec(transaction, QStringLiteral("DELETE FROM %1 WHERE CODICE = :C").arg(descrizione_.tabella),
+                        {{QStringLiteral("C"), codice}});
+        transaction.commitRetaining();
+        return true;
+    } catch (const db::DbError&) {
+        transaction.rollbackRetaining();
+        session_.messages().error(QStringLiteral("Errore interno: impossibile eliminare il record selezionato"));
+        return false;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "db/query.h"
+#include "framework/ricercagriglia.h"
+
+class TTabXForm;
+namespace db { class Transaction; }
+
+// What tells one master table from another: its table, the criteria of its
+// search page, the tables whose rows keep a record from being deleted, and
+// its messages.
+struct DescrizioneAnagrafica {
+    struct Criterio {
+        QString colonna;
+        bool esatto = false;      // equality; otherwise upper-cased "contains"
+    };
+    struct Collegata {
+        QString tabella;
+        QString colonna;
+        QString messaggio;
+    };
+    QString tabella;
+    QString condizioneBase;       // "(CODICE IS NOT NULL)"
+    std::vector<Criterio> criteri;
+    std::vector<Collegata> collegate;
+    QString messaggioInUso;       // the edit lock refused
+};
+
+// The rules that the customer, supplier and agent windows share: the list
+// statement with the search criteria, the edit lock, the provisional row of
+// a new record, the save, and the delete checks. Every value is a bound
+// parameter; column names come from the description only.
+class GestoreAnagrafica {
+public:
+    enum class Stato { Consultazione = 0, Inserimento = 1, Modifica = 2 };
+    using Assegnazioni = std::vector<std::pair<QString, db::ParamValue>>;
+
+    GestoreAnagrafica(TTabXForm& session, DescrizioneAnagrafica descrizione);
+    ~GestoreAnagrafica();
+
+    const DescrizioneAnagrafica& descrizione() const { return descrizione_; }
+    Stato stato() const { return stato_; }
+    const QString& codiceCorrente() const { return codice_; }
+
+    // The list with the criteria typed (one text per criterion, empty ones
+    // left out) and the summary shown on the selection strip.
+    IstruzioneGriglia lista(const QStringList& valori, QString* riepilogo = nullptr) const;
+
+    // Holds the row in the window's own no-wait transaction; false, with the
+    // "in use" warning, when another transaction holds it.
+    bool blocca(const QString& codice);
+    // Ends the lock transaction (the lock goes with it).
+    void rilascia();
+
+    // The provisional row of a new record: key, creation date and user.
+    bool inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali);
+    // Saves the assignments of the record being created or edited; on a
+    // failure the statement goes to "Errore.sql" and a provisional row is
+    // removed.
+    bool memorizza(const Assegnazioni& assegnazioni);
+    // Leaves insert or edit state, removing a provisional row.
+    void annulla();
+
+    // The message of the first linked table that holds rows of the code.
+    std::optional<QString> rifiutoEliminazione(const QString& codice) const;
+    bool elimina(const QString& codice);
+
+private:
+    bool eliminaProvvisorio();
+
+    TTabXForm& session_;
+    DescrizioneAnagrafica descrizione_;
+    std::unique_ptr<db::Transaction> transazione2_;
+    Stato stato_ = Stato::Consultazione;
+    QString codice_;
+};
