@@ -10,6 +10,7 @@
 #include "db/dberror.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
+#include "masterdata/agentiform.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
@@ -86,6 +87,11 @@ VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)
 VARTEM_EXPORT int ShowGeneraContiFormX(int utente, int idFinestra)
 {
     return apriNonModale<TGeneraContiForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowAgentiFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TAgentiForm>(utente, idFinestra);
 }
 
 VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* campo)

@@ -27,11 +27,12 @@ GestoreAnagrafica::GestoreAnagrafica(TTabXForm& session, DescrizioneAnagrafica d
 
 GestoreAnagrafica::~GestoreAnagrafica() = default;
 
-IstruzioneGriglia GestoreAnagrafica::lista(const QStringList& valori, QString* riepilogo) const
+IstruzioneGriglia GestoreAnagrafica::lista(const QStringList& valori, QStringList* riepilogo) const
 {
     IstruzioneGriglia istruzione;
-    istruzione.sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(descrizione_.tabella, descrizione_.condizioneBase);
-    QString sommario;
+    istruzione.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                         .arg(descrizione_.selezione, descrizione_.tabella, descrizione_.condizioneBase);
+    QStringList sommario;
     for (size_t i = 0; i < descrizione_.criteri.size(); ++i) {
         const QString testo = conAcuto(valori.value(static_cast<int>(i)).trimmed());
         if (testo.isEmpty())
@@ -41,11 +42,11 @@ IstruzioneGriglia GestoreAnagrafica::lista(const QStringList& valori, QString* r
         if (criterio.esatto) {
             istruzione.sql += QStringLiteral(" AND %1 = :%2").arg(criterio.colonna, parametro);
             istruzione.parametri.push_back({parametro, testo});
-            sommario += criterio.colonna + QLatin1Char('=') + testo + QLatin1Char(';');
+            sommario << criterio.colonna + QLatin1Char('=') + testo;
         } else {
             istruzione.sql += QStringLiteral(" AND UPPER(%1) LIKE :%2").arg(criterio.colonna, parametro);
             istruzione.parametri.push_back({parametro, QLatin1Char('%') + testo.toUpper() + QLatin1Char('%')});
-            sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(criterio.colonna, testo);
+            sommario << QStringLiteral("UPPER(%1) LIKE %%2%").arg(criterio.colonna, testo);
         }
     }
     if (riepilogo)
@@ -93,7 +94,8 @@ bool GestoreAnagrafica::inserisciProvvisorio(const QString& codice, const Assegn
         transaction.commitRetaining();
     } catch (const db::DbError& error) {
         transaction.rollbackRetaining();
-        session_.messages().error(QStringLiteral("Errore interno: impossibile inserire un nuovo record\r") + error.message());
+        session_.messages().error(QStringLiteral("Errore interno: impossibile inserire un nuovo record")
+                                  + (descrizione_.motivoErroreInserimento ? QStringLiteral("\r") + error.message() : QString()));
         return false;
     }
     codice_ = codice;
@@ -107,7 +109,8 @@ bool GestoreAnagrafica::memorizza(const Assegnazioni& assegnazioni)
     QStringList parti;
     for (const auto& [colonna, valore] : assegnazioni)
         parti << QStringLiteral("%1 = :%1").arg(colonna);
-    parti << QStringLiteral("DATAULTIMOAGGIORNAMENTO = CURRENT_DATE") << QStringLiteral("OP2 = :VARTEM_UTENTE");
+    if (descrizione_.registraAggiornamento)
+        parti << QStringLiteral("DATAULTIMOAGGIORNAMENTO = CURRENT_DATE") << QStringLiteral("OP2 = :VARTEM_UTENTE");
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE CODICE = :VARTEM_CODICE")
                             .arg(descrizione_.tabella, parti.join(QStringLiteral(", ")));
     db::Transaction& transaction = session_.IBTransaction1();
@@ -116,17 +119,22 @@ bool GestoreAnagrafica::memorizza(const Assegnazioni& assegnazioni)
         db::Query update(transaction, sql);
         for (const auto& [colonna, valore] : assegnazioni)
             update.setParam(colonna, valore);
-        update.setParam(QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()});
+        if (descrizione_.registraAggiornamento)
+            update.setParam(QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()});
         update.setParam(QStringLiteral("VARTEM_CODICE"), codice_);
         update.execute();
         transaction.commitRetaining();
     } catch (const db::DbError& error) {
         transaction.rollbackRetaining();
-        // the statement with its values, for the technician
-        IstruzioneGriglia scritta{sql, assegnazioni};
+        // the statement with its values, for the technician; secrets stay out
+        IstruzioneGriglia scritta{sql, {}};
+        for (const auto& [colonna, valore] : assegnazioni)
+            scritta.parametri.push_back({colonna, descrizione_.colonneSegrete.contains(colonna)
+                                                      ? db::ParamValue(QStringLiteral("***"))
+                                                      : valore});
         scritta.parametri.push_back({QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()}});
         scritta.parametri.push_back({QStringLiteral("VARTEM_CODICE"), codice_});
-        scriviFileIstruzione(QStringLiteral("Errore.sql"), scritta.testo() + QStringLiteral("\r\n") + error.message());
+        scriviFileIstruzione(descrizione_.fileErrore, scritta.testo() + QStringLiteral("\r\n") + error.message());
         session_.messages().error(QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
         if (stato_ == Stato::Inserimento && eliminaProvvisorio())
             stato_ = Stato::Consultazione;
@@ -158,6 +166,14 @@ bool GestoreAnagrafica::eliminaProvvisorio()
         session_.messages().error(QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ") + codice_);
         return false;
     }
+}
+
+bool GestoreAnagrafica::esiste(const QString& codice)
+{
+    transazione2_->restart();
+    return db::Query::selectValue(*transazione2_, QStringLiteral("SELECT 1 FROM %1 WHERE CODICE = :C").arg(descrizione_.tabella),
+                                  {{QStringLiteral("C"), codice}})
+        .isValid();
 }
 
 std::optional<QString> GestoreAnagrafica::rifiutoEliminazione(const QString& codice) const

@@ -28,10 +28,15 @@ struct DescrizioneAnagrafica {
         QString messaggio;
     };
     QString tabella;
+    QString selezione = QStringLiteral("*");   // the list's columns
     QString condizioneBase;       // "(CODICE IS NOT NULL)"
     std::vector<Criterio> criteri;
     std::vector<Collegata> collegate;
     QString messaggioInUso;       // the edit lock refused
+    QString fileErrore = QStringLiteral("Errore.sql");
+    bool registraAggiornamento = true;      // DATAULTIMOAGGIORNAMENTO and OP2 on save
+    bool motivoErroreInserimento = true;    // the database's reason after the insert error
+    QStringList colonneSegrete;             // never written to the error file
 };
 
 // The rules that the customer, supplier and agent windows share: the list
@@ -51,8 +56,8 @@ public:
     const QString& codiceCorrente() const { return codice_; }
 
     // The list with the criteria typed (one text per criterion, empty ones
-    // left out) and the summary shown on the selection strip.
-    IstruzioneGriglia lista(const QStringList& valori, QString* riepilogo = nullptr) const;
+    // left out) and the parts of the summary shown on the selection strip.
+    IstruzioneGriglia lista(const QStringList& valori, QStringList* riepilogo = nullptr) const;
 
     // Holds the row in the window's own no-wait transaction; false, with the
     // "in use" warning, when another transaction holds it.
@@ -69,6 +74,9 @@ public:
     // Leaves insert or edit state, removing a provisional row.
     void annulla();
 
+    // The row re-read in the lock transaction: false when another user
+    // deleted it meanwhile.
+    bool esiste(const QString& codice);
     // The message of the first linked table that holds rows of the code.
     std::optional<QString> rifiutoEliminazione(const QString& codice) const;
     bool elimina(const QString& codice);

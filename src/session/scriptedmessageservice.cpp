@@ -25,9 +25,10 @@ bool ScriptedMessageService::askYesNo(const QString& text)
     return answer;
 }
 
-std::optional<QString> ScriptedMessageService::inputBox(const QString& caption, const QString& prompt, const QString&)
+std::optional<QString> ScriptedMessageService::inputBox(const QString& caption, const QString& prompt, const QString& value)
 {
     entries_.push_back({Kind::Input, caption + u'\n' + prompt});
+    offered_ << value;
     if (inputs_.empty())
         return std::nullopt;
     std::optional<QString> answer;

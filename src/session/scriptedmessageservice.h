@@ -31,12 +31,19 @@ public:
     void answerServer(std::optional<std::pair<QString, QString>> answer) { servers_.push_back(std::move(answer)); }
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // The values the input boxes were opened with, in order.
+    const QStringList& offeredInputs() const { return offered_; }
     QStringList texts() const;
     QStringList texts(Kind kind) const;
-    void clear() { entries_.clear(); }
+    void clear()
+    {
+        entries_.clear();
+        offered_.clear();
+    }
 
 private:
     std::vector<Entry> entries_;
+    QStringList offered_;
     std::deque<bool> yesNo_;
     std::deque<std::optional<QString>> inputs_;
     std::deque<std::optional<std::pair<QString, QString>>> servers_;

@@ -67,19 +67,19 @@ protected:
 
 TEST_F(GestoreAnagraficaTest, ListWithCriteriaAndTheirSummary)
 {
-    QString riepilogo;
+    QStringList riepilogo;
     const IstruzioneGriglia tutti = gestore.lista({}, &riepilogo);
     EXPECT_EQ(tutti.sql, "SELECT * FROM CLIENTI WHERE (CODICE IS NOT NULL)");
-    EXPECT_EQ(riepilogo, "");
+    EXPECT_TRUE(riepilogo.isEmpty());
     EXPECT_EQ(codes(tutti), (QStringList{"1", "2"}));
 
     const IstruzioneGriglia filtrati = gestore.lista({"", "", "d'amico", "4567"}, &riepilogo);
     EXPECT_EQ(filtrati.sql, "SELECT * FROM CLIENTI WHERE (CODICE IS NOT NULL) AND UPPER(RAGSOC) LIKE :CRITERIO3 AND "
                             "UPPER(PI) LIKE :CRITERIO4");
-    EXPECT_EQ(riepilogo, QString::fromUtf8("UPPER(RAGSOC) LIKE %d\u00B4amico%;UPPER(PI) LIKE %4567%;"));
+    EXPECT_EQ(riepilogo, (QStringList{QString::fromUtf8("UPPER(RAGSOC) LIKE %d\u00B4amico%"), "UPPER(PI) LIKE %4567%"}));
     EXPECT_EQ(codes(filtrati), QStringList{"1"});
     EXPECT_EQ(codes(gestore.lista({"2"}, &riepilogo)), QStringList{"2"});
-    EXPECT_EQ(riepilogo, "CODICE=2;");
+    EXPECT_EQ(riepilogo, QStringList{"CODICE=2"});
 }
 
 TEST_F(GestoreAnagraficaTest, EditLockIsRefusedToAnotherWindowAtOnce)

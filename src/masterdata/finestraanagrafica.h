@@ -1,0 +1,114 @@
+#pragma once
+
+#include <optional>
+
+#include "framework/finestramodulo.h"
+#include "masterdata/gestoreanagrafica.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+class TDataModuleVartem;
+class TKZRGrid;
+
+// The master windows' shared machinery (customers, suppliers, agents): the
+// grid page with the consultation frame or, while inserting or editing, the
+// edit frame; the search page with its criteria and the selection strip;
+// the row lock, the states and the close refusal. A window gives its frames,
+// its code dialog and its save list.
+class TFinestraAnagrafica : public TFinestraModulo {
+    Q_OBJECT
+public:
+    struct Configurazione {
+        DescrizioneAnagrafica descrizione;
+        int situazioneFinestra = 0;
+        int situazioneGriglia = 0;
+        QString titolo;
+        QStringList schede;            // data tabs; "Ricerche" follows
+        QStringList etichetteCriteri;  // one per criterion of the description
+    };
+
+    TFinestraAnagrafica(TDataModuleVartem& dataModule, Configurazione configurazione, QWidget* parent = nullptr);
+    ~TFinestraAnagrafica() override;
+
+    QTabBar* TabSet;
+    QStackedWidget* Pagine;           // 0 grid page, 1 search page
+    TKZRGrid* Griglia;
+    QStackedWidget* Frame;            // 0 consultation, 1 edit
+    QWidget* PanelSelezione;
+    QLabel* TestoSelezione;
+    QPushButton* BtnAnnullaSelezPanel;
+    QList<QLineEdit*> Criteri;
+    QPushButton* BtnAttivaSelez;
+    QPushButton* BtnAnnullaSelez;
+    QPushButton* BtnRitornaRicerca;
+    QPushButton* BtnChiudiRicerca;
+    QPushButton* BtnRicerche;
+    QPushButton* BtnNuovo;
+    QPushButton* BtnElimina;
+    QPushButton* BtnEdit;
+    QPushButton* BtnChiudi;
+    QPushButton* BtnMemorizza;
+    QPushButton* BtnAnnulla;
+
+    GestoreAnagrafica& gestore() { return gestore_; }
+    const GestoreAnagrafica& gestore() const { return gestore_; }
+    TDataModuleVartem& dataModule() const { return dataModule_; }
+    GestoreAnagrafica::Stato stato() const { return gestore_.stato(); }
+    // The current row's value of a column of the list.
+    QVariant valoreCorrente(const QString& colonna) const;
+    QString codiceCorrente() const;
+
+    void nuovo();
+    bool modifica();
+    bool memorizza();
+    void annulla();
+    void elimina();
+    void attivaSelezione();
+    void annullaSelezione();
+    void ritornaDaRicerca();
+    void chiudiRicerca();
+    void aggiorna();
+    void mostraPagina(int scheda);
+
+protected:
+    // Builds the frames once the window exists (called by the window's own
+    // constructor, after its members are ready).
+    void costruisci();
+    virtual QWidget* creaConsultazione() = 0;
+    virtual QWidget* creaEditazione() = 0;
+    // The code of a new record (asked to the operator), or nothing.
+    virtual std::optional<QString> chiediNuovoCodice() = 0;
+    // Columns a new record starts with besides its code.
+    virtual GestoreAnagrafica::Assegnazioni valoriIniziali() const { return {}; }
+    virtual void riempiEditazione(bool nuovo) = 0;
+    // The save list, or nothing when a check refused it (its message shown).
+    virtual std::optional<GestoreAnagrafica::Assegnazioni> assegnazioni() = 0;
+    // The criteria as the list uses them (a window may drop bad ones).
+    virtual QStringList valoriCriteri();
+    virtual void svuotaCriteri();
+    virtual QString testoRiepilogo(const QStringList& parti) const;
+    // The current row changed (consultation frame, linked panels).
+    virtual void rigaCambiata() {}
+    virtual void statoCambiato() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    void impostaStato(GestoreAnagrafica::Stato stato);
+    void riapriSu(const QString& codice);
+
+private:
+    void preparaLista();
+    void spostaGriglia(bool sottoCriteri);
+
+    TDataModuleVartem& dataModule_;
+    Configurazione configurazione_;
+    GestoreAnagrafica gestore_;
+    QVBoxLayout* layoutGrigliaPagina_ = nullptr;
+    QVBoxLayout* layoutGrigliaRicerca_ = nullptr;
+    bool ricercaGrigliaInCorso_ = false;
+};
