@@ -271,7 +271,8 @@ QWidget* TAgentiForm::creaConsultazione()
         Consultazione.insert(QString::fromLatin1(colonna), edit);
         form->addRow(QString::fromUtf8(etichetta), edit);
     }
-    form->addRow(QStringLiteral("Magazzini"), ConsultazioneMagazzini);
+    if (magMultipli_)
+        form->addRow(QStringLiteral("Magazzini"), ConsultazioneMagazzini);
     return frame;
 }
 

@@ -70,6 +70,7 @@ void TFinestraAnagrafica::costruisci()
     auto* rigaGriglia = new QHBoxLayout(paginaGriglia);
     layoutGrigliaPagina_ = new QVBoxLayout;
     rigaGriglia->addLayout(layoutGrigliaPagina_, 3);
+    resize(1100, 720);
     auto* consultazione = new QWidget(this);
     auto* consultazioneLayout = new QVBoxLayout(consultazione);
     consultazioneLayout->setContentsMargins(0, 0, 0, 0);

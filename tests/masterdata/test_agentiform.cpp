@@ -20,6 +20,7 @@
 #include "masterdata/agentiagemagform.h"
 #include "masterdata/agentiform.h"
 #include "masterdata/datamodulevartem.h"
+#include "session/sessioneutente.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
@@ -181,24 +182,65 @@ TEST_F(AgentiFormTest, PasswordIsStoredForTheShopButNeverShownNorDumped)
     form->BtnAnnulla->click();
 }
 
-TEST_F(AgentiFormTest, TwoWindowsCannotEditTheSameAgent)
+TEST_F(AgentiFormTest, TwoSessionsCannotEditTheSameAgent)
 {
     exec("INSERT INTO AGENTI (CODICE, DESCRIZIONE) VALUES (1, 'Uno')");
     fixture.session().IBTransaction1().restart();
+    // a second user's session on the same archive
+    fixture.session().ScriviParametroZentrel("Ditta di prova", "Archivio", fixture.archive().path());
+    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(fixture.hostFolder()));
+    MessageService::setCurrent(&fixture.messages());
+    const std::unique_ptr<TTabXForm> altraSessione = apriSessioneUtente(1);
+    MessageService::setCurrent(nullptr);
+    qunsetenv("VARTEM_CARTELLA_PROGRAMMA");
+    TDataModuleVartem altroModulo(*altraSessione);
     auto primo = open();
-    auto secondo = open();
+    TAgentiForm secondo(altroModulo);
     ASSERT_TRUE(primo->modifica());
-    EXPECT_FALSE(secondo->modifica());
+    EXPECT_FALSE(secondo.modifica());
     EXPECT_EQ(fixture.messages().texts(Kind::Warning),
               QStringList{"Attenzione: la frase corrente è in uso da un'altro utente"});
-    EXPECT_EQ(secondo->stato(), GestoreAnagrafica::Stato::Consultazione);
+    EXPECT_EQ(secondo.stato(), GestoreAnagrafica::Stato::Consultazione);
     primo->close();
     EXPECT_TRUE(primo->isVisible()) << "editing: closing is refused";
     EXPECT_TRUE(fixture.messages().texts(Kind::Warning).contains(
         "Memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
     primo->BtnAnnulla->click();
-    EXPECT_TRUE(secondo->modifica());
-    secondo->BtnAnnulla->click();
+    EXPECT_TRUE(secondo.modifica());
+    secondo.BtnAnnulla->click();
+}
+
+TEST_F(AgentiFormTest, ClassificationVariants)
+{
+    struct Caso {
+        QStringList impostazioni;   // NAME=VALUE
+        QStringList etichette;
+        bool magazziniMultipli;
+    };
+    const std::vector<Caso> casi = {
+        {{}, {"Classificazione1", "Classificazione2", "Classificazione3", "Classificazione4", "Classificazione5"}, false},
+        {{"ModelloPersonalizzazioni=TESP2012"},
+         {"Tipo agente", "Fascia prezzi", "Magazzino", "Gruppo merce", "Classificazione default store"}, false},
+        {{"ModelloPersonalizzazioni=TESP2012", "AbilitaMagMultipli=1"},
+         {"Tipo agente", "Fascia prezzi", "Magazzini", "Gruppo merce", "Classificazione default store"}, true},
+        {{"ModelloPersonalizzazioni=", "AbilitaMagMultipli=0", "CollClass2AgentiTipiPr=1", "AbilitaAgenteAggiuntivo=1"},
+         {"Classificazione1", "Fascia prezzi", "Classificazione3", "Classificazione4", "Classificazione5"}, false},
+    };
+    for (const Caso& caso : casi) {
+        for (const QString& impostazione : caso.impostazioni)
+            dataModule->SettaValoreTabX(impostazione.section('=', 0, 0), impostazione.section('=', 1), false);
+        TAgentiForm form(*dataModule);
+        QStringList etichette;
+        for (QLabel* etichetta : form.LabelClassificazione)
+            etichette << etichetta->text();
+        EXPECT_EQ(etichette, caso.etichette) << caso.impostazioni.join(",").toStdString();
+        EXPECT_EQ(!form.BtnClassificazione3->isHidden(), caso.magazziniMultipli);
+    }
+    TAgentiForm form(*dataModule);
+    QStringList scelte;
+    for (int i = 0; i < form.ComboClassificazione[0]->count(); ++i)
+        scelte << form.ComboClassificazione[0]->itemText(i);
+    EXPECT_EQ(scelte, (QStringList{"", "AGGIUNTIVO"}));
 }
 
 TEST_F(AgentiFormTest, B2BGroupsAreLinkedWholeOrRefused)
