@@ -32,18 +32,8 @@ protected:
         dataModule = std::make_unique<TDataModuleVartem>(fixture.session());
         dataModule->SettaValoreTabX("Mastro1Cli", "01002", false);
     }
-    void exec(const QString& sql)
-    {
-        db::Transaction t(fixture.archive().database());
-        t.start();
-        db::Query::exec(t, sql);
-        t.commit();
-    }
-    QString value(const QString& sql)
-    {
-        auto t = db::Transaction::startReadOnly(fixture.archive().database());
-        return db::Query::selectValue(*t, sql).toString();
-    }
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
 };
 
 TEST_F(ContoFormTest, ProposesFromThePersonsCode)

@@ -36,18 +36,8 @@ protected:
         exec("INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO, PROGRDARE) "
              "VALUES ('05001000123', '05', '001', '000123', 'Vecchio', 3, 150)");
     }
-    void exec(const QString& sql)
-    {
-        db::Transaction t(archive.database());
-        t.start();
-        db::Query::exec(t, sql);
-        t.commit();
-    }
-    QString value(const QString& sql)
-    {
-        auto t = db::Transaction::startReadOnly(archive.database());
-        return db::Query::selectValue(*t, sql).toString();
-    }
+    void exec(const QString& sql) { testing_support::exec(archive.database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(archive.database(), sql); }
     QString conti() { return value("SELECT LIST(CODICE, ',') FROM (SELECT CODICE FROM PCONTI ORDER BY CODICE)"); }
 };
 

@@ -36,18 +36,8 @@ protected:
         fixture.session().IBTransaction1().restart();
         dataModule = std::make_unique<TDataModuleVartem>(fixture.session());
     }
-    void exec(const QString& sql)
-    {
-        db::Transaction t(fixture.archive().database());
-        t.start();
-        db::Query::exec(t, sql);
-        t.commit();
-    }
-    QString value(const QString& sql)
-    {
-        auto t = db::Transaction::startReadOnly(fixture.archive().database());
-        return db::Query::selectValue(*t, sql).toString();
-    }
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
     std::unique_ptr<TAgentiForm> open()
     {
         auto form = std::make_unique<TAgentiForm>(*dataModule);

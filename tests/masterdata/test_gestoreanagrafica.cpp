@@ -39,18 +39,8 @@ protected:
         exec("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('2', 'Rossi')");
         fixture.session().IBTransaction1().restart();
     }
-    void exec(const QString& sql)
-    {
-        db::Transaction t(fixture.archive().database());
-        t.start();
-        db::Query::exec(t, sql);
-        t.commit();
-    }
-    QString value(const QString& sql)
-    {
-        auto t = db::Transaction::startReadOnly(fixture.archive().database());
-        return db::Query::selectValue(*t, sql).toString();
-    }
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
     QStringList codes(const IstruzioneGriglia& istruzione)
     {
         auto t = db::Transaction::startReadOnly(fixture.archive().database());

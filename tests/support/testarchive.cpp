@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include "db/query.h"
+#include "db/transaction.h"
 #include "schema/archiveschema.h"
 
 namespace testing_support {
@@ -68,6 +70,24 @@ std::optional<TestServer> testServer()
 QString uniqueServerDatabase(const TestServer& server, const QString& stem)
 {
     return server.databaseName(stem + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb"));
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+void exec(db::Database& database, const QString& sql)
+{
+    db::Transaction transaction(database);
+    transaction.start();
+    db::Query::exec(transaction, sql);
+    transaction.commit();
+}
+
+QString value(db::Database& database, const QString& sql)
+{
+    auto transaction = db::Transaction::startReadOnly(database);
+    return db::Query::selectValue(*transaction, sql).toString();
 }
 
 } // namespace testing_support

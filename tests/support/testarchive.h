@@ -55,6 +55,11 @@ QString templateDatabase(const QString& stem, const std::function<void(const QSt
 // Copies a template to `target`, writable by its owner.
 void copyTemplate(const QString& templatePath, const QString& target);
 
+// Runs one statement in a committed transaction of its own.
+void exec(db::Database& database, const QString& sql);
+// The first column of the first row, as text, read from the latest commits.
+QString value(db::Database& database, const QString& sql);
+
 // A unique file name for a database in the server's folder.
 QString uniqueServerDatabase(const TestServer& server, const QString& stem);
 
