@@ -206,3 +206,36 @@ bool GestoreAnagrafica::elimina(const QString& codice)
         return false;
     }
 }
+
+bool GestoreAnagrafica::verificaContoDaEliminare(const QString& conto)
+{
+    if (conto.trimmed().isEmpty())
+        return true;
+    MessageService& messages = session_.messages();
+    db::Transaction privata(session_.IBDatabase1());
+    privata.start();
+    const bool inPianoDeiConti = db::Query::selectValue(privata, QStringLiteral("SELECT COUNT(*) FROM PCONTI WHERE CODICE = :C"),
+                                                        {{QStringLiteral("C"), conto}})
+                                     .toInt()
+        > 0;
+    if (!inPianoDeiConti)
+        return true;
+    const bool conMovimenti = db::Query::selectValue(privata, QStringLiteral("SELECT COUNT(*) FROM PNOTAMOV WHERE CONTO = :C"),
+                                                     {{QStringLiteral("C"), conto}})
+                                  .toInt()
+        > 0;
+    if (conMovimenti) {
+        messages.warning(descrizione_.messaggioContoConMovimenti);
+        return false;
+    }
+    if (messages.askYesNo(descrizione_.domandaContoSenzaMovimenti)) {
+        try {
+            db::Query::exec(privata, QStringLiteral("DELETE FROM PCONTI WHERE CODICE = :C"), {{QStringLiteral("C"), conto}});
+            privata.commit();
+        } catch (const db::DbError& error) {
+            // the person's deletion goes on
+            messages.error(QStringLiteral("Errore interno durante l'eliminazione del conto:\r") + error.message());
+        }
+    }
+    return true;
+}

@@ -37,6 +37,9 @@ struct DescrizioneAnagrafica {
     bool registraAggiornamento = true;      // DATAULTIMOAGGIORNAMENTO and OP2 on save
     bool motivoErroreInserimento = true;    // the database's reason after the insert error
     QStringList colonneSegrete;             // never written to the error file
+    // The ledger account of a person being deleted (customers, suppliers).
+    QString messaggioContoConMovimenti;
+    QString domandaContoSenzaMovimenti;
 };
 
 // The rules that the customer, supplier and agent windows share: the list
@@ -80,6 +83,9 @@ public:
     // The message of the first linked table that holds rows of the code.
     std::optional<QString> rifiutoEliminazione(const QString& codice) const;
     bool elimina(const QString& codice);
+    // The account of a person being deleted: refused (false) when the
+    // journal uses it; without movements the operator may delete it too.
+    bool verificaContoDaEliminare(const QString& conto);
 
 private:
     bool eliminaProvvisorio();

@@ -6,6 +6,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
+#include "masterdata/cartellasoggetto.h"
 #include "masterdata/gestoreanagrafica.h"
 #include "support/testsession.h"
 
@@ -23,6 +24,8 @@ DescrizioneAnagrafica clienti()
                    {"ORDC", "CODICECLIENTE", "Attenzione: presenti ordini collegati al cliente corrente"},
                    {"FATTURE", "CODICECLIENTE", "Attenzione: presenti fatture collegate al cliente corrente"}};
     d.messaggioInUso = "Attenzione: il cliente corrente è in uso da un'altro utente";
+    d.messaggioContoConMovimenti = "Attenzione: Il cliente non si può eliminare perchè associato ad un conto con movimenti";
+    d.domandaContoSenzaMovimenti = "Attenzione: Il cliente è associato ad un conto senza movimenti. Elimino tale conto?";
     return d;
 }
 
@@ -126,4 +129,39 @@ TEST_F(GestoreAnagraficaTest, LinkedRowsRefuseTheDeleteInTheirOrder)
     EXPECT_EQ(gestore.rifiutoEliminazione("2"), std::nullopt);
     EXPECT_TRUE(gestore.elimina("2"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = '2'"), "0");
+}
+
+TEST_F(GestoreAnagraficaTest, AccountOfADeletedPersonIsCheckedAgainstTheJournal)
+{
+    exec("INSERT INTO PCONTI (CODICE, TIPO) VALUES ('05001000001', 3)");
+    exec("INSERT INTO PCONTI (CODICE, TIPO) VALUES ('05001000002', 3)");
+    exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (1, '2024-01-01', 1)");
+    exec("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO) VALUES (1, 1, '05001000001')");
+
+    EXPECT_FALSE(gestore.verificaContoDaEliminare("05001000001"));
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Attenzione: Il cliente non si può eliminare perchè associato ad un conto con movimenti"});
+    fixture.messages().answerNo();
+    EXPECT_TRUE(gestore.verificaContoDaEliminare("05001000002"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PCONTI WHERE CODICE = '05001000002'"), "1");
+    fixture.messages().answerYes();
+    EXPECT_TRUE(gestore.verificaContoDaEliminare("05001000002"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PCONTI WHERE CODICE = '05001000002'"), "0");
+    EXPECT_TRUE(gestore.verificaContoDaEliminare("09999999999")) << "an account the chart does not have";
+}
+
+TEST(CartellaSoggetto, NamedByCodeAndCleanNameAndFoundAgainAfterARename)
+{
+    EXPECT_EQ(cartellasoggetto::nome("0001", "Rossi & Figli  S.r.l."), "0001______Rossi Figli S r l");
+    EXPECT_EQ(cartellasoggetto::nome("C1234567890", "Caffè"), "C1234567890Caffè");
+    QTemporaryDir base;
+    const auto creata = cartellasoggetto::trovaOCrea(base.path(), "0001", "Rossi S.p.A.");
+    ASSERT_TRUE(creata);
+    EXPECT_EQ(QDir(*creata).dirName(), "0001______Rossi S p A");
+    EXPECT_EQ(cartellasoggetto::trovaOCrea(base.path(), "0001", "Rossi Mario"), creata) << "the renamed customer keeps it";
+    QString errore;
+    QFile bloccante(QDir(base.path()).filePath("file"));
+    ASSERT_TRUE(bloccante.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(cartellasoggetto::trovaOCrea(QDir(base.path()).filePath("file"), "0002", "Bianchi", &errore));
+    EXPECT_TRUE(errore.startsWith("Fallita creazione directory \"")) << errore.toStdString();
 }
