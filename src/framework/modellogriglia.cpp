@@ -106,62 +106,56 @@ int ModelloGriglia::colonna(const QString& nome) const
 void ModelloGriglia::leggiFinestra(int indice) const
 {
     Finestra finestra;
-    if (indice > 0 && scorrimento_ && static_cast<size_t>(indice) < scorrimento_->segnalibri.size()) {
+    if (daSegnalibro(indice)) {
         leggiDaSegnalibro(indice, finestra);
-        finestra.usata = ++orologio_;
-        cache_[indice] = std::move(finestra);
-        liberaCache();
-        return;
+    } else {
+        query_->clearParams();
+        lega(*query_, istruzione_);
+        query_->setParam(kDa, int64_t{indice} * kRigheFinestra + 1);
+        query_->setParam(kA, int64_t{indice + 1} * kRigheFinestra);
+        query_->execute();
+        leggiRighe(*query_, finestra);
     }
-    query_->clearParams();
-    lega(*query_, istruzione_);
-    query_->setParam(kDa, int64_t{indice} * kRigheFinestra + 1);
-    query_->setParam(kA, int64_t{indice + 1} * kRigheFinestra);
-    query_->execute();
-    const int colonne = query_->fieldCount();
-    while (query_->next()) {
-        Riga riga(static_cast<size_t>(colonne));
-        for (int c = 0; c < colonne; ++c)
-            riga[static_cast<size_t>(c)] = query_->field(c).value();
-        finestra.righe.push_back(std::move(riga));
-    }
-    query_->close();
     finestra.usata = ++orologio_;
     cache_[indice] = std::move(finestra);
     liberaCache();
+}
+
+bool ModelloGriglia::daSegnalibro(int indice) const
+{
+    if (indice <= 0 || !scorrimento_ || static_cast<size_t>(indice) >= scorrimento_->segnalibri.size())
+        return false;
+    // empty keys come first in ascending order: such a window is near the top anyway
+    return !(scorrimento_->segnalibri[static_cast<size_t>(indice)].chiave.isNull() && !scorrimento_->discendente);
 }
 
 void ModelloGriglia::leggiDaSegnalibro(int indice, Finestra& finestra) const
 {
     const Segnalibro& segnalibro = scorrimento_->segnalibri[static_cast<size_t>(indice)];
     const bool chiaveNulla = segnalibro.chiave.isNull();
-    if (chiaveNulla && !scorrimento_->discendente) {
-        // empty keys come first: the window is near the top anyway
-        query_->clearParams();
-        lega(*query_, istruzione_);
-        query_->setParam(kDa, int64_t{indice} * kRigheFinestra + 1);
-        query_->setParam(kA, int64_t{indice + 1} * kRigheFinestra);
-        query_->execute();
-    } else {
-        const QString& expr = scorrimento_->espressione;
-        const QString condizione = chiaveNulla ? QStringLiteral("(%1 IS NULL)").arg(expr)
-            : scorrimento_->discendente      ? QStringLiteral("(%1 <= :%2 OR %1 IS NULL)").arg(expr, kChiave)
-                                             : QStringLiteral("(%1 >= :%2)").arg(expr, kChiave);
-        if (!queryChiave_ || queryChiave_->paramIndex(kChiave) < 0 != chiaveNulla) {
-            const QString sql = istruzione_.sql
-                + (ricercagriglia::haWhere(istruzione_.sql) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-                + condizione + QLatin1Char(' ') + ordine_ + QStringLiteral(" ROWS :%1 TO :%2").arg(kDa, kA);
-            queryChiave_ = std::make_unique<db::Query>(*transaction_, sql);
-        }
-        queryChiave_->clearParams();
-        lega(*queryChiave_, istruzione_);
-        if (!chiaveNulla)
-            queryChiave_->setParam(kChiave, db::fromVariant(segnalibro.chiave));
-        queryChiave_->setParam(kDa, int64_t{segnalibro.salto} + 1);
-        queryChiave_->setParam(kA, int64_t{segnalibro.salto} + kRigheFinestra);
-        queryChiave_->execute();
+    const QString& expr = scorrimento_->espressione;
+    const QString condizione = chiaveNulla ? QStringLiteral("(%1 IS NULL)").arg(expr)
+        : scorrimento_->discendente      ? QStringLiteral("(%1 <= :%2 OR %1 IS NULL)").arg(expr, kChiave)
+                                         : QStringLiteral("(%1 >= :%2)").arg(expr, kChiave);
+    // one statement with the key and one without, prepared as needed
+    if (!queryChiave_ || queryChiave_->hasParam(kChiave) == chiaveNulla) {
+        const QString sql = istruzione_.sql
+            + (ricercagriglia::haWhere(istruzione_.sql) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + condizione
+            + QLatin1Char(' ') + ordine_ + QStringLiteral(" ROWS :%1 TO :%2").arg(kDa, kA);
+        queryChiave_ = std::make_unique<db::Query>(*transaction_, sql);
     }
-    db::Query& query = queryChiave_ && !(chiaveNulla && !scorrimento_->discendente) ? *queryChiave_ : *query_;
+    queryChiave_->clearParams();
+    lega(*queryChiave_, istruzione_);
+    if (!chiaveNulla)
+        queryChiave_->setParam(kChiave, db::fromVariant(segnalibro.chiave));
+    queryChiave_->setParam(kDa, int64_t{segnalibro.salto} + 1);
+    queryChiave_->setParam(kA, int64_t{segnalibro.salto} + kRigheFinestra);
+    queryChiave_->execute();
+    leggiRighe(*queryChiave_, finestra);
+}
+
+void ModelloGriglia::leggiRighe(db::Query& query, Finestra& finestra)
+{
     const int colonne = query.fieldCount();
     while (query.next()) {
         Riga riga(static_cast<size_t>(colonne));

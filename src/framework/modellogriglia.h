@@ -91,7 +91,9 @@ private:
     // Position of a value of the ordering column; -2 when the column is
     // not the ordering one.
     int posizioneConChiave(int colonna, const QVariant& valore);
+    bool daSegnalibro(int indice) const;
     void leggiDaSegnalibro(int indice, Finestra& finestra) const;
+    static void leggiRighe(db::Query& query, Finestra& finestra);
     const Finestra* finestra(int indice) const;
     const Riga* riga(int indice) const;
     void leggiFinestra(int indice) const;
