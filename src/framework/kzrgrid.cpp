@@ -69,6 +69,7 @@ void TKZRGrid::SorgenteDati(db::Transaction& transaction)
     } catch (const db::DbError& error) {
         qWarning("Impostazioni griglia non lette: %s", error.what());
     }
+    memorizzazioneDisabilitata_ = memorizzazioneDisabilitata();
     if (impostazioni_.coloreRecordSelez.isValid())
         setStyleSheet(QStringLiteral("QTableView { selection-background-color: %1; }")
                           .arg(impostazioni_.coloreRecordSelez.name()));
@@ -271,7 +272,7 @@ void TKZRGrid::ApplicaAspetto()
         setColumnHidden(logico, !stato.visibile);
     }
     coloraIntestazioni();
-    if (Situazione > 0 && memorizzazioneDisabilitata()) {
+    if (Situazione > 0 && memorizzazioneDisabilitata_) {
         Situazione = -Situazione;
         try {
             AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
@@ -348,10 +349,8 @@ void TKZRGrid::SalvaAspetto()
     if (!model_->aperto() || model_->colonne().empty())
         return;
     try {
-        AspettoGriglia aspetto(databaseImpostazioni(), TabellaAspettoGriglia);
-        const std::vector<ColonnaAspetto> correnti = aspettoCorrente();
-        aspetto.salva(chiaveAspetto(), correnti);
-        aspettoSalvato_ = aspetto.leggi(chiaveAspetto());
+        // the stored rows are read back when the layout is next applied
+        AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).salva(chiaveAspetto(), aspettoCorrente());
     } catch (const std::exception& error) {
         qWarning("Aspetto griglia non salvato: %s", error.what());
     }

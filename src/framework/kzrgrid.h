@@ -145,6 +145,7 @@ private:
     OrdinamentoGriglia ordinamento_;
     std::vector<ColonnaAspetto> aspettoSalvato_;
     bool aspettoCaricato_ = false;
+    bool memorizzazioneDisabilitata_ = false;   // 'DisabilitaMemPosGriglie' of the user
     std::vector<StatoColonna> stati_;
     std::optional<Ricerca> ricerca_;
     QList<QAction*> vociFinestra_;
