@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "accounts/generaconti.h"
+#include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
@@ -19,25 +20,16 @@
 #include "schema/archiveschema.h"
 #include "session/scriptedmessageservice.h"
 
+using bench::seconds;
+
 namespace {
 
 constexpr int kClienti = 100000;
 constexpr int kRounds = 3;
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void newArchive(db::Database& database, const QString& path)
 {
-    db::ConnectionParams params;
-    params.name = path;
-    params.forcedWrites = false;
-    database.create(params);
-    schema::applyArchiveSchema(database);
+    bench::createArchiveWithoutFlush(database, path);
     db::Transaction transaction(database);
     transaction.start();
     db::Query::executeImmediate(transaction, QStringLiteral(
@@ -88,10 +80,8 @@ int main(int argc, char** argv)
             }));
         }
     }
-    std::sort(batch.begin(), batch.end());
-    std::sort(floor.begin(), floor.end());
-    const double b = batch[batch.size() / 2];
-    const double f = floor[floor.size() / 2];
+    const double b = bench::median(batch);
+    const double f = bench::median(floor);
     std::printf("conti_100k_batch_s: %.3f\n", b);
     std::printf("conti_100k_insiemi_s: %.3f\n", f);
     std::printf("conti_100k_ratio: %.3f (target <= 2.0)\n", b / f);

@@ -13,22 +13,18 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
 
+using bench::seconds;
+
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kRounds = 6;
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 QString nameOf(int i)
 {

@@ -12,12 +12,16 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "framework/modellogriglia.h"
 #include "schema/archiveschema.h"
+
+using bench::median;
+using bench::seconds;
 
 namespace {
 
@@ -28,19 +32,6 @@ const QString kColonne = QStringLiteral(
     "DATACREAZIONE, SALDO");
 const QString kLista = QStringLiteral("SELECT ") + kColonne + QStringLiteral(" FROM CLIENTI");
 const QString kOrdine = QStringLiteral("ORDER BY CLIENTI.CODICE");
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void fillCustomers(db::Database& database)
 {
@@ -71,12 +62,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     db::prepareEmbeddedLockFolder();
     QTemporaryDir dir;
-    db::ConnectionParams params;
-    params.name = dir.filePath(QStringLiteral("griglia.fdb"));
-    params.forcedWrites = false;
     db::Database database;
-    database.create(params);
-    schema::applyArchiveSchema(database);
+    bench::createArchiveWithoutFlush(database, dir.filePath(QStringLiteral("griglia.fdb")));
     std::fprintf(stderr, "generating %d customers...\n", kClienti);
     fillCustomers(database);
 

@@ -12,6 +12,7 @@
 
 #include "accounting/datamodulecontabf.h"
 #include "accounting/scrividbregistrazione.h"
+#include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
@@ -20,17 +21,12 @@
 #include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
 
+using bench::seconds;
+
 namespace {
 
 constexpr int kRegistrations = 10000;
 constexpr int kRounds = 3;
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 TRegistrazione registration(int i, const QDate& day)
 {
@@ -117,11 +113,7 @@ int main(int argc, char** argv)
         // the work of the two ways, not the disk's latency, which would
         // swamp it (both sides commit the same number of times).
         db::Database database;
-        db::ConnectionParams params;
-        params.name = path;
-        params.forcedWrites = false;
-        database.create(params);
-        schema::applyArchiveSchema(database);
+        bench::createArchiveWithoutFlush(database, path);
     }
     db::restoreDefaultTerminationSignal();
     ScriptedMessageService quiet;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "duedates/datamodulescadpagf.h"
@@ -17,18 +18,13 @@
 #include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
 
+using bench::seconds;
+
 namespace {
 
 constexpr int kDocuments = 100000;
 constexpr int kRounds = 3;
 constexpr int kTerms = 6;  // the demo company's payment terms
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// What every benchmark of the project shares: a stopwatch, the median of
+// repeated rounds, and an archive written without a flush at each commit
+// (the figures compare two ways of doing the same work, not the disk).
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "db/database.h"
+#include "schema/archiveschema.h"
+
+namespace bench {
+
+inline double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+inline void createArchiveWithoutFlush(db::Database& database, const QString& path)
+{
+    db::ConnectionParams params;
+    params.name = path;
+    params.forcedWrites = false;
+    database.create(params);
+    schema::applyArchiveSchema(database);
+}
+
+} // namespace bench
