@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "accounting/datamodulecontabf.h"
+#include "common/sqltext.h"
 #include "db/dberror.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
@@ -28,11 +29,6 @@ QString naturaEstesa(const QString& natura)
         {QStringLiteral("PP"), QStringLiteral("PP - Patrimoniale Passivo")},
     };
     return nature.value(natura.trimmed(), natura);
-}
-
-QString senzaApostrofi(QString testo)
-{
-    return testo.replace(QLatin1Char('\''), QChar(0x00B4));
 }
 
 } // namespace
@@ -129,7 +125,7 @@ void TRSottoContoForm::preparaIstruzione()
             continue;
         const QString nome = QStringLiteral("F_") + QString::fromUtf8(colonna);
         sql += QStringLiteral(" AND %1 CONTAINING :%2").arg(QString::fromUtf8(colonna), nome);
-        parametri.push_back({nome, senzaApostrofi(testo)});
+        parametri.push_back({nome, sqltext::acuteForApostrophes(testo)});
     }
     const QString descrizione = EditDescrizione->text().trimmed();
     if (!descrizione.isEmpty()) {
@@ -138,7 +134,7 @@ void TRSottoContoForm::preparaIstruzione()
         parametri.push_back({QStringLiteral("F_DESCR1"), descrizione});
         if (descrizione.contains(QLatin1Char('\''))) {
             sql += QStringLiteral(" OR DESCRIZIONE CONTAINING :F_DESCR2");
-            parametri.push_back({QStringLiteral("F_DESCR2"), senzaApostrofi(descrizione)});
+            parametri.push_back({QStringLiteral("F_DESCR2"), sqltext::acuteForApostrophes(descrizione)});
         }
         sql += QLatin1Char(')');
     }

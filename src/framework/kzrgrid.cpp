@@ -153,12 +153,11 @@ QString TKZRGrid::ordinePerChiavePrimaria() const
 {
     if (!OrderBy || TipoTabella != 0 || NomeTabella.isEmpty() || !db::catalog::isPlainIdentifier(NomeTabella))
         return {};
-    auto* self = const_cast<TKZRGrid*>(this);
     if (!chiavePrimariaLetta_) {
-        self->chiavePrimariaLetta_ = true;
+        chiavePrimariaLetta_ = true;
         try {
             auto lettura = db::Transaction::startReadOnly(transaction_->database());
-            self->chiavePrimaria_ = db::catalog::primaryKeyColumns(*lettura, NomeTabella);
+            chiavePrimaria_ = db::catalog::primaryKeyColumns(*lettura, NomeTabella);
             lettura->commit();
         } catch (const db::DbError& error) {
             qWarning("Chiave primaria non letta: %s", error.what());

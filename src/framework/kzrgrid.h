@@ -149,6 +149,7 @@ private:
     std::vector<StatoColonna> stati_;
     std::optional<Ricerca> ricerca_;
     QList<QAction*> vociFinestra_;
-    QStringList chiavePrimaria_;
-    bool chiavePrimariaLetta_ = false;
+    // read from the catalogue at the first opening
+    mutable QStringList chiavePrimaria_;
+    mutable bool chiavePrimariaLetta_ = false;
 };

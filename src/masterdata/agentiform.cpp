@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/sqltext.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -71,9 +72,7 @@ QLineEdit* campo(QWidget* parent, int lunghezza)
 
 db::ParamValue testoONull(const QString& testo)
 {
-    QString pulito = testo.trimmed();
-    pulito.replace(QLatin1Char('\''), QChar(0x00B4));
-    return pulito.isEmpty() ? db::nullValue() : db::ParamValue(pulito);
+    return db::textOrNull(sqltext::acuteForApostrophes(testo.trimmed()));
 }
 
 const char* const kColonneConsultazione[][2] = {

@@ -2,21 +2,13 @@
 
 #include <QDate>
 
+#include "common/sqltext.h"
 #include "common/statementdump.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "session/dbrecordlocker.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
-
-namespace {
-
-QString conAcuto(QString testo)
-{
-    return testo.replace(QLatin1Char('\''), QChar(0x00B4));
-}
-
-} // namespace
 
 GestoreAnagrafica::GestoreAnagrafica(TTabXForm& session, DescrizioneAnagrafica descrizione)
     : session_(session)
@@ -34,7 +26,7 @@ IstruzioneGriglia GestoreAnagrafica::lista(const QStringList& valori, QStringLis
                          .arg(descrizione_.selezione, descrizione_.tabella, descrizione_.condizioneBase);
     QStringList sommario;
     for (size_t i = 0; i < descrizione_.criteri.size(); ++i) {
-        const QString testo = conAcuto(valori.value(static_cast<int>(i)).trimmed());
+        const QString testo = sqltext::acuteForApostrophes(valori.value(static_cast<int>(i)).trimmed());
         if (testo.isEmpty())
             continue;
         const DescrizioneAnagrafica::Criterio& criterio = descrizione_.criteri[i];
