@@ -256,6 +256,7 @@ void TAgentiForm::riempiZone()
             + query.field(2).asString();
         for (QComboBox* combo : ComboZona)
             combo->addItem(testo, query.field(0).asInt());
+        descrizioniZone_.insert(query.field(0).asInt(), query.field(2).asString());
     }
     lettura->commit();
 }
@@ -484,21 +485,19 @@ void TAgentiForm::rigaCambiata()
 {
     if (Consultazione.isEmpty())
         return;
-    static const QLocale italiano(QLocale::Italian, QLocale::Italy);
     const ModelloGriglia& modello = Griglia->modello();
     const int riga = Griglia->currentIndex().row();
-    auto lettura = db::Transaction::startReadOnly(dataModule().sessione().IBDatabase1());
     for (auto it = Consultazione.begin(); it != Consultazione.end(); ++it) {
         const QString& colonna = it.key();
         const int indice = modello.colonna(colonna);
         QString testo = indice >= 0 && riga >= 0 ? modello.testo(riga, indice) : QString();
         if (colonna.startsWith(QLatin1String("ZONA")) && !testo.isEmpty())
-            testo = db::Query::selectValue(*lettura, QStringLiteral("SELECT DESCRIZIONE1 FROM ZONE WHERE CODICE = :C"),
-                                           {{QStringLiteral("C"), int64_t{testo.toInt()}}})
-                        .toString();
+            testo = descrizioniZone_.value(testo.toInt());
         it.value()->setText(testo);
     }
     const int agente = riga >= 0 ? valoreCorrente(QStringLiteral("CODICE")).toInt() : 0;
+    // the list never holds the password: only whether one is set is asked
+    auto lettura = db::Transaction::startReadOnly(dataModule().sessione().IBDatabase1());
     const bool conPassword = agente > 0
         && db::Query::selectValue(*lettura, QStringLiteral("SELECT 1 FROM AGENTI WHERE CODICE = :C AND PASSWORD IS NOT NULL"),
                                   {{QStringLiteral("C"), int64_t{agente}}})

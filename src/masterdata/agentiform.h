@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <QHash>
+
 #include "masterdata/finestraanagrafica.h"
 
 class QCheckBox;
@@ -81,6 +83,7 @@ private:
     bool tesp_ = false;
     bool magMultipli_ = false;
     bool fascePrezzi_ = false;
+    QHash<int, QString> descrizioniZone_;   // DESCRIZIONE1 by zone code
     QTimer* timerMagazzini_;
     QTimer* timerB2B_;
 };
