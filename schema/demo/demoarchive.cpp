@@ -260,9 +260,9 @@ private:
     void codeTables()
     {
         for (size_t i = 0; i < std::size(kLegalCodes); ++i)
-            exec(QStringLiteral("INSERT INTO NATURAGIURIDICA (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
+            exec(QStringLiteral("INSERT INTO NATGIU (CODICE, DESCRIZIONE) VALUES (:C, :D)"),
                  {{"C", QString::fromLatin1(kLegalCodes[i])}, {"D", QString::fromUtf8(kLegalForms[i])}});
-        exec(QStringLiteral("INSERT INTO NATURAGIURIDICA (CODICE, DESCRIZIONE) VALUES ('DI', 'Ditta individuale')"), {});
+        exec(QStringLiteral("INSERT INTO NATGIU (CODICE, DESCRIZIONE) VALUES ('DI', 'Ditta individuale')"), {});
         const char* zones[] = {"Nord-Ovest", "Nord-Est", "Centro", "Sud", "Isole"};
         for (int i = 0; i < 5; ++i)
             exec(QStringLiteral("INSERT INTO ZONE (CODICE, DESCRIZIONE, DESCRIZIONE1) VALUES (:C, :D, :D1)"),
@@ -280,7 +280,7 @@ private:
                  {{"C", int64_t(code)}, {"D", QString::fromLatin1(name)}});
         const char* carriers[] = {"Bartolini S.p.A.", "SDA Express Courier", "GLS Italy", "Trasporti Rapidi S.r.l."};
         for (int i = 0; i < 4; ++i)
-            exec(QStringLiteral("INSERT INTO VETTORI (CODICE, RAGSOC) VALUES (:C, :R)"),
+            exec(QStringLiteral("INSERT INTO VETTORI (CODICE, DESCRIZIONE) VALUES (:C, :R)"),
                  {{"C", int64_t(i + 1)}, {"R", QString::fromLatin1(carriers[i])}});
         const char* terms[] = {"Franco destino", "Franco partenza", "Assegnato"};
         for (int i = 0; i < 3; ++i)

@@ -11,6 +11,7 @@
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/agentiform.h"
+#include "masterdata/clientiform.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
@@ -77,7 +78,50 @@ int apriNonModale(int utente, int idFinestra, CallChain::Options options = {})
     });
 }
 
+// A person window run modally to hand a code back: the window is prepared
+// by the caller's step, runs, and the chosen code goes into the buffer.
+template <typename Window, typename Prepare>
+int scegliCodice(int utente, char* codice, Prepare&& prepara)
+{
+    if (!codice)
+        return 0;
+    preparaChiamata();
+    const QString iniziale = testo(codice);
+    const QString scelto = protetto(QString(), [&] {
+        auto chain = CallChain::avvia(utente, {});
+        auto window = std::make_unique<Window>(chain->dataModule());
+        prepara(*window, iniziale);
+        const bool ok = window->esegui();
+        return ok ? window->codiceModale() : QString();
+    });
+    return scriviRisultato(codice, scelto);
+}
+
+template <typename Window>
+void perModifica(Window& window, const QString& codice)
+{
+    if (codice.isEmpty() || !window.SettaPerEditazione(codice))
+        window.AbilitaRitorno(true);
+}
+
 } // namespace
+
+VARTEM_EXPORT int ShowClientiFormX(int utente, int idFinestra)
+{
+    CallChain::Options options;
+    options.cartelleClienti = true;
+    return apriNonModale<TClientiForm>(utente, idFinestra, options);
+}
+
+VARTEM_EXPORT int EditClienteE(int utente, char* codice)
+{
+    return scegliCodice<TClientiForm>(utente, codice, perModifica<TClientiForm>);
+}
+
+VARTEM_EXPORT int RicercaClienteE(int utente, char* codice)
+{
+    return scegliCodice<TClientiForm>(utente, codice, [](TClientiForm& window, const QString&) { window.SettaPerRicerca(); });
+}
 
 VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)
 {

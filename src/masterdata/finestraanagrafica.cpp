@@ -1,6 +1,8 @@
 #include "masterdata/finestraanagrafica.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QSplitter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,10 +69,15 @@ void TFinestraAnagrafica::costruisci()
 
     // Grid page: the list and the consultation or edit frame.
     auto* paginaGriglia = new QWidget(this);
-    auto* rigaGriglia = new QHBoxLayout(paginaGriglia);
-    layoutGrigliaPagina_ = new QVBoxLayout;
-    rigaGriglia->addLayout(layoutGrigliaPagina_, 3);
-    resize(1100, 720);
+    auto* rigaGriglia = new QVBoxLayout(paginaGriglia);
+    rigaGriglia->setContentsMargins(0, 0, 0, 0);
+    auto* divisore = new QSplitter(configurazione_.grigliaSopra ? Qt::Vertical : Qt::Horizontal, paginaGriglia);
+    rigaGriglia->addWidget(divisore);
+    auto* contenitoreGriglia = new QWidget(divisore);
+    layoutGrigliaPagina_ = new QVBoxLayout(contenitoreGriglia);
+    layoutGrigliaPagina_->setContentsMargins(0, 0, 0, 0);
+    divisore->addWidget(contenitoreGriglia);
+    resize(configurazione_.grigliaSopra ? 1180 : 1100, configurazione_.grigliaSopra ? 860 : 720);
     auto* consultazione = new QWidget(this);
     auto* consultazioneLayout = new QVBoxLayout(consultazione);
     consultazioneLayout->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +97,11 @@ void TFinestraAnagrafica::costruisci()
     editazioneLayout->addLayout(pulsantiEditazione);
     Frame->addWidget(consultazione);
     Frame->addWidget(editazione);
-    rigaGriglia->addWidget(Frame, 2);
+    divisore->addWidget(Frame);
+    divisore->setStretchFactor(0, configurazione_.grigliaSopra ? 2 : 3);
+    divisore->setStretchFactor(1, configurazione_.grigliaSopra ? 3 : 2);
+    if (configurazione_.grigliaSopra)
+        divisore->setSizes({300, 480});
     Pagine->addWidget(paginaGriglia);
 
     // Search page: the criteria, then the list below them.
@@ -120,7 +131,7 @@ void TFinestraAnagrafica::costruisci()
     TabSet->addTab(QStringLiteral("Ricerche"));
     layout->addWidget(TabSet);
 
-    connect(TabSet, &QTabBar::tabBarClicked, this, &TFinestraAnagrafica::mostraPagina);
+    connect(TabSet, &QTabBar::currentChanged, this, &TFinestraAnagrafica::mostraPagina);
     connect(BtnRicerche, &QPushButton::clicked, this, [this] { mostraPagina(TabSet->count() - 1); });
     connect(BtnNuovo, &QPushButton::clicked, this, &TFinestraAnagrafica::nuovo);
     connect(BtnEdit, &QPushButton::clicked, this, &TFinestraAnagrafica::modifica);
@@ -223,20 +234,31 @@ void TFinestraAnagrafica::impostaStato(GestoreAnagrafica::Stato stato)
     const bool consultazione = stato == GestoreAnagrafica::Stato::Consultazione;
     Frame->setCurrentIndex(consultazione ? 0 : 1);
     Griglia->setEnabled(consultazione);
-    TabSet->setEnabled(consultazione);
     statoCambiato();
 }
 
 void TFinestraAnagrafica::mostraPagina(int scheda)
 {
-    const bool ricerche = scheda == TabSet->count() - 1;
-    if (ricerche && stato() != GestoreAnagrafica::Stato::Consultazione)
-        return;
-    TabSet->setCurrentIndex(scheda);
-    Pagine->setCurrentIndex(ricerche ? 1 : 0);
-    spostaGriglia(ricerche);
-    if (ricerche && !Criteri.isEmpty())
-        Criteri.first()->setFocus();
+    const int ricerche = TabSet->count() - 1;
+    if (scheda == ricerche && stato() != GestoreAnagrafica::Stato::Consultazione) {
+        dataModule_.sessione().messages().warning(
+            QStringLiteral("Attenzione: è possibile accedere alle ricerche solo in modalità di consultazione"));
+        scheda = schedaDati_;
+    } else if (scheda != ricerche) {
+        schedaDati_ = scheda;
+    }
+    {
+        const QSignalBlocker blocco(TabSet);
+        TabSet->setCurrentIndex(scheda);
+    }
+    Pagine->setCurrentIndex(scheda == ricerche ? 1 : 0);
+    spostaGriglia(scheda == ricerche);
+    if (scheda == ricerche) {
+        if (!Criteri.isEmpty())
+            Criteri.first()->setFocus();
+    } else {
+        schedaCambiata(scheda);
+    }
 }
 
 void TFinestraAnagrafica::spostaGriglia(bool sottoCriteri)
@@ -246,10 +268,14 @@ void TFinestraAnagrafica::spostaGriglia(bool sottoCriteri)
 
 void TFinestraAnagrafica::nuovo()
 {
+    codiceGiaInserito_ = false;
     const std::optional<QString> codice = chiediNuovoCodice();
     if (!codice || codice->isEmpty())
         return;
-    if (!gestore_.inserisciProvvisorio(*codice, valoriIniziali()))
+    const bool giaInserito = std::exchange(codiceGiaInserito_, false);
+    if (giaInserito)
+        gestore_.adottaProvvisorio(*codice);
+    else if (!gestore_.inserisciProvvisorio(*codice, valoriIniziali()))
         return;
     riapriSu(*codice);
     riempiEditazione(true);
@@ -285,6 +311,7 @@ bool TFinestraAnagrafica::memorizza()
     }
     riapriSu(codice);
     impostaStato(GestoreAnagrafica::Stato::Consultazione);
+    emit memorizzato();
     return true;
 }
 
@@ -298,6 +325,7 @@ void TFinestraAnagrafica::annulla()
     else
         riapriSu(codice);
     impostaStato(GestoreAnagrafica::Stato::Consultazione);
+    emit annullato();
 }
 
 void TFinestraAnagrafica::elimina()
@@ -312,6 +340,8 @@ void TFinestraAnagrafica::elimina()
         messages.warning(QStringLiteral("Il record selezionato è già stato cancellato da un altro utente"));
         return;
     }
+    if (!verificaEliminazione(codice))
+        return;
     if (const std::optional<QString> rifiuto = gestore_.rifiutoEliminazione(codice)) {
         messages.warning(*rifiuto);
         return;
@@ -368,6 +398,30 @@ void TFinestraAnagrafica::closeEvent(QCloseEvent* event)
     }
     Griglia->Chiudi();
     TFinestraModulo::closeEvent(event);
+    if (cicloModale_)
+        cicloModale_->exit(0);
+}
+
+bool TFinestraAnagrafica::esegui()
+{
+    QEventLoop ciclo;
+    cicloModale_ = &ciclo;
+    esitoModale_ = false;
+    codiceModale_.clear();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    ciclo.exec();
+    cicloModale_ = nullptr;
+    return esitoModale_;
+}
+
+void TFinestraAnagrafica::terminaModale(bool ok)
+{
+    if (!cicloModale_)
+        return;
+    esitoModale_ = ok;
+    codiceModale_ = ok ? codiceCorrente() : QString();
+    close();
 }
 
 void TFinestraAnagrafica::keyPressEvent(QKeyEvent* event)

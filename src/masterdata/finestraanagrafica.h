@@ -29,6 +29,7 @@ public:
         QString titolo;
         QStringList schede;            // data tabs; "Ricerche" follows
         QStringList etichetteCriteri;  // one per criterion of the description
+        bool grigliaSopra = false;     // the list above the pages instead of beside them
     };
 
     TFinestraAnagrafica(TDataModuleVartem& dataModule, Configurazione configurazione, QWidget* parent = nullptr);
@@ -69,10 +70,23 @@ public:
     void elimina();
     void attivaSelezione();
     void annullaSelezione();
-    void ritornaDaRicerca();
-    void chiudiRicerca();
+    virtual void ritornaDaRicerca();
+    virtual void chiudiRicerca();
     void aggiorna();
     void mostraPagina(int scheda);
+
+    // A modal run: the window is shown application-modal and the call
+    // returns when terminaModale() ends it (true for OK); closing the
+    // window ends it with Cancel.
+    bool esegui();
+    void terminaModale(bool ok);
+    bool inEsecuzioneModale() const { return cicloModale_ != nullptr; }
+    // The code of the row current when the modal run ended with OK.
+    const QString& codiceModale() const { return codiceModale_; }
+
+signals:
+    void memorizzato();
+    void annullato();
 
 protected:
     // Builds the frames once the window exists (called by the window's own
@@ -94,6 +108,13 @@ protected:
     // The current row changed (consultation frame, linked panels).
     virtual void rigaCambiata() {}
     virtual void statoCambiato() {}
+    // A data tab was chosen (the search tab is the window's own).
+    virtual void schedaCambiata(int /*scheda*/) {}
+    // Checks of a deletion beyond the linked tables (false refuses).
+    virtual bool verificaEliminazione(const QString& /*codice*/) { return true; }
+    // The code asked by chiediNuovoCodice() names a row that already exists
+    // (created by another program): it becomes the record being inserted.
+    void codiceGiaInserito() { codiceGiaInserito_ = true; }
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,4 +132,9 @@ private:
     QVBoxLayout* layoutGrigliaPagina_ = nullptr;
     QVBoxLayout* layoutGrigliaRicerca_ = nullptr;
     bool ricercaGrigliaInCorso_ = false;
+    bool codiceGiaInserito_ = false;
+    int schedaDati_ = 0;
+    class QEventLoop* cicloModale_ = nullptr;
+    bool esitoModale_ = false;
+    QString codiceModale_;
 };

@@ -95,6 +95,12 @@ bool GestoreAnagrafica::inserisciProvvisorio(const QString& codice, const Assegn
     return true;
 }
 
+void GestoreAnagrafica::adottaProvvisorio(const QString& codice)
+{
+    codice_ = codice;
+    stato_ = Stato::Inserimento;
+}
+
 bool GestoreAnagrafica::memorizza(const Assegnazioni& assegnazioni)
 {
     rilascia();

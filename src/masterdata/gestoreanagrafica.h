@@ -70,6 +70,8 @@ public:
 
     // The provisional row of a new record: key, creation date and user.
     bool inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali);
+    // A row created by another program becomes the provisional row.
+    void adottaProvvisorio(const QString& codice);
     // Saves the assignments of the record being created or edited; on a
     // failure the statement goes to "Errore.sql" and a provisional row is
     // removed.

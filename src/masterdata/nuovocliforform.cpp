@@ -140,6 +140,35 @@ bool ChiediNuovoCodiceFornitore(TDataModuleVartem& dataModule, bool offriPartita
     return askNewCode(dataModule, TDataModuleVartem::Soggetto::Fornitore, offriPartitaIva, sceltoDaPartitaIva, codice, parent);
 }
 
+QString ChiediCodiceNuovoSoggetto(TDataModuleVartem& dataModule, TDataModuleVartem::Soggetto soggetto, bool offriPartitaIva,
+                                  bool fermaSeAnnullato, bool* daPartitaIva, QWidget* parent)
+{
+    bool sceltoDaPartitaIva = false;
+    QString proposto;
+    const bool ok = askNewCode(dataModule, soggetto, offriPartitaIva, sceltoDaPartitaIva, proposto, parent);
+    if (daPartitaIva)
+        *daPartitaIva = ok && sceltoDaPartitaIva;
+    if (ok && sceltoDaPartitaIva)
+        return proposto;
+    if (!ok) {
+        if (fermaSeAnnullato)
+            return {};
+        proposto.clear();
+    }
+    const bool cliente = soggetto == TDataModuleVartem::Soggetto::Cliente;
+    MessageService& messages = dataModule.sessione().messages();
+    const std::optional<QString> codice =
+        messages.inputBox(cliente ? QStringLiteral("Nuovo cliente") : QStringLiteral("Nuovo fornitore"), QStringLiteral("Codice"), proposto);
+    if (!codice || codice->trimmed().isEmpty())
+        return {};
+    const QString scelto = codice->trimmed();
+    if (cliente ? dataModule.CodiceClienteGiaInUso(scelto) : dataModule.CodiceFornitoreGiaInUso(scelto)) {
+        messages.warning(QStringLiteral("Attenzione: il codice inserito è già in uso"));
+        return {};
+    }
+    return scelto;
+}
+
 QString CopiaValoreDaClipboard(const QString& tag)
 {
     return TDataModuleVartem::ValoreTag(QGuiApplication::clipboard()->text(), tag);

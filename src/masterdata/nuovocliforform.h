@@ -48,5 +48,14 @@ bool ChiediNuovoCodiceCliente(TDataModuleVartem& dataModule, bool offriPartitaIv
 bool ChiediNuovoCodiceFornitore(TDataModuleVartem& dataModule, bool offriPartitaIva, bool& sceltoDaPartitaIva,
                                 QString& codice, QWidget* parent = nullptr);
 
+// The code of a new customer or supplier: the new-code dialog, then the
+// input box "Nuovo cliente" / "Codice" with the proposal, then the in-use
+// check. Empty when the operator gives up or the code is used. With
+// fermaSeAnnullato false a cancelled dialog still offers the input box,
+// empty. A creation from a VAT number returns the created row's code at
+// once, with *daPartitaIva set.
+QString ChiediCodiceNuovoSoggetto(TDataModuleVartem& dataModule, TDataModuleVartem::Soggetto soggetto, bool offriPartitaIva,
+                                  bool fermaSeAnnullato, bool* daPartitaIva, QWidget* parent);
+
 // The text between <tag> and </tag> of the clipboard.
 QString CopiaValoreDaClipboard(const QString& tag);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "masterdata/finestrasoggetto.h"
+
+class QLabel;
+
+// "Anagrafica clienti": the customers with their four pages, the notice
+// shown when a customer is handed back, the VAT-number lock of invoiced
+// customers, the page-1 layout script and the accounting buttons of the
+// info page.
+class TClientiForm : public TFinestraSoggetto {
+    Q_OBJECT
+public:
+    explicit TClientiForm(TDataModuleVartem& dataModule, QWidget* parent = nullptr);
+    ~TClientiForm() override;
+
+    QPushButton* BtnTesto1;
+    QPushButton* BtnTesto2;
+    QPushButton* BtnSaldo;
+    QPushButton* BtnContatti;
+    QPushButton* BtnPartitario;
+    QLabel* LabelSaldo;
+
+    void SettaPerRicercaPI(const QString& partitaIva);
+
+    void saldoContabile();
+    void storicoContatti();
+    void partitario();
+
+protected:
+    std::vector<CampoScheda> campiPagina(Pagina pagina) const override;
+    void preparaPagine() override;
+    std::optional<GestoreAnagrafica::Assegnazioni> memorizzaPagina(Pagina pagina) override;
+    bool puoRitornare() override;
+    bool offreNuovoDaPartitaIva() const override { return true; }
+    QString descrizioneCodice(const QString& colonna, const QString& valore) override;
+    void riempiNuovo() override;
+    void dopoRiempimento(bool nuovo) override;
+    bool controllaCampo(Pagina pagina, const QString& colonna) override;
+    void rigaCambiata() override;
+
+private:
+    void riempiElenchi();
+    void collegaPulsantiClienti();
+    void applicaBloccoPartitaIva();
+    bool controllaEsenzione();
+    // The account of the current customer, or nothing with its message.
+    std::optional<QString> contoCorrente();
+    void chiediSdi();
+};
