@@ -588,6 +588,11 @@ std::optional<QString> TFinestraSoggetto::chiediNuovoCodice()
     return codice;
 }
 
+GestoreAnagrafica::Assegnazioni TFinestraSoggetto::valoriIniziali() const
+{
+    return {{QStringLiteral("DATACREAZIONE"), QDate::currentDate()}, {QStringLiteral("OP1"), int64_t{sessione().GetNumUser()}}};
+}
+
 void TFinestraSoggetto::chiudiRicerca()
 {
     if (ritorno_ && inEsecuzioneModale()) {

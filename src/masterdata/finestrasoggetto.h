@@ -137,6 +137,7 @@ protected:
     QWidget* creaConsultazione() override;
     QWidget* creaEditazione() override;
     std::optional<QString> chiediNuovoCodice() override;
+    GestoreAnagrafica::Assegnazioni valoriIniziali() const override;
     void riempiEditazione(bool nuovo) override;
     std::optional<GestoreAnagrafica::Assegnazioni> assegnazioni() override;
     void rigaCambiata() override;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QPushButton>
+#include <QTimer>
+
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -79,7 +84,10 @@ TEST_F(ExportsTest, LibraryExportsOnlyWorkingFunctions)
     EXPECT_NE(dlsym(library, "DecodificaCampoFornitoreE"), nullptr);
     EXPECT_NE(dlsym(library, "ShowInizializzazioniFormX"), nullptr);
     EXPECT_NE(dlsym(library, "ShowGeneraContiFormX"), nullptr);
-    EXPECT_EQ(dlsym(library, "ShowClientiFormX"), nullptr);
+    EXPECT_NE(dlsym(library, "ShowClientiFormX"), nullptr);
+    EXPECT_NE(dlsym(library, "EditClienteE"), nullptr);
+    EXPECT_NE(dlsym(library, "RicercaClienteE"), nullptr);
+    EXPECT_EQ(dlsym(library, "ShowElabCliForFormX"), nullptr);
 }
 
 TEST_F(ExportsTest, FieldLookupReturnsTheValueInWindowsEncoding)
@@ -144,6 +152,66 @@ TEST_F(ExportsTest, ModelessCallsOpenIndependentWindowsThatFreeEverythingOnClose
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     testing_support::SecondProgram other(archive.path());
     EXPECT_EQ(other.readLine(), "PRONTO") << "closed windows leave the archive free";
+}
+
+namespace {
+
+// Acts on the person window of that title once the modal call shows it.
+void quandoVisibile(const QString& titolo, std::function<void(QWidget&)> azione, int tentativi = 300)
+{
+    QTimer::singleShot(20, [=] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle().startsWith(titolo)) {
+                azione(*widget);
+                return;
+            }
+        if (tentativi > 0)
+            quandoVisibile(titolo, azione, tentativi - 1);
+    });
+}
+
+QPushButton* pulsante(QWidget& finestra, const QString& testo)
+{
+    for (QPushButton* p : finestra.findChildren<QPushButton*>())
+        if (p->text() == testo && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ExportsTest, ModalCustomerCallsHandBackTheChosenCode)
+{
+    using CodeFunction = int (*)(int, char*);
+    auto edit = reinterpret_cast<CodeFunction>(dlsym(library, "EditClienteE"));
+    char buffer[64] = "";
+    // empty buffer: the browsing window in return mode; closed without a return
+    quandoVisibile("Anagrafica clienti", [](QWidget& w) { w.close(); });
+    EXPECT_EQ(edit(1, buffer), 0);
+    EXPECT_STREQ(buffer, "");
+
+    quandoVisibile("Anagrafica clienti", [](QWidget& w) {
+        QPushButton* ritorna = pulsante(w, "Ritorna &Z");
+        ASSERT_NE(ritorna, nullptr);
+        ritorna->click();
+    });
+    EXPECT_EQ(edit(1, buffer), 4);
+    EXPECT_STREQ(buffer, "0001");
+
+    // an unknown code leaves its selection active: an empty list
+    std::strcpy(buffer, "9999");
+    bool stripVisible = false;
+    quandoVisibile("Anagrafica clienti", [&](QWidget& w) {
+        stripVisible = pulsante(w, "Annulla Selez.") != nullptr;
+        w.close();
+    });
+    EXPECT_EQ(edit(1, buffer), 0);
+    EXPECT_TRUE(stripVisible);
+
+    auto ricerca = reinterpret_cast<CodeFunction>(dlsym(library, "RicercaClienteE"));
+    quandoVisibile("Anagrafica clienti", [](QWidget& w) { pulsante(w, "&Ritorna")->click(); });
+    EXPECT_EQ(ricerca(1, buffer), 4);
+    EXPECT_STREQ(buffer, "0001");
 }
 
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)
