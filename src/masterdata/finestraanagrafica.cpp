@@ -189,8 +189,8 @@ void TFinestraAnagrafica::preparaLista()
 {
     QStringList parti;
     const IstruzioneGriglia lista =
-        gestore_.lista(PanelSelezione->isVisible() ? valoriCriteri() : QStringList(), &parti);
-    TestoSelezione->setText(PanelSelezione->isVisible() ? testoRiepilogo(parti) : QString());
+        gestore_.lista(!PanelSelezione->isHidden() ? valoriCriteri() : QStringList(), &parti);
+    TestoSelezione->setText(!PanelSelezione->isHidden() ? testoRiepilogo(parti) : QString());
     Griglia->SQLIniziale = QStringList{lista.sql};
     Griglia->ParametriIniziali = lista.parametri;
 }
