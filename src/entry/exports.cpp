@@ -8,10 +8,13 @@
 
 #include "common/win1252.h"
 #include "db/dberror.h"
+#include "db/transaction.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/agentiform.h"
 #include "masterdata/clientiform.h"
+#include "masterdata/aggforform.h"
+#include "masterdata/fornitoform.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
@@ -121,6 +124,35 @@ VARTEM_EXPORT int EditClienteE(int utente, char* codice)
 VARTEM_EXPORT int RicercaClienteE(int utente, char* codice)
 {
     return scegliCodice<TClientiForm>(utente, codice, [](TClientiForm& window, const QString&) { window.SettaPerRicerca(); });
+}
+
+VARTEM_EXPORT int ShowFornitoFormX(int utente, int idFinestra)
+{
+    preparaChiamata();
+    return protetto(0, [&] {
+        auto chain = CallChain::avvia(utente, {});
+        TTabXForm& session = chain->sessione();
+        if (TAggForForm::CampiDaAggiornare(session)) {
+            TAggForForm avviso(session);
+            if (avviso.exec() != QDialog::Accepted)
+                return 0;
+            // the archive's new column is seen by a fresh transaction
+            session.IBTransaction1().restart();
+        }
+        auto* window = new TFornitoForm(chain->dataModule());
+        mostraNonModale(std::move(chain), window, idFinestra);
+        return 0;
+    });
+}
+
+VARTEM_EXPORT int EditFornitoreE(int utente, char* codice)
+{
+    return scegliCodice<TFornitoForm>(utente, codice, perModifica<TFornitoForm>);
+}
+
+VARTEM_EXPORT int RicercaFornitoreE(int utente, char* codice)
+{
+    return scegliCodice<TFornitoForm>(utente, codice, [](TFornitoForm& window, const QString&) { window.SettaPerRicerca(); });
 }
 
 VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)

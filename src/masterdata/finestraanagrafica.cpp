@@ -110,7 +110,9 @@ void TFinestraAnagrafica::costruisci()
     auto* criteri = new QGridLayout;
     for (int i = 0; i < configurazione_.etichetteCriteri.size(); ++i) {
         auto* edit = new QLineEdit(paginaRicerca);
-        criteri->addWidget(new QLabel(configurazione_.etichetteCriteri[i], paginaRicerca), 0, i);
+        auto* etichetta = new QLabel(configurazione_.etichetteCriteri[i], paginaRicerca);
+        etichetta->setBuddy(edit);
+        criteri->addWidget(etichetta, 0, i);
         criteri->addWidget(edit, 1, i);
         connect(edit, &QLineEdit::returnPressed, this, &TFinestraAnagrafica::attivaSelezione);
         Criteri << edit;

@@ -105,6 +105,8 @@ void TFinestraSoggetto::costruisciSoggetto()
 {
     costruisci();
     Edit[Pagina1]->aggiungiAccanto(QStringLiteral("CONTO"), BtnConto);
+    BtnConto->setFixedWidth(BtnConto->sizeHint().width());
+    BtnDuplica->setFixedWidth(BtnDuplica->sizeHint().width());
     if (Edit[Pagina2]->ha(QStringLiteral("DRAGSOC1")))
         Edit[Pagina2]->aggiungiAccanto(QStringLiteral("DRAGSOC1"), BtnDuplica);
     const std::vector<db::ColumnInfo>& colonne = Griglia->modello().colonne();

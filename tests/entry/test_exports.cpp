@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -212,6 +213,55 @@ TEST_F(ExportsTest, ModalCustomerCallsHandBackTheChosenCode)
     quandoVisibile("Anagrafica clienti", [](QWidget& w) { pulsante(w, "&Ritorna")->click(); });
     EXPECT_EQ(ricerca(1, buffer), 4);
     EXPECT_STREQ(buffer, "0001");
+}
+
+TEST_F(ExportsTest, SupplierWindowAsksForThePriceKindColumnUntilAdded)
+{
+    {
+        archive.database().connect({archive.path()});
+        db::Transaction transaction(archive.database());
+        db::Query::executeImmediate(transaction, "ALTER TABLE FORNITO DROP TIPOPREZZO");
+        transaction.commit();
+        archive.database().disconnect();
+    }
+    using ModelessFunction = int (*)(int, int);
+    auto show = reinterpret_cast<ModelessFunction>(dlsym(library, "ShowFornitoFormX"));
+    const auto suAvviso = [](const char* risposta) {
+        quandoVisibile("Avviso", [risposta](QWidget& w) { pulsante(w, risposta)->click(); });
+    };
+    const auto finestreFornitori = [] {
+        QList<QWidget*> aperte;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle().startsWith("Anagrafica fornitori"))
+                aperte << widget;
+        return aperte;
+    };
+    suAvviso("Annulla e chiudi");
+    EXPECT_EQ(show(1, 0), 0);
+    EXPECT_TRUE(finestreFornitori().isEmpty());
+    suAvviso("Aggiorna");
+    EXPECT_EQ(show(1, 0), 0);
+    ASSERT_EQ(finestreFornitori().size(), 1);
+    finestreFornitori().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool chiesto = false;
+    quandoVisibile("Avviso", [&](QWidget& w) { chiesto = true; w.close(); }, 20);
+    EXPECT_EQ(show(1, 0), 0);
+    QTest::qWait(500);
+    EXPECT_FALSE(chiesto);
+    ASSERT_EQ(finestreFornitori().size(), 1);
+    finestreFornitori().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    using CodeFunction = int (*)(int, char*);
+    auto edit = reinterpret_cast<CodeFunction>(dlsym(library, "EditFornitoreE"));
+    char buffer[64] = "F01";
+    quandoVisibile("Anagrafica fornitori", [](QWidget& w) { pulsante(w, "&Annulla")->click(); });
+    EXPECT_EQ(edit(1, buffer), 0) << "editing F01, then cancelled";
+    quandoVisibile("Anagrafica fornitori", [](QWidget& w) { pulsante(w, "&Memorizza")->click(); });
+    std::strcpy(buffer, "F01");
+    EXPECT_EQ(edit(1, buffer), 3);
+    EXPECT_STREQ(buffer, "F01");
 }
 
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)

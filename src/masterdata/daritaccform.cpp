@@ -1,0 +1,197 @@
+#include "masterdata/daritaccform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "entry/callchain.h"
+#include "masterdata/datamodulevartem.h"
+#include "masterdata/schedacampi.h"
+#include "session/messageservice.h"
+#include "session/ricercakzr.h"
+#include "session/richiestakzr.h"
+#include "session/tabxform.h"
+
+namespace {
+
+using Tipo = CampoScheda::Tipo;
+
+const char* const kColonneFornra[] = {"DATADINASCITA", "SESSO", "CITTADINASCITA", "PROVINCIADINASCITA", "INDIRIZZODOMFISC",
+                                      "CAPDOMFISC", "CITTADOMFISC", "PROVINCIADOMFISC", "PERCIMPONIBILE", "CAUSALERITENUTA"};
+
+std::vector<CampoScheda> campi()
+{
+    const auto c = [](const char* colonna, const char* etichetta, Tipo tipo = Tipo::Testo, bool scritto = true) {
+        CampoScheda campo{QString::fromLatin1(colonna), QString::fromUtf8(etichetta), tipo};
+        campo.scritto = scritto;
+        return campo;
+    };
+    return {c("CODICE", "Codice", Tipo::Testo, false),
+            c("RAGSOC", "Ragione sociale", Tipo::Testo, false),
+            c("INTESTAZIONE", "Indirizzo", Tipo::Testo, false),
+            c("DATADINASCITA", "Data di nascita", Tipo::Data),
+            c("SESSO", "Sesso", Tipo::Elenco),
+            c("CITTADINASCITA", "Città di nascita"),
+            c("PROVINCIADINASCITA", "Prov. di nascita"),
+            c("INDIRIZZODOMFISC", "Indirizzo dom. fiscale"),
+            c("CAPDOMFISC", "CAP dom. fiscale"),
+            c("CITTADOMFISC", "Città dom. fiscale"),
+            c("PROVINCIADOMFISC", "Prov. dom. fiscale"),
+            c("PERCIMPONIBILE", "% Imponibile", Tipo::Decimale),
+            c("CAUSALERITENUTA", "Causale &Ritenuta", Tipo::Intero)};
+}
+
+} // namespace
+
+TDaRitAccForm::TDaRitAccForm(TDataModuleVartem& dataModule, const QString& codice, QWidget* parent)
+    : QDialog(parent)
+    , Dati(new TSchedaCampi(campi(), true, 1, this))
+    , BtnRiportaIntestazione(new QPushButton(QStringLiteral("Riporta intestazione base"), this))
+    , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
+    , BtnAnnulla(new QPushButton(QStringLiteral("Annulla"), this))
+    , dataModule_(dataModule)
+    , codice_(codice)
+{
+    TTabXForm& session = dataModule.sessione();
+    aggiornaSchema();
+    setWindowTitle(QStringLiteral("Dati per ritenute d'acconto") + session.captionSuffix());
+    const QString icona = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Grafica/CONTACFX.ICO"));
+    if (QFile::exists(icona))
+        setWindowIcon(QIcon(icona));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Dati);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(BtnRiportaIntestazione);
+    pulsanti->addStretch();
+    pulsanti->addWidget(BtnOk);
+    pulsanti->addWidget(BtnAnnulla);
+    layout->addLayout(pulsanti);
+    Dati->impostaElenco(QStringLiteral("SESSO"), {{QString(), QVariant()}, {QStringLiteral("M"), QStringLiteral("M")},
+                                                  {QStringLiteral("F"), QStringLiteral("F")}});
+    connect(BtnRiportaIntestazione, &QPushButton::clicked, this, &TDaRitAccForm::riportaIntestazione);
+    connect(Dati->pulsante(QStringLiteral("CAUSALERITENUTA")), &QPushButton::clicked, this, &TDaRitAccForm::cercaCausale);
+    connect(BtnOk, &QPushButton::clicked, this, [this] {
+        if (memorizza())
+            accept();
+    });
+    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+
+    db::Transaction& lettura = session.IBTransaction1();
+    db::Query fornitore(lettura, QStringLiteral("SELECT RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA FROM FORNITO WHERE CODICE = :C"));
+    fornitore.setParam(QStringLiteral("C"), codice);
+    if (fornitore.open()) {
+        indirizzo_ = fornitore.field(1).asString();
+        cap_ = fornitore.field(2).asString();
+        citta_ = fornitore.field(3).asString();
+        provincia_ = fornitore.field(4).asString();
+        Dati->imposta(QStringLiteral("RAGSOC"), fornitore.field(0).value());
+        Dati->imposta(QStringLiteral("INTESTAZIONE"),
+                      QStringLiteral("%1 - %2 %3 (%4)").arg(indirizzo_, cap_, citta_, provincia_));
+    }
+    Dati->imposta(QStringLiteral("CODICE"), codice);
+    db::Query dati(lettura, QStringLiteral("SELECT * FROM FORNRA WHERE CODICE = :C"));
+    dati.setParam(QStringLiteral("C"), codice);
+    const bool trovato = dati.open();
+    std::vector<db::ColumnInfo> colonne;
+    for (int i = 0; i < dati.fieldCount(); ++i)
+        colonne.push_back(dati.columnInfo(i));
+    Dati->impostaLimiti(colonne);
+    if (trovato)
+        for (const char* colonna : kColonneFornra)
+            Dati->imposta(QString::fromLatin1(colonna), dati.field(QString::fromLatin1(colonna)).value());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TDaRitAccForm::aggiornaSchema()
+{
+    TTabXForm& session = dataModule_.sessione();
+    db::Transaction& transazione = session.IBTransaction1();
+    transazione.ensureStarted();
+    const int presenti = db::Query::selectValue(transazione, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
+                                                                            "RDB$RELATION_NAME = 'FORNRA' AND "
+                                                                            "RDB$FIELD_NAME = 'CAUSALERITENUTA'"))
+                             .toInt();
+    if (presenti > 0)
+        return;
+    try {
+        db::Query::executeImmediate(transazione, QStringLiteral("ALTER TABLE FORNRA ADD CAUSALERITENUTA INTEGER"));
+        transazione.commitRetaining();
+    } catch (const db::DbError&) {
+        transazione.rollbackRetaining();
+        session.messages().error(QStringLiteral("Impossibile aggiungere il nuovo campo CAUSALERITENUTA"));
+    }
+}
+
+void TDaRitAccForm::riportaIntestazione()
+{
+    Dati->imposta(QStringLiteral("INDIRIZZODOMFISC"), indirizzo_);
+    Dati->imposta(QStringLiteral("CAPDOMFISC"), cap_);
+    Dati->imposta(QStringLiteral("CITTADOMFISC"), citta_);
+    Dati->imposta(QStringLiteral("PROVINCIADOMFISC"), provincia_);
+}
+
+void TDaRitAccForm::cercaCausale()
+{
+    RichiestaKZR richiesta;
+    richiesta.nomeTabella = QStringLiteral("CAURITA");
+    richiesta.codiceProgettoForm = TDataModuleVartem::CodiceProgetto;
+    richiesta.situazioneForm = 40;
+    richiesta.codiceProgetto = TDataModuleVartem::CodiceProgetto;
+    richiesta.situazioneGriglia = 41;
+    richiesta.campiRicerca = {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                              {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                              {QStringLiteral("CODICETRIBUTO"), QStringLiteral("Cod. Tributo")}};
+    richiesta.focusIniziale = QStringLiteral("CODICE");
+    richiesta.campiRitorno = {QStringLiteral("CODICE")};
+    const QString attuale = Dati->testo(QStringLiteral("CAUSALERITENUTA")).trimmed();
+    if (!attuale.isEmpty()) {
+        richiesta.posizionaCampo = QStringLiteral("CODICE");
+        richiesta.posizionaValore = attuale;
+    }
+    try {
+        const QString scelto = RicercaKZR::esegui(dataModule_.sessione(), richiesta, RicercaKZR::Chiamante::Finestra,
+                                                  static_cast<unsigned long long>(winId()))
+                                   .section(QLatin1Char(';'), 0, 0);
+        if (!scelto.isEmpty())
+            Dati->imposta(QStringLiteral("CAUSALERITENUTA"), scelto);
+    } catch (const std::exception&) {
+        dataModule_.sessione().messages().error(QStringLiteral("Errore nell'accesso alla DLL Praxet"));
+    }
+}
+
+bool TDaRitAccForm::memorizza()
+{
+    TTabXForm& session = dataModule_.sessione();
+    if (!Dati->controllaTipi(session.messages()))
+        return false;
+    QStringList colonne{QStringLiteral("CODICE")};
+    QStringList parametri{QStringLiteral(":CODICE")};
+    for (const char* colonna : kColonneFornra) {
+        colonne << QString::fromLatin1(colonna);
+        parametri << QLatin1Char(':') + QString::fromLatin1(colonna);
+    }
+    db::Transaction& transazione = session.IBTransaction1();
+    try {
+        transazione.ensureStarted();
+        db::Query scrittura(transazione, QStringLiteral("UPDATE OR INSERT INTO FORNRA (%1) VALUES (%2) MATCHING (CODICE)")
+                                             .arg(colonne.join(QLatin1Char(',')), parametri.join(QLatin1Char(','))));
+        scrittura.setParam(QStringLiteral("CODICE"), codice_);
+        for (const auto& [colonna, valore] : Dati->assegnazioni())
+            scrittura.setParam(colonna, valore);
+        scrittura.execute();
+        transazione.commitRetaining();
+    } catch (const db::DbError& errore) {
+        // the supplier is not marked as subject to withholding on a failed save
+        transazione.rollbackRetaining();
+        session.messages().error(QStringLiteral("Errore interno durante il salvataggio dei dati:\r") + errore.message());
+        return false;
+    }
+    return true;
+}
