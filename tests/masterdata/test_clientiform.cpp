@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "db/transaction.h"
+#include "accounts/contoform.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/clientiform.h"
@@ -435,4 +436,40 @@ TEST_F(ClientiFormTest, CustomerFolderUnderTheConfiguredBasePath)
     EXPECT_EQ(aperte.first(), QDir(base.path()).filePath("mario/0001______Rossi S r l"));
     EXPECT_TRUE(QFileInfo(aperte.first()).isDir());
     TFinestraSoggetto::apriConFileManager() = [](const QString&) { return 0; };
+}
+
+TEST_F(ClientiFormTest, AccountAcquireAndDuplicateFillTheEditPages)
+{
+    exec("INSERT INTO PCONTI (CODICE, MASTRO, CONTO, DESCRIZIONE, TIPO) VALUES ('01002', '01', '002', 'Clienti', 2)");
+    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CITTA, DCITTA1) VALUES ('F01', 'Fornitore Uno', 'Cesena', 'Rimini')");
+    fixture.session().IBTransaction1().restart();
+    dataModule->SettaValoreTabX("Mastro1Cli", "01002", false);
+    auto form = open();
+    vaiA(*form, "0002");
+    ASSERT_TRUE(form->AttivaEditazione());
+    form->Edit[0]->imposta("CITTA", "Bologna");
+    quandoAperta<TContoForm>([](TContoForm& conto) {
+        conto.ComboMastroConto->setCurrentIndex(1);
+        conto.ok();
+    });
+    form->BtnConto->click();
+    EXPECT_EQ(form->stato(), Stato::Modifica) << "saved, then locked again";
+    EXPECT_EQ(value("SELECT CITTA FROM CLIENTI WHERE CODICE = '0002'"), "Bologna");
+    EXPECT_EQ(form->Edit[0]->testo("CONTO"), "01002000002");
+    EXPECT_EQ(value("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = '01002000002'"), "Bianchi");
+
+    fixture.messages().answerYes();
+    form->BtnDuplica->click();
+    EXPECT_EQ(form->Edit[1]->testo("DRAGSOC1"), "Bianchi");
+    EXPECT_EQ(form->Edit[1]->testo("DCITTA1"), "Bologna");
+    ASSERT_TRUE(form->Memorizzazione());
+    EXPECT_EQ(value("SELECT CONTO || '|' || DCITTA1 FROM CLIENTI WHERE CODICE = '0002'"), "01002000002|Bologna");
+
+    nuovo(*form, "0100");
+    ASSERT_EQ(form->stato(), Stato::Inserimento);
+    form->acquisisciDa("F01");
+    EXPECT_EQ(form->Edit[0]->testo("RAGSOC"), "Fornitore Uno");
+    EXPECT_EQ(form->Edit[1]->testo("DCITTA1"), "Rimini");
+    ASSERT_TRUE(form->Memorizzazione());
+    EXPECT_EQ(value("SELECT RAGSOC || '|' || CITTA FROM CLIENTI WHERE CODICE = '0100'"), "Fornitore Uno|Cesena");
 }
