@@ -61,6 +61,7 @@ void TSchedaCampi::costruisci(int colonneLayout)
         riga->setContentsMargins(0, 0, 0, 0);
         riga->addWidget(campo.controllo, 1);
         if (campo.descrizione.descrizione) {
+            campo.controllo->setMinimumWidth(100);
             campo.testoDescrizione = new QLabel(campo.riga);
             campo.testoDescrizione->setObjectName(QStringLiteral("Label") + nome);
             campo.testoDescrizione->setMinimumWidth(120);

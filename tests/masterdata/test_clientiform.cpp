@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "db/transaction.h"
 #include "accounts/contoform.h"
@@ -316,6 +319,8 @@ TEST_F(ClientiFormTest, LayoutScriptHidesAndWidensControls)
     QWidget* note = pagina.findChild<QWidget*>("ButtonNote");
     ASSERT_TRUE(cap && note);
     form->BtnEdit->click();
+    QApplication::processEvents();
+    pagina.layout()->activate();
     const int larghezza = cap->width();
     QTemporaryDir cartella;
     QFile file(cartella.filePath("script.txt"));
@@ -472,4 +477,41 @@ TEST_F(ClientiFormTest, AccountAcquireAndDuplicateFillTheEditPages)
     EXPECT_EQ(form->Edit[1]->testo("DCITTA1"), "Rimini");
     ASSERT_TRUE(form->Memorizzazione());
     EXPECT_EQ(value("SELECT RAGSOC || '|' || CITTA FROM CLIENTI WHERE CODICE = '0100'"), "Fornitore Uno|Cesena");
+}
+
+TEST_F(ClientiFormTest, QrCodeAndPhotoArchiveCallWhenEnabled)
+{
+    {
+        auto senza = open();
+        EXPECT_FALSE(senza->ImmagineQr->isVisible());
+        EXPECT_FALSE(senza->BtnPlenPhoto->isVisible());
+    }
+    dataModule->SettaValoreTabX("AbilitaQRCliFor", "1", false);
+    auto form = open();
+    vaiA(*form, "0001");
+    EXPECT_TRUE(form->ImmagineQr->isVisible());
+    EXPECT_FALSE(form->ImmagineQr->pixmap().isNull());
+    form->BtnPlenPhoto->click();
+    EXPECT_EQ(value("SELECT CODICEITEM || '|' || OPERATORE || '|' || COALESCE(IDFOTOSCELTA, 'NULL') FROM PLENVIEWERCALL"),
+              "CLI0001|1|NULL");
+    EXPECT_TRUE(fixture.messages().texts().isEmpty()) << "no viewer installed: nothing said";
+}
+
+TEST_F(ClientiFormTest, InfoButtonsAndKeyboard)
+{
+    auto form = open();
+    vaiA(*form, "0002");
+    form->BtnSaldo->click();
+    form->BtnContatti->click();
+    EXPECT_EQ(fixture.messages().texts(), (QStringList{"Il cliente selezionato non ha un conto associato",
+                                                      "Non trovato il file Harbex.dll"}));
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(form->TabSet->currentIndex(), 2);
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    EXPECT_EQ(form->NoteBookConsultazione->currentIndex(), 1);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(form->TabSet->currentIndex(), 3) << "F4 stays within the data tabs";
 }
