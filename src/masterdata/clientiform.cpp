@@ -29,39 +29,7 @@
 namespace {
 
 using Tipo = CampoScheda::Tipo;
-
-CampoScheda campo(const char* colonna, const char* etichetta, Tipo tipo = Tipo::Testo)
-{
-    return CampoScheda{QString::fromLatin1(colonna), QString::fromUtf8(etichetta), tipo};
-}
-
-CampoScheda conDescrizione(CampoScheda c)
-{
-    c.descrizione = true;
-    return c;
-}
-
-CampoScheda soloLettura(CampoScheda c)
-{
-    c.scritto = false;
-    return c;
-}
-
-CampoScheda conMessaggio(CampoScheda c, const char* messaggio)
-{
-    c.messaggio = QString::fromUtf8(messaggio);
-    return c;
-}
-
-std::vector<CampoScheda> destinatario(const char* n)
-{
-    const QString s = QString::fromLatin1(n);
-    const auto c = [&](const char* colonna, const char* etichetta) {
-        return CampoScheda{QString::fromLatin1(colonna) + s, QString::fromUtf8(etichetta) + QLatin1Char(' ') + s, Tipo::Testo};
-    };
-    return {c("DRAGSOC", "Destinatario"), c("DINDIRIZZO", "Indirizzo"), c("DCAP", "CAP"), c("DCITTA", "Città"),
-            c("DPROVINCIA", "Prov."), c("DNAZIONE", "Nazione"), c("DCODICEPAESE", "Cod. Paese"), c("DTIPOPAESE", "Tipo Paese")};
-}
+using namespace campi;
 
 TFinestraAnagrafica::Configurazione configurazioneClienti()
 {
@@ -218,12 +186,12 @@ std::vector<CampoScheda> TClientiForm::campiPagina(Pagina pagina) const
             campo("VETTOREABITUALE", "Vettore", Tipo::Elenco),
             campo("CODIVAABITUALE", "&Codice iva abituale", Tipo::Intero),
             campo("ALLEGATOIVA", "Allegato IVA", Tipo::Flag01)};
-        for (CampoScheda& c : destinatario("1"))
+        for (CampoScheda& c : destinatario(1))
             campi.push_back(c);
         for (const CampoScheda& c : {campo("TIPOIVA", "Tipo IVA", Tipo::Elenco), campo("AGENTE", "Agente", Tipo::Elenco),
                                      campo("TIPOPREZZO", "Tipo prezzo", Tipo::Elenco)})
             campi.push_back(c);
-        for (CampoScheda& c : destinatario("2"))
+        for (CampoScheda& c : destinatario(2))
             campi.push_back(c);
         for (const CampoScheda& c : {campo("CLASSIFICAZIONE1", "Classif.&1", Tipo::Elenco),
                                      campo("CLASSIFICAZIONE2", "Classif.&2", Tipo::Elenco), campo("INFO1", "Info 1"),
@@ -307,54 +275,27 @@ void TClientiForm::preparaPagine()
 
 void TClientiForm::riempiElenchi()
 {
-    db::Transaction& lettura = sessione().IBTransaction1();
-    const auto leggi = [&lettura](const QString& sql, bool vuoto, const std::function<QString(const db::Query&)>& testo) {
-        TSchedaCampi::Elenco voci;
-        if (vuoto)
-            voci.emplace_back(QString(), QVariant());
-        db::Query query(lettura, sql);
-        query.execute();
-        while (query.next())
-            voci.emplace_back(testo(query), query.field(0).value());
-        return voci;
-    };
-    const auto descrizione = [](const db::Query& q) { return q.field(1).value().toString(); };
-    const auto conDettaglio = [](const db::Query& q) {
-        return q.field(1).value().toString().leftJustified(10, QLatin1Char(' '), true) + QStringLiteral(" - ") + q.field(2).value().toString();
-    };
-    const auto imposta = [this](const char* colonna, const TSchedaCampi::Elenco& voci) {
-        for (TSchedaCampi* pagina : {Vista[Pagina1], Edit[Pagina1], Vista[Pagina2], Edit[Pagina2]})
-            if (pagina->ha(QString::fromLatin1(colonna)))
-                pagina->impostaElenco(QString::fromLatin1(colonna), voci);
-    };
-    imposta("SPESEINCASSO", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM SPESEIN ORDER BY DESCRIZIONE"), true, descrizione));
-    // zones and classifications are shown with their description, stored by their key
-    imposta("ZONA", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE,DESCRIZIONE1 FROM ZONE ORDER BY DESCRIZIONE"), true, conDettaglio));
-    imposta("VETTOREABITUALE", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM VETTORI ORDER BY DESCRIZIONE"), true, descrizione));
-    imposta("TIPOIVA", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIIVA ORDER BY DESCRIZIONE"), true, descrizione));
-    imposta("TIPOPREZZO", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIPR ORDER BY DESCRIZIONE"), true, descrizione));
-    imposta("PORTO", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM PORTO ORDER BY DESCRIZIONE"), true, descrizione));
-    for (const char* tabella : {"CLASS1", "CLASS2"})
-        imposta(tabella == QLatin1String("CLASS1") ? "CLASSIFICAZIONE1" : "CLASSIFICAZIONE2",
-                leggi(QStringLiteral("SELECT CODICE,CODICE,DESCRIZIONE FROM %1 ORDER BY DESCRIZIONE").arg(QString::fromLatin1(tabella)),
-                      true, conDettaglio));
+    impostaElenco(QStringLiteral("SPESEINCASSO"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM SPESEIN ORDER BY DESCRIZIONE")));
+    // zones are shown with their description, stored by their key
+    impostaElenco(QStringLiteral("ZONA"),
+                  leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE,DESCRIZIONE1 FROM ZONE ORDER BY DESCRIZIONE"), true));
+    impostaElenco(QStringLiteral("VETTOREABITUALE"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM VETTORI ORDER BY DESCRIZIONE")));
+    impostaElenco(QStringLiteral("TIPOIVA"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIIVA ORDER BY DESCRIZIONE")));
+    impostaElenco(QStringLiteral("PORTO"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM PORTO ORDER BY DESCRIZIONE")));
 
     TDataModuleVartem& dm = dataModule();
     const bool aggiuntivo = dm.ValoreTabX(QStringLiteral("ModelloPersonalizzazioni"), false).trimmed() != QLatin1String("TESP2012")
         && dm.ValoreTabX(QStringLiteral("AbilitaAgenteAggiuntivo"), false).trimmed() == QLatin1String("1");
-    imposta("AGENTE", leggi(aggiuntivo ? QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI WHERE CLASSIFICAZIONE1 IS DISTINCT "
-                                                        "FROM 'AGGIUNTIVO' ORDER BY DESCRIZIONE")
-                                       : QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI ORDER BY DESCRIZIONE"),
-                            true, descrizione));
-    imposta("AGENTEB2B", leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI WHERE CLASSIFICAZIONE1 = '%1' ORDER BY DESCRIZIONE")
-                                   .arg(aggiuntivo ? QStringLiteral("AGGIUNTIVO") : QStringLiteral("B2B")),
-                               true, descrizione));
+    impostaElenco(QStringLiteral("AGENTE"),
+                  leggiElenco(aggiuntivo ? QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI WHERE CLASSIFICAZIONE1 IS DISTINCT "
+                                                          "FROM 'AGGIUNTIVO' ORDER BY DESCRIZIONE")
+                                         : QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI ORDER BY DESCRIZIONE")));
+    impostaElenco(QStringLiteral("AGENTEB2B"),
+                  leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM AGENTI WHERE CLASSIFICAZIONE1 = '%1' ORDER BY DESCRIZIONE")
+                                  .arg(aggiuntivo ? QStringLiteral("AGGIUNTIVO") : QStringLiteral("B2B"))));
     if (aggiuntivo)
         for (TSchedaCampi* pagina : {Vista[Pagina2], Edit[Pagina2]})
             pagina->pulsante(QStringLiteral("AGENTEB2B"))->setText(QStringLiteral("Agente Aggiuntivo (B2B)"));
-    imposta("TIPOPERSONA_RITACC", {{QString(), QVariant()},
-                                   {QStringLiteral("Persona fisica"), QStringLiteral("RT01")},
-                                   {QStringLiteral("Persona giuridica"), QStringLiteral("RT02")}});
 }
 
 void TClientiForm::collegaPulsantiClienti()

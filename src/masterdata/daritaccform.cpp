@@ -26,33 +26,29 @@ using Tipo = CampoScheda::Tipo;
 const char* const kColonneFornra[] = {"DATADINASCITA", "SESSO", "CITTADINASCITA", "PROVINCIADINASCITA", "INDIRIZZODOMFISC",
                                       "CAPDOMFISC", "CITTADOMFISC", "PROVINCIADOMFISC", "PERCIMPONIBILE", "CAUSALERITENUTA"};
 
-std::vector<CampoScheda> campi()
+std::vector<CampoScheda> campiRitenute()
 {
-    const auto c = [](const char* colonna, const char* etichetta, Tipo tipo = Tipo::Testo, bool scritto = true) {
-        CampoScheda campo{QString::fromLatin1(colonna), QString::fromUtf8(etichetta), tipo};
-        campo.scritto = scritto;
-        return campo;
-    };
-    return {c("CODICE", "Codice", Tipo::Testo, false),
-            c("RAGSOC", "Ragione sociale", Tipo::Testo, false),
-            c("INTESTAZIONE", "Indirizzo", Tipo::Testo, false),
-            c("DATADINASCITA", "Data di nascita", Tipo::Data),
-            c("SESSO", "Sesso", Tipo::Elenco),
-            c("CITTADINASCITA", "Città di nascita"),
-            c("PROVINCIADINASCITA", "Prov. di nascita"),
-            c("INDIRIZZODOMFISC", "Indirizzo dom. fiscale"),
-            c("CAPDOMFISC", "CAP dom. fiscale"),
-            c("CITTADOMFISC", "Città dom. fiscale"),
-            c("PROVINCIADOMFISC", "Prov. dom. fiscale"),
-            c("PERCIMPONIBILE", "% Imponibile", Tipo::Decimale),
-            c("CAUSALERITENUTA", "Causale &Ritenuta", Tipo::Intero)};
+    using namespace campi;
+    return {soloLettura(campo("CODICE", "Codice")),
+            soloLettura(campo("RAGSOC", "Ragione sociale")),
+            soloLettura(campo("INTESTAZIONE", "Indirizzo")),
+            campo("DATADINASCITA", "Data di nascita", Tipo::Data),
+            campo("SESSO", "Sesso", Tipo::Elenco),
+            campo("CITTADINASCITA", "Città di nascita"),
+            campo("PROVINCIADINASCITA", "Prov. di nascita"),
+            campo("INDIRIZZODOMFISC", "Indirizzo dom. fiscale"),
+            campo("CAPDOMFISC", "CAP dom. fiscale"),
+            campo("CITTADOMFISC", "Città dom. fiscale"),
+            campo("PROVINCIADOMFISC", "Prov. dom. fiscale"),
+            campo("PERCIMPONIBILE", "% Imponibile", Tipo::Decimale),
+            campo("CAUSALERITENUTA", "Causale &Ritenuta", Tipo::Intero)};
 }
 
 } // namespace
 
 TDaRitAccForm::TDaRitAccForm(TDataModuleVartem& dataModule, const QString& codice, QWidget* parent)
     : QDialog(parent)
-    , Dati(new TSchedaCampi(campi(), true, 1, this))
+    , Dati(new TSchedaCampi(campiRitenute(), true, 1, this))
     , BtnRiportaIntestazione(new QPushButton(QStringLiteral("Riporta intestazione base"), this))
     , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
     , BtnAnnulla(new QPushButton(QStringLiteral("Annulla"), this))

@@ -112,6 +112,7 @@ void TFinestraSoggetto::costruisciSoggetto()
     const std::vector<db::ColumnInfo>& colonne = Griglia->modello().colonne();
     for (TSchedaCampi* pagina : Edit)
         pagina->impostaLimiti(colonne);
+    riempiElenchiComuni();
     preparaPagine();
     collegaControlli();
     impostaDidascalieInfo();
@@ -918,6 +919,42 @@ void TFinestraSoggetto::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------------------
 // Lookups and checks shared by the pages
+
+TSchedaCampi::Elenco TFinestraSoggetto::leggiElenco(const QString& sql, bool conDettaglio)
+{
+    TSchedaCampi::Elenco voci{{QString(), QVariant()}};
+    db::Query query(sessione().IBTransaction1(), sql);
+    query.execute();
+    while (query.next()) {
+        const QString testo = conDettaglio ? query.field(1).asString().leftJustified(10, QLatin1Char(' '), true)
+                                                 + QStringLiteral(" - ") + query.field(2).asString()
+                                           : query.field(1).asString();
+        voci.emplace_back(testo, query.field(0).value());
+    }
+    return voci;
+}
+
+void TFinestraSoggetto::impostaElenco(const QString& colonna, const TSchedaCampi::Elenco& voci)
+{
+    for (const auto& pagine : {Vista, Edit})
+        for (TSchedaCampi* pagina : pagine)
+            if (pagina->ha(colonna))
+                pagina->impostaElenco(colonna, voci);
+}
+
+void TFinestraSoggetto::riempiElenchiComuni()
+{
+    impostaElenco(QStringLiteral("TIPOPERSONA_RITACC"), {{QString(), QVariant()},
+                                                         {QStringLiteral("Persona fisica"), QStringLiteral("RT01")},
+                                                         {QStringLiteral("Persona giuridica"), QStringLiteral("RT02")}});
+    // classifications are shown with their description, stored by their key
+    for (int i = 0; i < 2; ++i)
+        impostaElenco(QStringLiteral("CLASSIFICAZIONE%1").arg(i + 1),
+                      leggiElenco(QStringLiteral("SELECT CODICE,CODICE,DESCRIZIONE FROM %1 ORDER BY DESCRIZIONE")
+                                      .arg(profilo_.tabelleClassificazione[static_cast<size_t>(i)]),
+                                  true));
+    impostaElenco(QStringLiteral("TIPOPREZZO"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIPR ORDER BY DESCRIZIONE")));
+}
 
 RichiestaKZR TFinestraSoggetto::richiestaTabella(const QString& tabella, int progetto, int situazione, int griglia,
                                                  std::vector<std::pair<QString, QString>> campi, const QString& ritorno)

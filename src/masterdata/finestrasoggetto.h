@@ -158,6 +158,12 @@ protected:
     QString normalizzaConto(const QString& conto);
     void decodificaBanca(TSchedaCampi& pagina);
     void aggiornaDescrizioni();
+    // A code list read from the archive, after an empty item: column 0 is
+    // the stored value, column 1 the text (with detail, column 1 padded to
+    // 10 + " - " + column 2).
+    TSchedaCampi::Elenco leggiElenco(const QString& sql, bool conDettaglio = false);
+    // The list of that column on every page that has it.
+    void impostaElenco(const QString& colonna, const TSchedaCampi::Elenco& voci);
     // VAT number, tax code (a VAT number passes), the number used by
     // another person (a warning only) and IBAN, as a save checks them.
     bool controllaIdentificativi(TSchedaCampi& pagina);
@@ -178,6 +184,7 @@ private:
     QWidget* creaNotebook(bool editabile, QStackedWidget*& notebook, std::array<TSchedaCampi*, 4>& pagine);
     void collegaControlli();
     void collegaPulsantiComuni();
+    void riempiElenchiComuni();
     void mostraAiutoNoteTecniche();
     void finisciModale(bool ok);
 

@@ -17,33 +17,7 @@
 namespace {
 
 using Tipo = CampoScheda::Tipo;
-
-CampoScheda campo(const char* colonna, const char* etichetta, Tipo tipo = Tipo::Testo)
-{
-    return CampoScheda{QString::fromLatin1(colonna), QString::fromUtf8(etichetta), tipo};
-}
-
-CampoScheda conDescrizione(CampoScheda c)
-{
-    c.descrizione = true;
-    return c;
-}
-
-CampoScheda soloLettura(CampoScheda c)
-{
-    c.scritto = false;
-    return c;
-}
-
-std::vector<CampoScheda> destinatario(const char* n)
-{
-    const QString s = QString::fromLatin1(n);
-    const auto c = [&](const char* colonna, const char* etichetta) {
-        return CampoScheda{QString::fromLatin1(colonna) + s, QString::fromUtf8(etichetta) + QLatin1Char(' ') + s, Tipo::Testo};
-    };
-    return {c("DRAGSOC", "Destinatario"), c("DINDIRIZZO", "Indirizzo"), c("DCAP", "CAP"), c("DCITTA", "Città"),
-            c("DPROVINCIA", "Prov."), c("DNAZIONE", "Nazione"), c("DCODICEPAESE", "Cod. Paese"), c("DTIPOPAESE", "Tipo Paese")};
-}
+using namespace campi;
 
 const char* const kRegimiFiscali[] = {"RF01 Ordinario",
                                       "RF02 Contribuenti minimi",
@@ -219,7 +193,7 @@ std::vector<CampoScheda> TFornitoForm::campiPagina(Pagina pagina) const
                                        campo("CODICIIVAPRIORITARI", "Codici iva prioritari"),
                                        campo("ALLEGATOIVA", "Allegato IVA", Tipo::Flag01),
                                        campo("BLOCCO", "Bloccato", Tipo::Flag01)};
-        for (const char* n : {"1", "2"})
+        for (int n : {1, 2})
             for (CampoScheda& c : destinatario(n))
                 campi.push_back(c);
         for (const CampoScheda& c : {campo("CLASSIFICAZIONE1", "Classif.&1", Tipo::Elenco),
@@ -252,34 +226,11 @@ std::vector<CampoScheda> TFornitoForm::campiPagina(Pagina pagina) const
 
 void TFornitoForm::riempiElenchi()
 {
-    db::Transaction& lettura = sessione().IBTransaction1();
-    const auto leggi = [&lettura](const QString& sql, bool dettaglio) {
-        TSchedaCampi::Elenco voci{{QString(), QVariant()}};
-        db::Query query(lettura, sql);
-        query.execute();
-        while (query.next())
-            voci.emplace_back(dettaglio ? query.field(1).asString().leftJustified(10, QLatin1Char(' '), true) + QStringLiteral(" - ")
-                                              + query.field(2).asString()
-                                        : query.field(1).asString(),
-                              query.field(0).value());
-        return voci;
-    };
-    const auto imposta = [this](const QString& colonna, const TSchedaCampi::Elenco& voci) {
-        for (TSchedaCampi* pagina : {Vista[Pagina1], Edit[Pagina1], Vista[Pagina2], Edit[Pagina2]})
-            if (pagina->ha(colonna))
-                pagina->impostaElenco(colonna, voci);
-    };
-    imposta(QStringLiteral("CLASSIFICAZIONE1"), leggi(QStringLiteral("SELECT CODICE,CODICE,DESCRIZIONE FROM CLASSF1 ORDER BY DESCRIZIONE"), true));
-    imposta(QStringLiteral("CLASSIFICAZIONE2"), leggi(QStringLiteral("SELECT CODICE,CODICE,DESCRIZIONE FROM CLASSF2 ORDER BY DESCRIZIONE"), true));
-    imposta(QStringLiteral("TIPOPREZZO"), leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIPR ORDER BY DESCRIZIONE"), false));
-    imposta(QStringLiteral("INFO7"), leggi(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM DIVISE ORDER BY DESCRIZIONE"), false));
-    imposta(QStringLiteral("TIPOPERSONA_RITACC"), {{QString(), QVariant()},
-                                                   {QStringLiteral("Persona fisica"), QStringLiteral("RT01")},
-                                                   {QStringLiteral("Persona giuridica"), QStringLiteral("RT02")}});
+    impostaElenco(QStringLiteral("INFO7"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM DIVISE ORDER BY DESCRIZIONE")));
     TSchedaCampi::Elenco regimi{{QString(), QVariant()}};
     for (const char* regime : kRegimiFiscali)
         regimi.emplace_back(QString::fromUtf8(regime), QString::fromLatin1(regime, 4));
-    imposta(QStringLiteral("REGIMEFISCALE"), regimi);
+    impostaElenco(QStringLiteral("REGIMEFISCALE"), regimi);
 }
 
 void TFornitoForm::preparaPagine()

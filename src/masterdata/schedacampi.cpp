@@ -479,3 +479,44 @@ GestoreAnagrafica::Assegnazioni TSchedaCampi::assegnazioni() const
             lista.emplace_back(c.descrizione.colonna, valore(c.descrizione.colonna));
     return lista;
 }
+
+namespace campi {
+
+CampoScheda campo(const char* colonna, const char* etichetta, CampoScheda::Tipo tipo)
+{
+    return CampoScheda{QString::fromLatin1(colonna), QString::fromUtf8(etichetta), tipo};
+}
+
+CampoScheda conDescrizione(CampoScheda c)
+{
+    c.descrizione = true;
+    return c;
+}
+
+CampoScheda soloLettura(CampoScheda c)
+{
+    c.scritto = false;
+    return c;
+}
+
+CampoScheda conMessaggio(CampoScheda c, const char* messaggio)
+{
+    c.messaggio = QString::fromUtf8(messaggio);
+    return c;
+}
+
+std::vector<CampoScheda> destinatario(int numero)
+{
+    const QString n = QString::number(numero);
+    const std::pair<const char*, const char*> parti[] = {{"DRAGSOC", "Destinatario"}, {"DINDIRIZZO", "Indirizzo"},
+                                                         {"DCAP", "CAP"},             {"DCITTA", "Città"},
+                                                         {"DPROVINCIA", "Prov."},     {"DNAZIONE", "Nazione"},
+                                                         {"DCODICEPAESE", "Cod. Paese"}, {"DTIPOPAESE", "Tipo Paese"}};
+    std::vector<CampoScheda> campi;
+    for (const auto& [colonna, etichetta] : parti)
+        campi.push_back({QString::fromLatin1(colonna) + n, QString::fromUtf8(etichetta) + QLatin1Char(' ') + n,
+                         CampoScheda::Tipo::Testo});
+    return campi;
+}
+
+} // namespace campi

@@ -44,6 +44,16 @@ struct CampoScheda {
     QString nome = {};            // component name; "Edit" + column by default
 };
 
+// Short forms of the descriptions the windows list.
+namespace campi {
+CampoScheda campo(const char* colonna, const char* etichetta, CampoScheda::Tipo tipo = CampoScheda::Tipo::Testo);
+CampoScheda conDescrizione(CampoScheda campo);
+CampoScheda soloLettura(CampoScheda campo);
+CampoScheda conMessaggio(CampoScheda campo, const char* messaggio);
+// A delivery address: DRAGSOC1 .. DTIPOPAESE1 (or 2), captions numbered.
+std::vector<CampoScheda> destinatario(int numero);
+} // namespace campi
+
 // A page of fields built from their descriptions, as the read-only view of
 // the current row or as the edit page: each field has a caption button
 // (it moves the focus, or runs the lookup connected to it), its control

@@ -113,8 +113,9 @@ TEST_F(FornitoFormTest, CurrencyOrInfo7BySetting)
             form->Edit[3]->imposta("INFO7", "7,25");
         ASSERT_TRUE(form->Memorizzazione());
         EXPECT_EQ(value("SELECT INFO7 FROM FORNITO WHERE CODICE = 'F02'"), caso.atteso) << caso.impostazione;
-        if (caso.valutaSuPagina2)
+        if (caso.valutaSuPagina2) {
             EXPECT_EQ(form->Vista[1]->testo("INFO7"), "Dollaro USA");
+        }
     }
 }
 
