@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +95,9 @@ TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazio
     , datiDitta_(std::make_unique<TDataModulePraxet>(dataModule.sessione()))
     , timerDescrizioni_(new QTimer(this))
 {
+    const QString icona = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Grafica/CONTACFX.ICO"));
+    if (QFileInfo::exists(icona))
+        setWindowIcon(QIcon(icona));
     timerDescrizioni_->setSingleShot(true);
     timerDescrizioni_->setInterval(200);
     connect(timerDescrizioni_, &QTimer::timeout, this, &TFinestraSoggetto::aggiornaDescrizioni);
