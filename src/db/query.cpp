@@ -524,7 +524,12 @@ const QStringList& Query::paramNames() const
 
 int Query::paramIndex(const QString& name) const
 {
+    // names are kept upper-cased; callers mostly spell them that way
     const QStringList& names = d->named.names;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return static_cast<int>(i);
+    }
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
