@@ -88,8 +88,12 @@ TDaRitAccForm::TDaRitAccForm(TDataModuleVartem& dataModule, const QString& codic
         citta_ = fornitore.field(3).asString();
         provincia_ = fornitore.field(4).asString();
         Dati->imposta(QStringLiteral("RAGSOC"), fornitore.field(0).value());
-        Dati->imposta(QStringLiteral("INTESTAZIONE"),
-                      QStringLiteral("%1 - %2 %3 (%4)").arg(indirizzo_, cap_, citta_, provincia_));
+        QString localita = QStringList{cap_, citta_}.join(QLatin1Char(' ')).trimmed();
+        if (!provincia_.trimmed().isEmpty())
+            localita += QStringLiteral(" (") + provincia_.trimmed() + QLatin1Char(')');
+        QStringList parti{indirizzo_.trimmed(), localita.trimmed()};
+        parti.removeAll(QString());
+        Dati->imposta(QStringLiteral("INTESTAZIONE"), parti.join(QStringLiteral(" - ")));
     }
     Dati->imposta(QStringLiteral("CODICE"), codice);
     db::Query dati(lettura, QStringLiteral("SELECT * FROM FORNRA WHERE CODICE = :C"));

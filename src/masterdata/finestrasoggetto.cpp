@@ -916,11 +916,6 @@ void TFinestraSoggetto::keyPressEvent(QKeyEvent* event)
     TFinestraAnagrafica::keyPressEvent(event);
 }
 
-void TFinestraSoggetto::closeEvent(QCloseEvent* event)
-{
-    TFinestraAnagrafica::closeEvent(event);
-}
-
 // ---------------------------------------------------------------------------
 // Lookups and checks shared by the pages
 

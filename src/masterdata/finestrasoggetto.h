@@ -147,7 +147,6 @@ protected:
     void ritornaDaRicerca() override;
     void chiudiRicerca() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
     // Texts with the person's noun.
     QString testo(const QString& modello) const;

@@ -53,6 +53,11 @@ void TSchedaCampi::costruisci(int colonneLayout)
         campo.pulsante->setFocusPolicy(Qt::NoFocus);
         campo.pulsante->setStyleSheet(QStringLiteral("text-align: right; padding: 1px 4px;"));
         campo.controllo = creaControllo(campo);
+        if (!editabile_) {
+            // a view page's own menu (copy and paste of the record) wherever it is opened
+            campo.controllo->setContextMenuPolicy(Qt::NoContextMenu);
+            campo.pulsante->setContextMenuPolicy(Qt::NoContextMenu);
+        }
         if (editabile_ && !campo.descrizione.scritto)
             impostaSolaLetturaControllo(campo.controllo, true);
         campo.controllo->setObjectName((editabile_ ? QStringLiteral("Edit") : QStringLiteral("DBEdit")) + nome);
