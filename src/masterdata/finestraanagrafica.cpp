@@ -242,7 +242,9 @@ void TFinestraAnagrafica::impostaStato(GestoreAnagrafica::Stato stato)
 void TFinestraAnagrafica::mostraPagina(int scheda)
 {
     const int ricerche = TabSet->count() - 1;
-    if (scheda == ricerche && stato() != GestoreAnagrafica::Stato::Consultazione) {
+    if (scheda == ricerche && !ricercheAmmesse()) {
+        scheda = schedaDati_;
+    } else if (scheda == ricerche && stato() != GestoreAnagrafica::Stato::Consultazione) {
         dataModule_.sessione().messages().warning(
             QStringLiteral("Attenzione: è possibile accedere alle ricerche solo in modalità di consultazione"));
         scheda = schedaDati_;

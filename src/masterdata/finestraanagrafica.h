@@ -108,6 +108,9 @@ protected:
     // The current row changed (consultation frame, linked panels).
     virtual void rigaCambiata() {}
     virtual void statoCambiato() {}
+    // Whether the search tab may open (a window shown only to consult one
+    // record keeps it closed).
+    virtual bool ricercheAmmesse() const { return true; }
     // A data tab was chosen (the search tab is the window's own).
     virtual void schedaCambiata(int /*scheda*/) {}
     // Checks of a deletion beyond the linked tables (false refuses).

@@ -145,6 +145,7 @@ protected:
     void schedaCambiata(int scheda) override;
     bool verificaEliminazione(const QString& codice) override;
     void ritornaDaRicerca() override;
+    bool ricercheAmmesse() const override { return !soloConsultazione_; }
     void chiudiRicerca() override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -515,3 +515,23 @@ TEST_F(ClientiFormTest, InfoButtonsAndKeyboard)
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_EQ(form->TabSet->currentIndex(), 3) << "F4 stays within the data tabs";
 }
+
+TEST_F(ClientiFormTest, ConsultationOfOneCustomerOnly)
+{
+    auto form = open();
+    EXPECT_TRUE(form->SettaPerConsultazione("0002"));
+    EXPECT_EQ(form->codiceCorrente(), "0002");
+    EXPECT_FALSE(form->BtnNuovo->isEnabled());
+    EXPECT_FALSE(form->BtnEdit->isEnabled());
+    EXPECT_FALSE(form->AzioneCopia->isEnabled());
+    form->TabSet->setCurrentIndex(4);
+    EXPECT_EQ(form->Pagine->currentIndex(), 0) << "the search tab stays closed";
+    EXPECT_TRUE(fixture.messages().texts().isEmpty());
+    EXPECT_FALSE(form->SettaPerConsultazione("9999"));
+
+    auto solaLettura = open();
+    solaLettura->DisabilitaEditazione();
+    EXPECT_FALSE(solaLettura->BtnElimina->isEnabled());
+    EXPECT_FALSE(solaLettura->AzioneIncolla->isEnabled());
+    EXPECT_TRUE(solaLettura->AzioneCopia->isEnabled());
+}
