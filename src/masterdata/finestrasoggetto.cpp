@@ -355,8 +355,9 @@ void TFinestraSoggetto::rigaCambiata()
     const auto lettore = [this](const QString& colonna) { return valoreCorrente(colonna); };
     for (TSchedaCampi* pagina : Vista)
         pagina->riempi(lettore);
+    // descriptions a moment later: moving along the list reads them once
     if (stato() == GestoreAnagrafica::Stato::Consultazione)
-        aggiornaDescrizioni();
+        timerDescrizioni_->start();
     aggiornaQr();
 }
 

@@ -535,3 +535,31 @@ TEST_F(ClientiFormTest, ConsultationOfOneCustomerOnly)
     EXPECT_FALSE(solaLettura->AzioneIncolla->isEnabled());
     EXPECT_TRUE(solaLettura->AzioneCopia->isEnabled());
 }
+
+TEST_F(ClientiFormTest, DescriptionsBesideCodesFollowTheRowAndTheTypedCode)
+{
+    exec("INSERT INTO NATGIU (CODICE, DESCRIZIONE) VALUES ('SRL', 'S.r.l.')");
+    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi conto')");
+    exec("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE) VALUES (4, 'Ri.Ba. 60 gg')");
+    exec("UPDATE CLIENTI SET NATURAGIURIDICA = 'SRL', CODICEPAGAMENTO = 4, OP1 = 1, INTESTATARIOFATTURA = '0002' "
+         "WHERE CODICE = '0001'");
+    fixture.session().IBTransaction1().restart();
+    auto form = open();
+    vaiA(*form, "0001");
+    QTest::qWait(300);
+    TSchedaCampi& vista = *form->Vista[0];
+    EXPECT_EQ(vista.descrizione("NATURAGIURIDICA")->text(), "S.r.l.");
+    EXPECT_EQ(vista.descrizione("CONTO")->text(), "Rossi conto");
+    EXPECT_EQ(vista.descrizione("CODICEPAGAMENTO")->text(), "Ri.Ba. 60 gg");
+    EXPECT_EQ(vista.descrizione("OP1")->text(), "Operatore");
+    EXPECT_EQ(vista.descrizione("INTESTATARIOFATTURA")->text(), "Bianchi");
+    vaiA(*form, "0002");
+    QTest::qWait(300);
+    EXPECT_EQ(vista.descrizione("CONTO")->text(), "");
+
+    ASSERT_TRUE(form->AttivaEditazione());
+    form->Edit[0]->imposta("CODICEPAGAMENTO", "4");
+    QTest::qWait(300);
+    EXPECT_EQ(form->Edit[0]->descrizione("CODICEPAGAMENTO")->text(), "Ri.Ba. 60 gg");
+    form->BtnAnnulla->click();
+}
