@@ -2,13 +2,12 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +19,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "accounting/datamodulecontabf.h"
 #include "accounts/contoform.h"
 #include "accounts/rsottocontoform.h"
-#include "accounting/datamodulecontabf.h"
-#include "company/datamodulepraxet.h"
-#include "session/ibanform.h"
 #include "common/sqltext.h"
 #include "common/statementdump.h"
 #include "company/datamodulepraxet.h"
@@ -38,7 +35,7 @@
 #include "masterdata/codiceqr.h"
 #include "masterdata/nuovocliforform.h"
 #include "masterdata/qrcodeform.h"
-#include "session/ibancheck.h"
+#include "session/ibanform.h"
 #include "session/messageservice.h"
 #include "session/ricercakzr.h"
 #include "session/richiestakzr.h"
