@@ -34,8 +34,6 @@ using namespace campi;
 TFinestraAnagrafica::Configurazione configurazioneClienti()
 {
     TFinestraAnagrafica::Configurazione c;
-    c.descrizione.tabella = QStringLiteral("CLIENTI");
-    c.descrizione.condizioneBase = QStringLiteral("(CODICE IS NOT NULL)");
     c.descrizione.criteri = {{QStringLiteral("CODICE"), true},
                              {QStringLiteral("CONTO"), false},
                              {QStringLiteral("RAGSOC"), false},
@@ -50,18 +48,11 @@ TFinestraAnagrafica::Configurazione configurazioneClienti()
         {"MOVMAG", "Attenzione: presenti movimenti magazzino collegati al cliente corrente"}};
     for (const auto& [tabella, messaggio] : collegate)
         c.descrizione.collegate.push_back({QString::fromLatin1(tabella), QStringLiteral("CODICECLIENTE"), QString::fromUtf8(messaggio)});
-    c.descrizione.messaggioInUso = QStringLiteral("Attenzione: il cliente corrente è in uso da un'altro utente");
-    c.descrizione.messaggioContoConMovimenti =
-        QStringLiteral("Attenzione: Il cliente non si può eliminare perchè associato ad un conto con movimenti");
-    c.descrizione.domandaContoSenzaMovimenti =
-        QStringLiteral("Attenzione: Il cliente è associato ad un conto senza movimenti. Elimino tale conto?");
     c.situazioneFinestra = TDataModuleVartem::Situazione::FinestraClienti;
     c.situazioneGriglia = TDataModuleVartem::Situazione::GrigliaClienti;
     c.titolo = QStringLiteral("Anagrafica clienti");
-    c.schede = {QStringLiteral("Pagina 1"), QStringLiteral("Pagina 2"), QStringLiteral("Progressivi"), QStringLiteral("Info")};
     c.etichetteCriteri = {QStringLiteral("&1. Codice"), QStringLiteral("&2. Conto"), QStringLiteral("&3. RagSoc"),
                           QStringLiteral("&4. PI")};
-    c.grigliaSopra = true;
     return c;
 }
 
@@ -79,7 +70,6 @@ ProfiloSoggetto profiloClienti()
     p.grigliaAcquisizione = TDataModuleVartem::Situazione::RicercaFornitoriDaClientiGriglia;
     p.prefissoInfo = QStringLiteral("Cli_Info");
     p.ultimaInfo = 13;
-    p.nomeRitaglio = QStringLiteral("cliente");
     p.colonneIncolla = QStringList{
         "CONTO", "RAGSOC", "DESCRIZIONESINTETICA", "NATURAGIURIDICA", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "NAZIONE",
         "CODICEPAESE", "TIPOPAESE", "TELEFONO1", "TELEFONO2", "FAX", "PI", "CF", "PIESTERA", "CODICEPAGAMENTO",

@@ -383,7 +383,8 @@ void TFinestraAnagrafica::ritornaDaRicerca()
         dataModule_.sessione().messages().warning(QStringLiteral("Nessun record trovato"));
         return;
     }
-    mostraPagina(0);
+    if (!ritornaAlChiamante())
+        mostraPagina(0);
 }
 
 void TFinestraAnagrafica::chiudiRicerca()
@@ -430,7 +431,7 @@ void TFinestraAnagrafica::terminaModale(bool ok)
 
 void TFinestraAnagrafica::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Plus && event->modifiers().testFlag(Qt::AltModifier)
+    if (configurazione_.aggiornaConTastierino && event->key() == Qt::Key_Plus && event->modifiers().testFlag(Qt::AltModifier)
         && event->modifiers().testFlag(Qt::KeypadModifier)) {
         riapriSu(codiceCorrente());
         return;

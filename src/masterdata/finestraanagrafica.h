@@ -30,6 +30,7 @@ public:
         QStringList schede;            // data tabs; "Ricerche" follows
         QStringList etichetteCriteri;  // one per criterion of the description
         bool grigliaSopra = false;     // the list above the pages instead of beside them
+        bool aggiornaConTastierino = true;  // Alt + keypad "+" reopens the list
     };
 
     TFinestraAnagrafica(TDataModuleVartem& dataModule, Configurazione configurazione, QWidget* parent = nullptr);
@@ -70,7 +71,7 @@ public:
     void elimina();
     void attivaSelezione();
     void annullaSelezione();
-    virtual void ritornaDaRicerca();
+    void ritornaDaRicerca();
     virtual void chiudiRicerca();
     void aggiorna();
     void mostraPagina(int scheda);
@@ -108,6 +109,9 @@ protected:
     // The current row changed (consultation frame, linked panels).
     virtual void rigaCambiata() {}
     virtual void statoCambiato() {}
+    // The search "Ritorna" on a row: true when the window handed it back to
+    // its caller (otherwise the window goes back to its first page).
+    virtual bool ritornaAlChiamante() { return false; }
     // Whether the search tab may open (a window shown only to consult one
     // record keeps it closed).
     virtual bool ricercheAmmesse() const { return true; }

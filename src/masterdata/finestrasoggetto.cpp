@@ -74,7 +74,7 @@ std::function<int(const QString&)>& TFinestraSoggetto::apriConFileManager()
 
 TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazione configurazione, ProfiloSoggetto profilo,
                                      QWidget* parent)
-    : TFinestraAnagrafica(dataModule, std::move(configurazione), parent)
+    : TFinestraAnagrafica(dataModule, completa(std::move(configurazione), profilo), parent)
     , NoteBookConsultazione(new QStackedWidget(this))
     , NoteBookEditazione(new QStackedWidget(this))
     , BtnRitornaZ(new QPushButton(QStringLiteral("Ritorna &Z"), this))
@@ -86,8 +86,8 @@ TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazio
     , BtnDuplica(new QPushButton(QStringLiteral("D&uplica"), this))
     , BtnPlenPhoto(new QPushButton(QStringLiteral("PlenPhoto"), this))
     , ImmagineQr(new QLabel(this))
-    , AzioneCopia(new QAction(QStringLiteral("Copia %1 in ritaglio").arg(profilo.nomeRitaglio), this))
-    , AzioneIncolla(new QAction(QStringLiteral("Incolla %1 da ritaglio").arg(profilo.nomeRitaglio), this))
+    , AzioneCopia(new QAction(QStringLiteral("Copia %1 in ritaglio").arg(profilo.nome), this))
+    , AzioneIncolla(new QAction(QStringLiteral("Incolla %1 da ritaglio").arg(profilo.nome), this))
     , profilo_(std::move(profilo))
     , datiDitta_(std::make_unique<TDataModulePraxet>(dataModule.sessione()))
     , timerDescrizioni_(new QTimer(this))
@@ -101,6 +101,21 @@ TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazio
 }
 
 TFinestraSoggetto::~TFinestraSoggetto() = default;
+
+TFinestraAnagrafica::Configurazione TFinestraSoggetto::completa(Configurazione c, const ProfiloSoggetto& profilo)
+{
+    const auto conNome = [&profilo](const char* modello) { return QString::fromUtf8(modello).replace(QStringLiteral("%s"), profilo.nome); };
+    c.descrizione.tabella = TDataModuleVartem::tabella(profilo.soggetto);
+    c.descrizione.condizioneBase = QStringLiteral("(CODICE IS NOT NULL)");
+    c.descrizione.messaggioInUso = conNome("Attenzione: il %s corrente è in uso da un'altro utente");
+    c.descrizione.messaggioContoConMovimenti =
+        conNome("Attenzione: Il %s non si può eliminare perchè associato ad un conto con movimenti");
+    c.descrizione.domandaContoSenzaMovimenti =
+        conNome("Attenzione: Il %s è associato ad un conto senza movimenti. Elimino tale conto?");
+    c.schede = {QStringLiteral("Pagina 1"), QStringLiteral("Pagina 2"), QStringLiteral("Progressivi"), QStringLiteral("Info")};
+    c.grigliaSopra = true;
+    return c;
+}
 
 void TFinestraSoggetto::costruisciSoggetto()
 {
@@ -126,7 +141,8 @@ void TFinestraSoggetto::costruisciSoggetto()
     rigaCambiata();
 }
 
-QWidget* TFinestraSoggetto::creaNotebook(bool editabile, QStackedWidget*& notebook, std::array<TSchedaCampi*, 4>& pagine)
+QWidget* TFinestraSoggetto::creaFrame(bool editabile, QStackedWidget* notebook, std::array<TSchedaCampi*, 4>& pagine,
+                                      std::initializer_list<QPushButton*> pulsanti)
 {
     for (int p = 0; p < 4; ++p) {
         const auto pagina = static_cast<Pagina>(p);
@@ -152,34 +168,26 @@ QWidget* TFinestraSoggetto::creaNotebook(bool editabile, QStackedWidget*& notebo
         }
         notebook->addWidget(scorrevole(contenuto));
     }
-    return notebook;
+    auto* frame = new QWidget(this);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(notebook, 1);
+    auto* riga = new QHBoxLayout;
+    for (QPushButton* pulsante : pulsanti)
+        riga->addWidget(pulsante);
+    riga->addStretch();
+    layout->addLayout(riga);
+    return frame;
 }
 
 QWidget* TFinestraSoggetto::creaConsultazione()
 {
-    auto* frame = new QWidget(this);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(creaNotebook(false, NoteBookConsultazione, Vista), 1);
-    auto* pulsanti = new QHBoxLayout;
-    for (QPushButton* pulsante : {BtnQrCode, BtnFile, BtnRefresh, BtnRitornaZ})
-        pulsanti->addWidget(pulsante);
-    pulsanti->addStretch();
-    layout->addLayout(pulsanti);
-    return frame;
+    return creaFrame(false, NoteBookConsultazione, Vista, {BtnQrCode, BtnFile, BtnRefresh, BtnRitornaZ});
 }
 
 QWidget* TFinestraSoggetto::creaEditazione()
 {
-    auto* frame = new QWidget(this);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(creaNotebook(true, NoteBookEditazione, Edit), 1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addWidget(BtnAcquisisci);
-    pulsanti->addStretch();
-    layout->addLayout(pulsanti);
-    return frame;
+    return creaFrame(true, NoteBookEditazione, Edit, {BtnAcquisisci});
 }
 
 void TFinestraSoggetto::collegaControlli()
@@ -262,9 +270,7 @@ bool TFinestraSoggetto::SettaPerConsultazione(const QString& codice)
 {
     ritorno_ = true;
     soloConsultazione_ = true;
-    for (QPushButton* pulsante : {BtnNuovo, BtnEdit, BtnElimina, BtnRicerche})
-        pulsante->setEnabled(false);
-    AzioneCopia->setEnabled(false);
+    statoCambiato();
     const bool trovato = Griglia->posiziona(QStringLiteral("CODICE"), codice);
     rigaCambiata();
     return trovato;
@@ -284,9 +290,7 @@ void TFinestraSoggetto::AbilitaRefresh(bool mostra)
 void TFinestraSoggetto::DisabilitaEditazione()
 {
     solaLettura_ = true;
-    for (QPushButton* pulsante : {BtnNuovo, BtnEdit, BtnElimina})
-        pulsante->setEnabled(false);
-    AzioneIncolla->setEnabled(false);
+    statoCambiato();
 }
 
 void TFinestraSoggetto::ritornaZ()
@@ -295,20 +299,13 @@ void TFinestraSoggetto::ritornaZ()
         terminaModale(true);
 }
 
-void TFinestraSoggetto::ritornaDaRicerca()
+bool TFinestraSoggetto::ritornaAlChiamante()
 {
-    if (Griglia->modello().rowCount() == 0) {
-        sessione().messages().warning(QStringLiteral("Nessun record trovato"));
-        return;
-    }
-    if (!ritorno_) {
-        TFinestraAnagrafica::ritornaDaRicerca();
-        return;
-    }
-    if (!puoRitornare())
-        return;
-    if (inEsecuzioneModale())
+    if (!ritorno_)
+        return false;
+    if (puoRitornare() && inEsecuzioneModale())
         terminaModale(true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -325,10 +322,13 @@ void TFinestraSoggetto::schedaCambiata(int scheda)
 void TFinestraSoggetto::statoCambiato()
 {
     const bool consultazione = stato() == GestoreAnagrafica::Stato::Consultazione;
+    const bool modificabile = consultazione && !soloConsultazione_ && !solaLettura_;
     BtnAcquisisci->setVisible(stato() == GestoreAnagrafica::Stato::Inserimento);
-    BtnNuovo->setEnabled(consultazione && !soloConsultazione_ && !solaLettura_);
-    BtnEdit->setEnabled(consultazione && !soloConsultazione_ && !solaLettura_);
-    BtnElimina->setEnabled(consultazione && !soloConsultazione_ && !solaLettura_);
+    for (QPushButton* pulsante : {BtnNuovo, BtnEdit, BtnElimina})
+        pulsante->setEnabled(modificabile);
+    BtnRicerche->setEnabled(!soloConsultazione_);
+    AzioneCopia->setEnabled(!soloConsultazione_);
+    AzioneIncolla->setEnabled(!solaLettura_);
 }
 
 QString TFinestraSoggetto::nomeUtente(const QVariant& numero)
@@ -345,13 +345,17 @@ QString TFinestraSoggetto::nomeUtente(const QVariant& numero)
     return nomiUtenti_.value(numero.toString().trimmed());
 }
 
+TSchedaCampi::Lettore TFinestraSoggetto::lettoreRiga() const
+{
+    return [this](const QString& colonna) { return valoreCorrente(colonna); };
+}
+
 void TFinestraSoggetto::rigaCambiata()
 {
     if (!Vista[Pagina1])
         return;
-    const auto lettore = [this](const QString& colonna) { return valoreCorrente(colonna); };
     for (TSchedaCampi* pagina : Vista)
-        pagina->riempi(lettore);
+        pagina->riempi(lettoreRiga());
     // descriptions a moment later: moving along the list reads them once
     if (stato() == GestoreAnagrafica::Stato::Consultazione)
         timerDescrizioni_->start();
@@ -360,12 +364,11 @@ void TFinestraSoggetto::rigaCambiata()
 
 void TFinestraSoggetto::riempiEditazione(bool nuovo)
 {
-    const auto lettore = [this](const QString& colonna) { return valoreCorrente(colonna); };
     for (TSchedaCampi* pagina : Edit) {
         if (nuovo)
             pagina->svuota();
         else
-            pagina->riempi(lettore);
+            pagina->riempi(lettoreRiga());
     }
     if (nuovo)
         riempiNuovo();
@@ -402,12 +405,6 @@ TSchedaCampi* TFinestraSoggetto::paginaCon(const QString& colonna) const
         if (pagina->ha(colonna) && pagina->editabile())
             return pagina;
     return nullptr;
-}
-
-QString TFinestraSoggetto::testoEdit(const QString& colonna) const
-{
-    TSchedaCampi* pagina = paginaCon(colonna);
-    return pagina ? pagina->testo(colonna) : QString();
 }
 
 void TFinestraSoggetto::impostaEdit(const QString& colonna, const QVariant& valore)

@@ -31,7 +31,6 @@ struct ProfiloSoggetto {
     int grigliaAcquisizione = 0;
     QString prefissoInfo;           // "Cli_Info"
     int ultimaInfo = 0;
-    QString nomeRitaglio;           // "cliente" in "Copia cliente in ritaglio"
     QStringList colonneIncolla;     // inserted by a paste, after CODICE
     QStringList decimaliIncolla;
     QStringList dateIncolla;
@@ -144,10 +143,13 @@ protected:
     void statoCambiato() override;
     void schedaCambiata(int scheda) override;
     bool verificaEliminazione(const QString& codice) override;
-    void ritornaDaRicerca() override;
+    bool ritornaAlChiamante() override;
     bool ricercheAmmesse() const override { return !soloConsultazione_; }
     void chiudiRicerca() override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The parts of the window's description that follow from the person:
+    // table, list condition, messages, tabs and layout.
+    static Configurazione completa(Configurazione configurazione, const ProfiloSoggetto& profilo);
 
     // Texts with the person's noun.
     QString testo(const QString& modello) const;
@@ -176,12 +178,13 @@ protected:
     void aggiornaQr();
     void impostaDidascalieInfo();
     TSchedaCampi* paginaCon(const QString& colonna) const;
-    // The field of whichever edit page holds that column.
-    QString testoEdit(const QString& colonna) const;
+    // Sets the field of whichever edit page holds that column.
     void impostaEdit(const QString& colonna, const QVariant& valore);
 
 private:
-    QWidget* creaNotebook(bool editabile, QStackedWidget*& notebook, std::array<TSchedaCampi*, 4>& pagine);
+    QWidget* creaFrame(bool editabile, QStackedWidget* notebook, std::array<TSchedaCampi*, 4>& pagine,
+                       std::initializer_list<QPushButton*> pulsanti);
+    TSchedaCampi::Lettore lettoreRiga() const;
     void collegaControlli();
     void collegaPulsantiComuni();
     void riempiElenchiComuni();

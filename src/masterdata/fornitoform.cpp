@@ -1,6 +1,5 @@
 #include "masterdata/fornitoform.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,8 +40,6 @@ const char* const kRegimiFiscali[] = {"RF01 Ordinario",
 TFinestraAnagrafica::Configurazione configurazioneFornitori()
 {
     TFinestraAnagrafica::Configurazione c;
-    c.descrizione.tabella = QStringLiteral("FORNITO");
-    c.descrizione.condizioneBase = QStringLiteral("(CODICE IS NOT NULL)");
     c.descrizione.criteri = {{QStringLiteral("CODICE"), true}, {QStringLiteral("CONTO"), false}, {QStringLiteral("RAGSOC"), false}};
     const std::tuple<const char*, const char*, const char*> collegate[] = {
         {"ORDF", "CODICECLIENTE", "Attenzione: presenti ordini collegati al fornitore corrente"},
@@ -53,17 +50,11 @@ TFinestraAnagrafica::Configurazione configurazioneFornitori()
         {"MOVMAG", "CODICEFORNITORE", "Attenzione: presenti movimenti magazzino collegati al fornitore corrente"}};
     for (const auto& [tabella, colonna, messaggio] : collegate)
         c.descrizione.collegate.push_back({QString::fromLatin1(tabella), QString::fromLatin1(colonna), QString::fromUtf8(messaggio)});
-    c.descrizione.messaggioInUso = QStringLiteral("Attenzione: il fornitore corrente è in uso da un'altro utente");
-    c.descrizione.messaggioContoConMovimenti =
-        QStringLiteral("Attenzione: Il fornitore non si può eliminare perchè associato ad un conto con movimenti");
-    c.descrizione.domandaContoSenzaMovimenti =
-        QStringLiteral("Attenzione: Il fornitore è associato ad un conto senza movimenti. Elimino tale conto?");
     c.situazioneFinestra = TDataModuleVartem::Situazione::FinestraFornitori;
     c.situazioneGriglia = TDataModuleVartem::Situazione::GrigliaFornitori;
     c.titolo = QStringLiteral("Anagrafica fornitori");
-    c.schede = {QStringLiteral("Pagina 1"), QStringLiteral("Pagina 2"), QStringLiteral("Progressivi"), QStringLiteral("Info")};
     c.etichetteCriteri = {QStringLiteral("&1. Codice"), QStringLiteral("&2. Conto"), QStringLiteral("&3. RagSoc")};
-    c.grigliaSopra = true;
+    c.aggiornaConTastierino = false;
     return c;
 }
 
@@ -81,7 +72,6 @@ ProfiloSoggetto profiloFornitori()
     p.grigliaAcquisizione = TDataModuleVartem::Situazione::RicercaClientiDaFornitoriGriglia;
     p.prefissoInfo = QStringLiteral("For_Info");
     p.ultimaInfo = 11;
-    p.nomeRitaglio = QStringLiteral("fornitore");
     p.colonneIncolla = QStringList{
         "CONTO", "RAGSOC", "DESCRIZIONESINTETICA", "NATURAGIURIDICA", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "NAZIONE",
         "CODICEPAESE", "TIPOPAESE", "TELEFONO1", "TELEFONO2", "FAX", "PI", "CF", "PIESTERA", "CODICEPAGAMENTO",
@@ -330,13 +320,4 @@ std::optional<GestoreAnagrafica::Assegnazioni> TFornitoForm::memorizzaPagina(Pag
         return GestoreAnagrafica::Assegnazioni{};
     }
     return scheda.assegnazioni();
-}
-
-void TFornitoForm::keyPressEvent(QKeyEvent* event)
-{
-    // the refresh key of the customer window does nothing here
-    if (event->key() == Qt::Key_Plus && event->modifiers().testFlag(Qt::AltModifier)
-        && event->modifiers().testFlag(Qt::KeypadModifier))
-        return;
-    TFinestraSoggetto::keyPressEvent(event);
 }

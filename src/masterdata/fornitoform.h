@@ -26,7 +26,6 @@ protected:
     std::vector<CampoScheda> campiPagina(Pagina pagina) const override;
     void preparaPagine() override;
     std::optional<GestoreAnagrafica::Assegnazioni> memorizzaPagina(Pagina pagina) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void aggiornaSchema();
