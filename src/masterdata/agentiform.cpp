@@ -543,15 +543,11 @@ void TAgentiForm::statoCambiato()
 
 void TAgentiForm::scegliClienteB2B()
 {
-    RichiestaKZR richiesta;
-    richiesta.nomeTabella = QStringLiteral("CLIENTI");
-    richiesta.codiceProgettoForm = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneForm = TDataModuleVartem::Situazione::RicercaClientiAgenti;
-    richiesta.codiceProgetto = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneGriglia = TDataModuleVartem::Situazione::RicercaClientiAgentiGriglia;
-    richiesta.campiRicerca = {{QStringLiteral("CODICE"), QStringLiteral("Codice")}, {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}};
-    richiesta.focusIniziale = QStringLiteral("CODICE");
-    richiesta.campiRitorno = {QStringLiteral("CODICE")};
+    const RichiestaKZR richiesta = RichiestaKZR::perTabella(
+        QStringLiteral("CLIENTI"), TDataModuleVartem::CodiceProgetto, TDataModuleVartem::Situazione::RicercaClientiAgenti,
+        TDataModuleVartem::Situazione::RicercaClientiAgentiGriglia,
+        {{QStringLiteral("CODICE"), QStringLiteral("Codice")}, {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
+        QStringLiteral("CODICE"));
     const QString scelto = RicercaKZR::esegui(dataModule().sessione(), richiesta, RicercaKZR::Chiamante::DataModule);
     if (!scelto.isEmpty())
         collegaClienteB2B(scelto.section(QLatin1Char(';'), 0, 0));

@@ -306,7 +306,7 @@ void TClientiForm::collegaPulsantiClienti()
             Edit[Pagina1]->mostra(QStringLiteral("TESTOSEGNALAZIONE"), attiva);
         });
     collegaRicerca(p1, QStringLiteral("ZONA"), [] {
-        RichiestaKZR r = richiestaTabella(QStringLiteral("ZONE"), TDataModuleVartem::CodiceProgetto,
+        RichiestaKZR r = RichiestaKZR::perTabella(QStringLiteral("ZONE"), TDataModuleVartem::CodiceProgetto,
                                           TDataModuleVartem::Situazione::RicercaZone,
                                           TDataModuleVartem::Situazione::RicercaZoneGriglia,
                                           {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
@@ -317,7 +317,7 @@ void TClientiForm::collegaPulsantiClienti()
     });
     for (const char* colonna : {"INTESTATARIOFATTURA", "ALTROSOGGETTO"})
         collegaRicerca(p1, QString::fromLatin1(colonna), [] {
-            return richiestaTabella(QStringLiteral("CLIENTI"), 505, 1, 2,
+            return RichiestaKZR::perTabella(QStringLiteral("CLIENTI"), 505, 1, 2,
                                     {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
                                      {QStringLiteral("CONTO"), QStringLiteral("Conto")},
                                      {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},

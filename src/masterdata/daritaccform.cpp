@@ -139,31 +139,21 @@ void TDaRitAccForm::riportaIntestazione()
 
 void TDaRitAccForm::cercaCausale()
 {
-    RichiestaKZR richiesta;
-    richiesta.nomeTabella = QStringLiteral("CAURITA");
-    richiesta.codiceProgettoForm = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneForm = 40;
-    richiesta.codiceProgetto = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneGriglia = 41;
-    richiesta.campiRicerca = {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                              {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
-                              {QStringLiteral("CODICETRIBUTO"), QStringLiteral("Cod. Tributo")}};
-    richiesta.focusIniziale = QStringLiteral("CODICE");
-    richiesta.campiRitorno = {QStringLiteral("CODICE")};
+    RichiestaKZR richiesta = RichiestaKZR::perTabella(QStringLiteral("CAURITA"), TDataModuleVartem::CodiceProgetto, 40, 41,
+                                                      {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                                       {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                                                       {QStringLiteral("CODICETRIBUTO"), QStringLiteral("Cod. Tributo")}},
+                                                      QStringLiteral("CODICE"));
     const QString attuale = Dati->testo(QStringLiteral("CAUSALERITENUTA")).trimmed();
     if (!attuale.isEmpty()) {
         richiesta.posizionaCampo = QStringLiteral("CODICE");
         richiesta.posizionaValore = attuale;
     }
-    try {
-        const QString scelto = RicercaKZR::esegui(dataModule_.sessione(), richiesta, RicercaKZR::Chiamante::Finestra,
-                                                  static_cast<unsigned long long>(winId()))
-                                   .section(QLatin1Char(';'), 0, 0);
-        if (!scelto.isEmpty())
-            Dati->imposta(QStringLiteral("CAUSALERITENUTA"), scelto);
-    } catch (const std::exception&) {
-        dataModule_.sessione().messages().error(QStringLiteral("Errore nell'accesso alla DLL Praxet"));
-    }
+    const QString scelto = RicercaKZR::esegui(dataModule_.sessione(), richiesta, RicercaKZR::Chiamante::Finestra,
+                                              static_cast<unsigned long long>(winId()))
+                               .section(QLatin1Char(';'), 0, 0);
+    if (!scelto.isEmpty())
+        Dati->imposta(QStringLiteral("CAUSALERITENUTA"), scelto);
 }
 
 bool TDaRitAccForm::memorizza()

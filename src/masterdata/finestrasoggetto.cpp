@@ -620,13 +620,7 @@ bool TFinestraSoggetto::verificaEliminazione(const QString& /*codice*/)
 
 QString TFinestraSoggetto::cerca(const RichiestaKZR& richiesta)
 {
-    try {
-        return RicercaKZR::esegui(sessione(), richiesta, RicercaKZR::Chiamante::Finestra,
-                                  static_cast<unsigned long long>(winId()));
-    } catch (const std::exception&) {
-        sessione().messages().error(QStringLiteral("Errore nell'accesso alla DLL Praxet"));
-    }
-    return {};
+    return RicercaKZR::esegui(sessione(), richiesta, RicercaKZR::Chiamante::Finestra, static_cast<unsigned long long>(winId()));
 }
 
 QStringList TFinestraSoggetto::colonneAcquisite() const
@@ -650,16 +644,12 @@ void TFinestraSoggetto::acquisisci()
 {
     if (stato() != GestoreAnagrafica::Stato::Inserimento)
         return;
-    RichiestaKZR richiesta;
-    richiesta.nomeTabella = profilo_.tabellaAcquisizione;
-    richiesta.codiceProgettoForm = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneForm = profilo_.situazioneAcquisizione;
-    richiesta.codiceProgetto = TDataModuleVartem::CodiceProgetto;
-    richiesta.situazioneGriglia = profilo_.grigliaAcquisizione;
-    richiesta.campiRicerca = {{QStringLiteral("CODICE"), QStringLiteral("Codice ID")},
-                              {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale")},
-                              {QStringLiteral("CITTA"), QStringLiteral("Citta")}};
-    richiesta.campiRitorno = {QStringLiteral("CODICE")};
+    const RichiestaKZR richiesta = RichiestaKZR::perTabella(
+        profilo_.tabellaAcquisizione, TDataModuleVartem::CodiceProgetto, profilo_.situazioneAcquisizione,
+        profilo_.grigliaAcquisizione,
+        {{QStringLiteral("CODICE"), QStringLiteral("Codice ID")}, {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale")},
+         {QStringLiteral("CITTA"), QStringLiteral("Citta")}},
+        QStringLiteral("CODICE"));
     const QString scelto = cerca(richiesta).section(QLatin1Char(';'), 0, 0);
     if (!scelto.isEmpty())
         acquisisciDa(scelto);
@@ -950,21 +940,6 @@ void TFinestraSoggetto::riempiElenchiComuni()
     impostaElenco(QStringLiteral("TIPOPREZZO"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM TIPIPR ORDER BY DESCRIZIONE")));
 }
 
-RichiestaKZR TFinestraSoggetto::richiestaTabella(const QString& tabella, int progetto, int situazione, int griglia,
-                                                 std::vector<std::pair<QString, QString>> campi, const QString& ritorno)
-{
-    RichiestaKZR richiesta;
-    richiesta.nomeTabella = tabella;
-    richiesta.codiceProgettoForm = progetto;
-    richiesta.situazioneForm = situazione;
-    richiesta.codiceProgetto = progetto;
-    richiesta.situazioneGriglia = griglia;
-    richiesta.campiRicerca = std::move(campi);
-    richiesta.focusIniziale = richiesta.campiRicerca.empty() ? QString() : richiesta.campiRicerca.front().first;
-    richiesta.campiRitorno = {ritorno};
-    return richiesta;
-}
-
 void TFinestraSoggetto::collegaRicerca(TSchedaCampi& pagina, const QString& colonna, std::function<RichiestaKZR()> richiesta,
                                        std::function<void()> dopo)
 {
@@ -989,6 +964,18 @@ void TFinestraSoggetto::collegaRicerca(TSchedaCampi& pagina, const QString& colo
             dopo();
         timerDescrizioni_->start();
     });
+}
+
+RichiestaKZR TFinestraSoggetto::richiestaCodiceIva()
+{
+    return RichiestaKZR::perTabella(QStringLiteral("CODIVA"), TDataModuleVartem::CodiceProgetto,
+                                    TDataModuleVartem::Situazione::RicercaCodIva,
+                                    TDataModuleVartem::Situazione::RicercaCodIvaGriglia,
+                                    {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                     {QStringLiteral("ALIQUOTA"), QStringLiteral("Aliquota")},
+                                     {QStringLiteral("DESCRIZIONERIDOTTA"), QStringLiteral("Descr. Ridotta")},
+                                     {QStringLiteral("DESCRIZIONEESTESA"), QStringLiteral("Descr. Estesa")}},
+                                    QStringLiteral("CODICE"));
 }
 
 void TFinestraSoggetto::collegaPulsantiComuni()
@@ -1030,7 +1017,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
         collegaRicerca(p1, QStringLiteral("CODICEPAGAMENTO"), [this]() -> RichiestaKZR {
             if (datiDitta_->UsaFunzioneEsterna(5))
                 return {};
-            return richiestaTabella(QStringLiteral("PAGAMENT"), TDataModulePraxet::CodiceProgetto, 26, 27,
+            return RichiestaKZR::perTabella(QStringLiteral("PAGAMENT"), TDataModulePraxet::CodiceProgetto, 26, 27,
                                     {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
                                      {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
                                     QStringLiteral("CODICE"));
@@ -1043,10 +1030,10 @@ void TFinestraSoggetto::collegaPulsantiComuni()
                                                              {QStringLiteral("CODICESPORTELLOCAB"), QStringLiteral("Cod. Sport. CAB")}};
     collegaRicerca(
         p1, QStringLiteral("CODICEBANCA"),
-        [campiBanca] { return richiestaTabella(QStringLiteral("BANCHE"), 202, 41, 42, campiBanca, QStringLiteral("CODICE")); },
+        [campiBanca] { return RichiestaKZR::perTabella(QStringLiteral("BANCHE"), 202, 41, 42, campiBanca, QStringLiteral("CODICE")); },
         [this] { decodificaBanca(*Edit[Pagina1]); });
     collegaRicerca(p1, QStringLiteral("NSBANCA"), [campiBanca] {
-        RichiestaKZR r = richiestaTabella(QStringLiteral("BANCHE"), 202, 41, 42, campiBanca, QStringLiteral("CODICE"));
+        RichiestaKZR r = RichiestaKZR::perTabella(QStringLiteral("BANCHE"), 202, 41, 42, campiBanca, QStringLiteral("CODICE"));
         r.filtroQuery = QStringLiteral("SELECT CODICE FROM BANCHE WHERE COALESCE(NSBANCA,0)>0");
         r.filtroCampo = QStringLiteral("CODICE");
         return r;
@@ -1065,20 +1052,12 @@ void TFinestraSoggetto::collegaPulsantiComuni()
             p.imposta(QStringLiteral("CIN"), cin);
             p.imposta(QStringLiteral("CODICEIBAN"), codice);
         });
-    collegaRicerca(p2, QStringLiteral("CODIVAABITUALE"), [] {
-        return richiestaTabella(QStringLiteral("CODIVA"), TDataModuleVartem::CodiceProgetto,
-                                TDataModuleVartem::Situazione::RicercaCodIva, TDataModuleVartem::Situazione::RicercaCodIvaGriglia,
-                                {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                                 {QStringLiteral("ALIQUOTA"), QStringLiteral("Aliquota")},
-                                 {QStringLiteral("DESCRIZIONERIDOTTA"), QStringLiteral("Descr. Ridotta")},
-                                 {QStringLiteral("DESCRIZIONEESTESA"), QStringLiteral("Descr. Estesa")}},
-                                QStringLiteral("CODICE"));
-    });
+    collegaRicerca(p2, QStringLiteral("CODIVAABITUALE"), &TFinestraSoggetto::richiestaCodiceIva);
     for (int i = 0; i < 2; ++i) {
         const QString tabella = profilo_.tabelleClassificazione[static_cast<size_t>(i)];
         const auto [situazione, griglia] = profilo_.situazioniClassificazione[static_cast<size_t>(i)];
         collegaRicerca(p2, QStringLiteral("CLASSIFICAZIONE%1").arg(i + 1), [tabella, situazione, griglia] {
-            return richiestaTabella(tabella, TDataModuleVartem::CodiceProgetto, situazione, griglia,
+            return RichiestaKZR::perTabella(tabella, TDataModuleVartem::CodiceProgetto, situazione, griglia,
                                     {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
                                      {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
                                     QStringLiteral("CODICE"));

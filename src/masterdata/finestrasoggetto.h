@@ -173,8 +173,8 @@ protected:
     // value, its choice written into the field.
     void collegaRicerca(TSchedaCampi& pagina, const QString& colonna, std::function<RichiestaKZR()> richiesta,
                         std::function<void()> dopo = {});
-    static RichiestaKZR richiestaTabella(const QString& tabella, int progetto, int situazione, int griglia,
-                                         std::vector<std::pair<QString, QString>> campi, const QString& ritorno);
+    // The lookup of the VAT codes (usual and priority codes).
+    static RichiestaKZR richiestaCodiceIva();
     void aggiornaQr();
     void impostaDidascalieInfo();
     TSchedaCampi* paginaCon(const QString& colonna) const;

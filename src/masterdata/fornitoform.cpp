@@ -243,15 +243,7 @@ void TFornitoForm::preparaPagine()
     }
     if (QPushButton* prioritari = Edit[Pagina2]->pulsante(QStringLiteral("CODICIIVAPRIORITARI")))
         connect(prioritari, &QPushButton::clicked, this, [this] {
-            const QString scelto =
-                cerca(richiestaTabella(QStringLiteral("CODIVA"), TDataModuleVartem::CodiceProgetto,
-                                       TDataModuleVartem::Situazione::RicercaCodIva,
-                                       TDataModuleVartem::Situazione::RicercaCodIvaGriglia,
-                                       {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                                        {QStringLiteral("ALIQUOTA"), QStringLiteral("Aliquota")},
-                                        {QStringLiteral("DESCRIZIONERIDOTTA"), QStringLiteral("Descr. Ridotta")},
-                                        {QStringLiteral("DESCRIZIONEESTESA"), QStringLiteral("Descr. Estesa")}},
-                                       QStringLiteral("CODICE")))
+            const QString scelto = cerca(richiestaCodiceIva())
                     .section(QLatin1Char(';'), 0, 0);
             if (!scelto.isEmpty())
                 aggiungiCodiceIvaPrioritario(scelto);

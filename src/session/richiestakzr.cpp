@@ -124,3 +124,18 @@ RichiestaKZR richiestaPerRicerca(const std::vector<RicercaTabella>& ricerche, in
     }
     return request;
 }
+
+RichiestaKZR RichiestaKZR::perTabella(const QString& tabella, int progetto, int situazione, int griglia,
+                                      std::vector<std::pair<QString, QString>> campi, const QString& ritorno)
+{
+    RichiestaKZR richiesta;
+    richiesta.nomeTabella = tabella;
+    richiesta.codiceProgettoForm = progetto;
+    richiesta.situazioneForm = situazione;
+    richiesta.codiceProgetto = progetto;
+    richiesta.situazioneGriglia = griglia;
+    richiesta.campiRicerca = std::move(campi);
+    richiesta.focusIniziale = richiesta.campiRicerca.empty() ? QString() : richiesta.campiRicerca.front().first;
+    richiesta.campiRitorno = {ritorno};
+    return richiesta;
+}

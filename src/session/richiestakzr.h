@@ -25,6 +25,12 @@ struct RichiestaKZR {
     QString posizionaValore;
     QStringList valoriCampo;  // bare <ValoreCampo> elements of data-module lookups
 
+    // A window's lookup of one table: window and grid situations under one
+    // project, the columns to search (the first one focused) and the one
+    // column returned.
+    static RichiestaKZR perTabella(const QString& tabella, int progetto, int situazione, int griglia,
+                                   std::vector<std::pair<QString, QString>> campi, const QString& ritorno);
+
     // The "<KZRForm>" text, elements in their fixed order, values as they are.
     QString testo() const;
     // Reads a request text back (the lookup window's side); tolerant of
