@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -38,11 +39,9 @@ bool TAggForForm::CampiDaAggiornare(TTabXForm& session)
 {
     db::Transaction privata(session.IBDatabase1());
     privata.start();
-    const int campi = db::Query::selectValue(privata, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
-                                                                     "RDB$RELATION_NAME = 'FORNITO' AND RDB$FIELD_NAME = 'TIPOPREZZO'"))
-                          .toInt();
+    const bool presente = db::catalog::fieldExists(privata, QStringLiteral("FORNITO"), QStringLiteral("TIPOPREZZO"));
     privata.rollback();
-    return campi == 0;
+    return !presente;
 }
 
 void TAggForForm::aggiorna()

@@ -425,16 +425,19 @@ void TClientiForm::applicaBloccoPartitaIva()
             p1.impostaSolaLettura(QString::fromLatin1(colonna), true);
 }
 
+bool TClientiForm::sdiRegolare(const QString& testo)
+{
+    const QString sdi = testo.trimmed();
+    if (sdi.isEmpty() || sdi.size() == 7)
+        return true;
+    sessione().messages().warning(QStringLiteral("SDI deve essere di 7 caratteri"));
+    return false;
+}
+
 bool TClientiForm::controllaCampo(Pagina pagina, const QString& colonna)
 {
-    if (colonna == QLatin1String("SDI_PERFATTURAELETTRONICA")) {
-        const QString sdi = Edit[pagina]->testo(colonna).trimmed();
-        if (!sdi.isEmpty() && sdi.size() != 7) {
-            sessione().messages().warning(QStringLiteral("SDI deve essere di 7 caratteri"));
-            return false;
-        }
-        return true;
-    }
+    if (colonna == QLatin1String("SDI_PERFATTURAELETTRONICA"))
+        return sdiRegolare(Edit[pagina]->testo(colonna));
     return TFinestraSoggetto::controllaCampo(pagina, colonna);
 }
 
@@ -490,9 +493,7 @@ std::optional<GestoreAnagrafica::Assegnazioni> TClientiForm::memorizzaPagina(Pag
         }
         if (!controllaIdentificativi(scheda))
             return std::nullopt;
-        const QString sdi = scheda.testo(QStringLiteral("SDI_PERFATTURAELETTRONICA")).trimmed();
-        if (!sdi.isEmpty() && sdi.size() != 7)
-            messages.warning(QStringLiteral("SDI deve essere di 7 caratteri"));
+        sdiRegolare(scheda.testo(QStringLiteral("SDI_PERFATTURAELETTRONICA")));  // a warning only
         if (!scheda.controllaTipi(messages))
             return std::nullopt;
         break;
@@ -512,7 +513,7 @@ std::optional<GestoreAnagrafica::Assegnazioni> TClientiForm::memorizzaPagina(Pag
             return std::nullopt;
         break;
     case Progressivi:
-        return GestoreAnagrafica::Assegnazioni{};
+        break;
     }
     return scheda.assegnazioni();
 }
@@ -538,15 +539,14 @@ std::optional<QString> TClientiForm::contoCorrente()
 namespace {
 
 // The legacy chart of accounts of a company that keeps its books outside
-// this archive; this installation has no reader for it.
-bool pianoDeiContiLocale(TTabXForm& session, const QString& conto)
+// this archive: this installation has no reader for it, so the balance and
+// the ledger of such a company stop here.
+void segnalaPianoDeiContiLocale(TTabXForm& session)
 {
     const QString file = QDir(session.GetV(QStringLiteral("LavoroDir"))).filePath(QStringLiteral("PCONTI/PCONTI.DB"));
     const QString motivo = QFileInfo::exists(file) ? QStringLiteral("formato dell'archivio \"%1\" non supportato").arg(file)
                                                    : QStringLiteral("file \"%1\" non trovato").arg(file);
-    Q_UNUSED(conto);
     session.messages().error(QStringLiteral("Impossibile accedere al piano dei conti:\r") + motivo);
-    return false;
 }
 
 // Calls a function of a sibling library of the suite with the four
@@ -580,19 +580,18 @@ void TClientiForm::saldoContabile()
     if (!conto)
         return;
     if (dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
-        pianoDeiContiLocale(sessione(), *conto);
+        segnalaPianoDeiContiLocale(sessione());
         return;
     }
-    TDataModuleContabF contabilita(sessione());
     QString codice = *conto;
     QString descrizione;
-    if (!contabilita.DecodificaConto(codice, descrizione)) {
+    if (!contabilita().DecodificaConto(codice, descrizione)) {
         sessione().messages().warning(QStringLiteral("Conto \"%1\" non trovato nel piano dei conti").arg(*conto));
         return;
     }
     double saldo = 0;
     QString segno;
-    contabilita.CalcolaSaldo(codice, saldo, segno);
+    contabilita().CalcolaSaldo(codice, saldo, segno);
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
     LabelSaldo->setText(italiano.toString(saldo, 'f', 2) + QStringLiteral(" in ") + segno);
 }
@@ -612,12 +611,6 @@ void TClientiForm::storicoContatti()
 
 void TClientiForm::partitario()
 {
-    const std::optional<QString> conto = contoCorrente();
-    if (!conto || !pianoDeiContiLocale(sessione(), *conto))
-        return;
-    const QByteArray testo = conto->toLatin1();
-    const int utente = sessione().GetNumUser();
-    chiamaLibreria(sessione().messages(), "Kolvat.dll", "libKolvat.so", "ShowPartitarioCliFormE", [&](void* funzione) {
-        reinterpret_cast<int (*)(int, const char*)>(funzione)(utente, testo.constData());
-    });
+    if (contoCorrente())
+        segnalaPianoDeiContiLocale(sessione());
 }

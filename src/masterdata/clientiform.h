@@ -47,4 +47,6 @@ private:
     // The account of the current customer, or nothing with its message.
     std::optional<QString> contoCorrente();
     void chiediSdi();
+    // False, with the warning, for an SDI code of a length other than 7.
+    bool sdiRegolare(const QString& testo);
 };

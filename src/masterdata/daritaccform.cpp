@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -114,11 +115,7 @@ void TDaRitAccForm::aggiornaSchema()
     TTabXForm& session = dataModule_.sessione();
     db::Transaction& transazione = session.IBTransaction1();
     transazione.ensureStarted();
-    const int presenti = db::Query::selectValue(transazione, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
-                                                                            "RDB$RELATION_NAME = 'FORNRA' AND "
-                                                                            "RDB$FIELD_NAME = 'CAUSALERITENUTA'"))
-                             .toInt();
-    if (presenti > 0)
+    if (db::catalog::fieldExists(transazione, QStringLiteral("FORNRA"), QStringLiteral("CAUSALERITENUTA")))
         return;
     try {
         db::Query::executeImmediate(transazione, QStringLiteral("ALTER TABLE FORNRA ADD CAUSALERITENUTA INTEGER"));

@@ -25,6 +25,7 @@
 #include "common/sqltext.h"
 #include "common/statementdump.h"
 #include "company/datamodulepraxet.h"
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -415,35 +416,60 @@ void TFinestraSoggetto::impostaEdit(const QString& colonna, const QVariant& valo
 
 QString TFinestraSoggetto::descrizioneCodice(const QString& colonna, const QString& valore)
 {
-    if (valore.trimmed().isEmpty())
+    // code columns: the table that describes them, whether the code is a
+    // number, and the outside function that decodes it instead
+    struct Decodifica {
+        const char* colonna;
+        const char* istruzione;
+        bool numerico;
+        int funzioneEsterna;
+    };
+    static const Decodifica decodifiche[] = {
+        {"NATURAGIURIDICA", "SELECT DESCRIZIONE FROM NATGIU WHERE CODICE = :C", false, 0},
+        {"CONTO", "SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C", false, 8},
+        {"CONTROPARTITAABITUALE", "SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C", false, 8},
+        {"CODICEPAGAMENTO", "SELECT DESCRIZIONE FROM PAGAMENT WHERE CODICE = :C", true, 6},
+        {"NSBANCA", "SELECT DESCRIZIONE FROM BANCHE WHERE CODICE = :C", true, 0},
+    };
+    const QString codice = valore.trimmed();
+    if (codice.isEmpty())
         return {};
     if (colonna == QLatin1String("OP1") || colonna == QLatin1String("OP2"))
-        return nomeUtente(valore);
-    const bool esterna = colonna == QLatin1String("CONTO") || colonna == QLatin1String("CONTROPARTITAABITUALE")
-        ? datiDitta_->UsaFunzioneEsterna(8)
-        : colonna == QLatin1String("CODICEPAGAMENTO") && datiDitta_->UsaFunzioneEsterna(6);
-    if (esterna)
-        return colonna == QLatin1String("CODICEPAGAMENTO") ? datiDitta_->DecodificaDescrizionePagamentEst(valore)
-                                                           : datiDitta_->DecodificaDescrizionePContiEst(valore);
-    QString sql;
-    if (colonna == QLatin1String("NATURAGIURIDICA"))
-        sql = QStringLiteral("SELECT DESCRIZIONE FROM NATGIU WHERE CODICE = :C");
-    else if (colonna == QLatin1String("CONTO") || colonna == QLatin1String("CONTROPARTITAABITUALE"))
-        sql = QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C");
-    else if (colonna == QLatin1String("CODICEPAGAMENTO"))
-        sql = QStringLiteral("SELECT DESCRIZIONE FROM PAGAMENT WHERE CODICE = :C");
-    else if (colonna == QLatin1String("NSBANCA"))
-        sql = QStringLiteral("SELECT DESCRIZIONE FROM BANCHE WHERE CODICE = :C");
-    else
-        return {};
-    const bool numerico = colonna == QLatin1String("CODICEPAGAMENTO") || colonna == QLatin1String("NSBANCA");
-    bool ok = true;
-    const qint64 numero = valore.trimmed().toLongLong(&ok);
-    if (numerico && !ok)
-        return {};
-    return db::Query::selectValue(sessione().IBTransaction1(), sql,
-                                  {{QStringLiteral("C"), numerico ? db::ParamValue{numero} : db::ParamValue{valore.trimmed()}}})
-        .toString();
+        return nomeUtente(codice);
+    for (const Decodifica& d : decodifiche) {
+        if (colonna != QLatin1String(d.colonna))
+            continue;
+        if (d.funzioneEsterna == 8 && usaFunzioneEsterna(8))
+            return datiDitta_->DecodificaDescrizionePContiEst(codice);
+        if (d.funzioneEsterna == 6 && usaFunzioneEsterna(6))
+            return datiDitta_->DecodificaDescrizionePagamentEst(codice);
+        bool ok = true;
+        const qint64 numero = codice.toLongLong(&ok);
+        if (d.numerico && !ok)
+            return {};
+        return db::Query::selectValue(sessione().IBTransaction1(), QString::fromLatin1(d.istruzione),
+                                      {{QStringLiteral("C"), d.numerico ? db::ParamValue{numero} : db::ParamValue{codice}}})
+            .toString();
+    }
+    return {};
+}
+
+bool TFinestraSoggetto::usaFunzioneEsterna(int numero)
+{
+    // read once per window, like its code lists
+    const auto trovata = funzioniEsterne_.constFind(numero);
+    if (trovata != funzioniEsterne_.constEnd())
+        return *trovata;
+    const bool usa = datiDitta_->UsaFunzioneEsterna(numero);
+    funzioniEsterne_.insert(numero, usa);
+    return usa;
+}
+
+TDataModuleContabF& TFinestraSoggetto::contabilita()
+{
+    if (!contabilita_)
+        contabilita_ = std::make_unique<TDataModuleContabF>(sessione());
+    return *contabilita_;
 }
 
 void TFinestraSoggetto::aggiornaDescrizioni()
@@ -493,13 +519,11 @@ void TFinestraSoggetto::aggiornaQr()
 
 QString TFinestraSoggetto::normalizzaConto(const QString& conto)
 {
-    if (datiDitta_->UsaFunzioneEsterna(10))
+    if (usaFunzioneEsterna(10))
         return datiDitta_->NormalizzaPContiEst(conto);
-    const QVariant trovato = db::Query::selectValue(
-        sessione().IBTransaction1(),
-        QStringLiteral("SELECT FIRST 1 CODICE FROM PCONTI WHERE CODICE = :C OR REPLACE(CODICE, ' ', '') = :S"),
-        {{QStringLiteral("C"), conto}, {QStringLiteral("S"), QString(conto).remove(QLatin1Char(' '))}});
-    return trovato.isValid() ? trovato.toString() : conto;
+    QString canonico = conto;
+    QString descrizione;
+    return contabilita().DecodificaConto(canonico, descrizione) ? canonico : conto;
 }
 
 void TFinestraSoggetto::decodificaBanca(TSchedaCampi& pagina)
@@ -609,7 +633,7 @@ bool TFinestraSoggetto::verificaEliminazione(const QString& /*codice*/)
     const QString conto = valoreCorrente(QStringLiteral("CONTO")).toString().trimmed();
     if (conto.isEmpty())
         return true;
-    if (datiDitta_->UsaFunzioneEsterna(27))
+    if (usaFunzioneEsterna(27))
         return profilo_.soggetto == TDataModuleVartem::Soggetto::Cliente ? datiDitta_->VerificaDelPContiCliEst(conto)
                                                                           : datiDitta_->VerificaDelPContiForEst(conto);
     return gestore().verificaContoDaEliminare(conto);
@@ -688,7 +712,7 @@ void TFinestraSoggetto::conto()
         const QString attuale = pagina.testo(QStringLiteral("CONTO"));
         const QString codice = gestore().codiceCorrente();
         const bool cliente = profilo_.soggetto == TDataModuleVartem::Soggetto::Cliente;
-        if (datiDitta_->UsaFunzioneEsterna(9)) {
+        if (usaFunzioneEsterna(9)) {
             const QString proposto = cliente ? datiDitta_->ImpostaPContiCliEst(attuale, codice)
                                              : datiDitta_->ImpostaPContiForEst(attuale, codice);
             if (!proposto.isEmpty())
@@ -773,8 +797,7 @@ void TFinestraSoggetto::plenPhoto()
     try {
         db::Transaction propria(session.IBDatabase1());
         propria.start();
-        id = db::Query::selectValue(propria, QStringLiteral("SELECT GEN_ID(ID_PLENVIEWERCALL_COUNTER, 1) FROM RDB$DATABASE"))
-                 .toLongLong();
+        id = db::catalog::nextGeneratorValue(propria, QStringLiteral("ID_PLENVIEWERCALL_COUNTER"));
         db::Query::exec(propria,
                         QStringLiteral("INSERT INTO PLENVIEWERCALL (ID, DATAORA, OPERATORE, CODICEITEM, ESTENSIONECODICE, "
                                        "IDFOTOSCELTA) VALUES (:ID, CURRENT_TIMESTAMP, :OP, :ITEM, NULL, NULL)"),
@@ -993,11 +1016,10 @@ void TFinestraSoggetto::collegaPulsantiComuni()
             TSchedaCampi& p = *Edit[Pagina1];
             const QString attuale = p.testo(QStringLiteral("CONTROPARTITAABITUALE"));
             QString scelto;
-            if (datiDitta_->UsaFunzioneEsterna(7)) {
+            if (usaFunzioneEsterna(7)) {
                 scelto = datiDitta_->RicercaPContiEst(attuale);
             } else {
-                TDataModuleContabF contabilita(sessione());
-                TRSottoContoForm ricerca(contabilita, attuale, this);
+                TRSottoContoForm ricerca(contabilita(), attuale, this);
                 if (ricerca.exec() == QDialog::Accepted)
                     scelto = ricerca.codice();
             }
@@ -1007,7 +1029,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
         });
     if (QPushButton* pagamento = p1.pulsante(QStringLiteral("CODICEPAGAMENTO"))) {
         connect(pagamento, &QPushButton::clicked, this, [this] {
-            if (!datiDitta_->UsaFunzioneEsterna(5))
+            if (!usaFunzioneEsterna(5))
                 return;
             TSchedaCampi& p = *Edit[Pagina1];
             const QString scelto = datiDitta_->RicercaPagamentEst(p.testo(QStringLiteral("CODICEPAGAMENTO")));
@@ -1015,7 +1037,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
                 p.imposta(QStringLiteral("CODICEPAGAMENTO"), scelto);
         });
         collegaRicerca(p1, QStringLiteral("CODICEPAGAMENTO"), [this]() -> RichiestaKZR {
-            if (datiDitta_->UsaFunzioneEsterna(5))
+            if (usaFunzioneEsterna(5))
                 return {};
             return RichiestaKZR::perTabella(QStringLiteral("PAGAMENT"), TDataModulePraxet::CodiceProgetto, 26, 27,
                                     {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
@@ -1117,8 +1139,8 @@ bool TFinestraSoggetto::controllaIdentificativi(TSchedaCampi& pagina)
             return rifiuta(QStringLiteral("PI"), verifica.messaggio);
     }
     if (!cf.isEmpty()) {
-        const Verifica verifica = VerificaCodiceFiscale(cf);
-        if (!verifica.valida && !VerificaPartitaIva(cf).valida)
+        const Verifica verifica = VerificaCodiceFiscaleSoggetto(cf);
+        if (!verifica.valida)
             return rifiuta(QStringLiteral("CF"), verifica.messaggio);
     }
     if (!pi.isEmpty()) {

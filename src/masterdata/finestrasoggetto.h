@@ -14,6 +14,7 @@
 class QLabel;
 class QMenu;
 class QTimer;
+class TDataModuleContabF;
 class TDataModulePraxet;
 
 // What tells the customer window from the supplier window beyond their
@@ -156,6 +157,10 @@ protected:
     QString nomeUtente(const QVariant& numero);
     // Lookup window of the suite; the chosen return columns, empty when none.
     QString cerca(const struct RichiestaKZR& richiesta);
+    // Whether the company hands that work to an outside function.
+    bool usaFunzioneEsterna(int numero);
+    // The journal module, made at its first use.
+    TDataModuleContabF& contabilita();
     // Normalizes an account code typed in a field.
     QString normalizzaConto(const QString& conto);
     void decodificaBanca(TSchedaCampi& pagina);
@@ -199,5 +204,7 @@ private:
     QTimer* timerDescrizioni_;
     QHash<QString, QString> nomiUtenti_;
     bool codiceFiscaleAvvisato_ = false;
+    QHash<int, bool> funzioniEsterne_;
+    std::unique_ptr<TDataModuleContabF> contabilita_;
     bool nomiUtentiLetti_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "common/statementdump.h"
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -110,11 +111,7 @@ void TFornitoForm::aggiornaSchema()
     TTabXForm& session = sessione();
     db::Transaction& transazione = session.IBTransaction1();
     transazione.ensureStarted();
-    const int nsBanca = db::Query::selectValue(transazione, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
-                                                                          "UPPER(RDB$RELATION_NAME) = 'FORNITO' AND "
-                                                                          "UPPER(RDB$FIELD_NAME) = 'NSBANCA'"))
-                            .toInt();
-    if (nsBanca == 0) {
+    if (!db::catalog::fieldExists(transazione, QStringLiteral("FORNITO"), QStringLiteral("NSBANCA"))) {
         try {
             db::Query::executeImmediate(transazione, QStringLiteral("ALTER TABLE FORNITO ADD NSBANCA INTEGER"));
         } catch (const db::DbError&) {
@@ -309,7 +306,7 @@ std::optional<GestoreAnagrafica::Assegnazioni> TFornitoForm::memorizzaPagina(Pag
             return std::nullopt;
         break;
     case Progressivi:
-        return GestoreAnagrafica::Assegnazioni{};
+        break;
     }
     return scheda.assegnazioni();
 }

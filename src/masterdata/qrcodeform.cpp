@@ -25,9 +25,15 @@ const char* const kColonne[] = {"CF",        "PI",        "RAGSOC",      "PROVIN
                                 "CITTA",     "INDIRIZZO", "CODICEPAESE", "PEC_PERFATTURAELETTRONICA",
                                 "SDI_PERFATTURAELETTRONICA"};
 
+// The ten values in the order of kColonne.
 QStringList valori(const TQrCodeForm::DatiQr& d)
 {
     return {d.cf, d.pi, d.ragsoc, d.provincia, d.cap, d.citta, d.indirizzo, d.codicePaese, d.pec, d.sdi};
+}
+
+TQrCodeForm::DatiQr daValori(const QStringList& v)
+{
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
 }
 
 } // namespace
@@ -80,7 +86,7 @@ std::optional<TQrCodeForm::DatiQr> TQrCodeForm::leggi(const QString& testo)
             return std::nullopt;
         letti << (valore.isString() ? valore.toString().trimmed() : valore.toVariant().toString());
     }
-    return DatiQr{letti[0], letti[1], letti[2], letti[3], letti[4], letti[5], letti[6], letti[7], letti[8], letti[9]};
+    return daValori(letti);
 }
 
 bool TQrCodeForm::verifica(const DatiQr& dati)
@@ -96,8 +102,8 @@ bool TQrCodeForm::verifica(const DatiQr& dati)
         }
     }
     if (!dati.cf.isEmpty()) {
-        const Verifica cf = VerificaCodiceFiscale(dati.cf);
-        if (!cf.valida && !VerificaPartitaIva(dati.cf).valida) {
+        const Verifica cf = VerificaCodiceFiscaleSoggetto(dati.cf);
+        if (!cf.valida) {
             messages.warning(cf.messaggio);
             return false;
         }
@@ -130,7 +136,7 @@ std::optional<TQrCodeForm::DatiQr> TQrCodeForm::esistente(const DatiQr& dati)
     QStringList letti;
     for (int i = 0; i < 10; ++i)
         letti << query.field(i).value().toString();
-    return DatiQr{letti[0], letti[1], letti[2], letti[3], letti[4], letti[5], letti[6], letti[7], letti[8], letti[9]};
+    return daValori(letti);
 }
 
 QString TQrCodeForm::differenze(const DatiQr& trovato, const DatiQr& qr)

@@ -58,6 +58,12 @@ Verifica VerificaCodiceFiscale(const QString& testo)
     return {true, QStringLiteral("OK")};
 }
 
+Verifica VerificaCodiceFiscaleSoggetto(const QString& testo)
+{
+    const Verifica personale = VerificaCodiceFiscale(testo);
+    return personale.valida || !VerificaPartitaIva(testo).valida ? personale : Verifica{true, QStringLiteral("OK")};
+}
+
 QString VerificaIBAN(const QString& testo)
 {
     QString iban = testo;

@@ -13,5 +13,9 @@ Verifica VerificaPartitaIva(const QString& testo);
 // A 16-character personal tax code; a company's tax code (its VAT number)
 // does not pass here: callers try VerificaPartitaIva next.
 Verifica VerificaCodiceFiscale(const QString& testo);
+// The tax code of a person or a company: a personal tax code passes, and
+// so does a valid VAT number (a company's tax code); otherwise the verdict
+// of the personal tax-code check.
+Verifica VerificaCodiceFiscaleSoggetto(const QString& testo);
 // Empty when the IBAN passes the country-independent check, else the reason.
 QString VerificaIBAN(const QString& testo);
