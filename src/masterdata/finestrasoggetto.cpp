@@ -23,7 +23,6 @@
 #include "accounts/contoform.h"
 #include "accounts/rsottocontoform.h"
 #include "common/sqltext.h"
-#include "common/statementdump.h"
 #include "company/datamodulepraxet.h"
 #include "db/catalog.h"
 #include "db/dberror.h"
@@ -53,6 +52,12 @@ const QStringList kColonneDestinatario1{QStringLiteral("DRAGSOC1"),   QStringLit
                                         QStringLiteral("DCAP1"),      QStringLiteral("DCITTA1"),
                                         QStringLiteral("DPROVINCIA1"), QStringLiteral("DNAZIONE1"),
                                         QStringLiteral("DCODICEPAESE1"), QStringLiteral("DTIPOPAESE1")};
+
+// A message with the person's noun ("cliente", "fornitore") in place of %s.
+QString conNomeSoggetto(QString modello, const QString& nome)
+{
+    return modello.replace(QStringLiteral("%s"), nome);
+}
 
 QScrollArea* scorrevole(QWidget* contenuto)
 {
@@ -105,7 +110,7 @@ TFinestraSoggetto::~TFinestraSoggetto() = default;
 
 TFinestraAnagrafica::Configurazione TFinestraSoggetto::completa(Configurazione c, const ProfiloSoggetto& profilo)
 {
-    const auto conNome = [&profilo](const char* modello) { return QString::fromUtf8(modello).replace(QStringLiteral("%s"), profilo.nome); };
+    const auto conNome = [&profilo](const char* modello) { return conNomeSoggetto(QString::fromUtf8(modello), profilo.nome); };
     c.descrizione.tabella = TDataModuleVartem::tabella(profilo.soggetto);
     c.descrizione.condizioneBase = QStringLiteral("(CODICE IS NOT NULL)");
     c.descrizione.messaggioInUso = conNome("Attenzione: il %s corrente è in uso da un'altro utente");
@@ -231,7 +236,7 @@ void TFinestraSoggetto::finisciModale(bool ok)
 
 QString TFinestraSoggetto::testo(const QString& modello) const
 {
-    return QString(modello).replace(QStringLiteral("%s"), profilo_.nome);
+    return conNomeSoggetto(modello, profilo_.nome);
 }
 
 // ---------------------------------------------------------------------------
@@ -864,14 +869,7 @@ void TFinestraSoggetto::incollaDaRitaglio()
     const QString codice = chiediCodice(false, false, nullptr);
     if (codice.isEmpty())
         return;
-    const QString tabella = TDataModuleVartem::tabella(profilo_.soggetto);
-    QStringList parametri{QStringLiteral(":CODICE")};
-    for (const QString& colonna : profilo_.colonneIncolla)
-        parametri << QLatin1Char(':') + colonna;
-    const QString sql = QStringLiteral("INSERT INTO %1 (CODICE,%2) VALUES(%3)")
-                            .arg(tabella, profilo_.colonneIncolla.join(QLatin1Char(',')), parametri.join(QLatin1Char(',')));
-    IstruzioneGriglia istruzione{sql, {}};
-    istruzione.parametri.push_back({QStringLiteral("CODICE"), codice});
+    GestoreAnagrafica::Assegnazioni colonne;
     for (const QString& colonna : profilo_.colonneIncolla) {
         const QString valore = valori.value(colonna);
         db::ParamValue parametro = db::nullValue();
@@ -885,22 +883,10 @@ void TFinestraSoggetto::incollaDaRitaglio()
                 parametro = sqltext::acuteForApostrophes(valore);
             }
         }
-        istruzione.parametri.push_back({colonna, parametro});
+        colonne.emplace_back(colonna, parametro);
     }
-    db::Transaction& transazione = sessione().IBTransaction1();
-    try {
-        transazione.ensureStarted();
-        db::Query insert(transazione, sql);
-        for (const auto& [nome, valore] : istruzione.parametri)
-            insert.setParam(nome, valore);
-        insert.execute();
-        transazione.commitRetaining();
-    } catch (const db::DbError& error) {
-        transazione.rollbackRetaining();
-        scriviFileIstruzione(QStringLiteral("Errore.sql"), istruzione.testo() + QStringLiteral("\r\n") + error.message());
-        messages.error(QStringLiteral("Errore interno durante il salvataggio dei dati"));
+    if (!gestore().inserisci(codice, colonne))
         return;
-    }
     riapriSu(codice);
 }
 

@@ -66,32 +66,67 @@ void GestoreAnagrafica::rilascia()
     transazione2_->restart();
 }
 
-bool GestoreAnagrafica::inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali)
+IstruzioneGriglia GestoreAnagrafica::inserimento(const QString& codice, const Assegnazioni& valori) const
+{
+    QStringList colonne{QStringLiteral("CODICE")};
+    QStringList segnaposto{QStringLiteral(":CODICE")};
+    IstruzioneGriglia istruzione;
+    istruzione.parametri.push_back({QStringLiteral("CODICE"), codice});
+    for (const auto& [colonna, valore] : valori) {
+        colonne << colonna;
+        segnaposto << QLatin1Char(':') + colonna;
+        istruzione.parametri.push_back({colonna, valore});
+    }
+    istruzione.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(descrizione_.tabella, colonne.join(QLatin1Char(',')), segnaposto.join(QLatin1Char(',')));
+    return istruzione;
+}
+
+void GestoreAnagrafica::eseguiInserimento(const IstruzioneGriglia& istruzione)
 {
     db::Transaction& transaction = session_.IBTransaction1();
+    transaction.ensureStarted();
+    db::Query insert(transaction, istruzione.sql);
+    for (const auto& [nome, valore] : istruzione.parametri)
+        insert.setParam(nome, valore);
+    insert.execute();
+    transaction.commitRetaining();
+}
+
+void GestoreAnagrafica::scriviErrore(IstruzioneGriglia istruzione, const db::DbError& errore) const
+{
+    for (auto& [nome, valore] : istruzione.parametri)
+        if (descrizione_.colonneSegrete.contains(nome))
+            valore = QStringLiteral("***");
+    scriviFileIstruzione(descrizione_.fileErrore, istruzione.testo() + QStringLiteral("\r\n") + errore.message());
+}
+
+bool GestoreAnagrafica::inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali)
+{
     try {
-        transaction.ensureStarted();
-        QStringList colonne{QStringLiteral("CODICE")};
-        QStringList valori{QStringLiteral(":CODICE")};
-        for (const auto& [colonna, valore] : iniziali) {
-            colonne << colonna;
-            valori << QLatin1Char(':') + colonna;
-        }
-        db::Query insert(transaction, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(descrizione_.tabella, colonne.join(QLatin1Char(',')), valori.join(QLatin1Char(','))));
-        insert.setParam(QStringLiteral("CODICE"), codice);
-        for (const auto& [colonna, valore] : iniziali)
-            insert.setParam(colonna, valore);
-        insert.execute();
-        transaction.commitRetaining();
+        eseguiInserimento(inserimento(codice, iniziali));
     } catch (const db::DbError& error) {
-        transaction.rollbackRetaining();
+        session_.IBTransaction1().rollbackRetaining();
         session_.messages().error(QStringLiteral("Errore interno: impossibile inserire un nuovo record")
                                   + (descrizione_.motivoErroreInserimento ? QStringLiteral("\r") + error.message() : QString()));
         return false;
     }
     codice_ = codice;
     stato_ = Stato::Inserimento;
+    return true;
+}
+
+bool GestoreAnagrafica::inserisci(const QString& codice, const Assegnazioni& valori)
+{
+    const IstruzioneGriglia istruzione = inserimento(codice, valori);
+    try {
+        eseguiInserimento(istruzione);
+    } catch (const db::DbError& error) {
+        session_.IBTransaction1().rollbackRetaining();
+        scriviErrore(istruzione, error);
+        session_.messages().error(QStringLiteral("Errore interno durante il salvataggio dei dati"));
+        return false;
+    }
     return true;
 }
 
@@ -125,14 +160,10 @@ bool GestoreAnagrafica::memorizza(const Assegnazioni& assegnazioni)
     } catch (const db::DbError& error) {
         transaction.rollbackRetaining();
         // the statement with its values, for the technician; secrets stay out
-        IstruzioneGriglia scritta{sql, {}};
-        for (const auto& [colonna, valore] : assegnazioni)
-            scritta.parametri.push_back({colonna, descrizione_.colonneSegrete.contains(colonna)
-                                                      ? db::ParamValue(QStringLiteral("***"))
-                                                      : valore});
+        IstruzioneGriglia scritta{sql, assegnazioni};
         scritta.parametri.push_back({QStringLiteral("VARTEM_UTENTE"), int64_t{session_.GetNumUser()}});
         scritta.parametri.push_back({QStringLiteral("VARTEM_CODICE"), codice_});
-        scriviFileIstruzione(descrizione_.fileErrore, scritta.testo() + QStringLiteral("\r\n") + error.message());
+        scriviErrore(scritta, error);
         session_.messages().error(QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
         if (stato_ == Stato::Inserimento && eliminaProvvisorio())
             stato_ = Stato::Consultazione;

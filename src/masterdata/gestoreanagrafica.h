@@ -12,7 +12,7 @@
 #include "framework/ricercagriglia.h"
 
 class TTabXForm;
-namespace db { class Transaction; }
+namespace db { class DbError; class Transaction; }
 
 // What tells one master table from another: its table, the criteria of its
 // search page, the tables whose rows keep a record from being deleted, and
@@ -70,6 +70,10 @@ public:
 
     // The provisional row of a new record: key, creation date and user.
     bool inserisciProvvisorio(const QString& codice, const Assegnazioni& iniziali);
+    // A complete record written at once (a record pasted from another
+    // archive); on a failure the statement goes to "Errore.sql" and nothing
+    // is written.
+    bool inserisci(const QString& codice, const Assegnazioni& valori);
     // A row created by another program becomes the provisional row.
     void adottaProvvisorio(const QString& codice);
     // Saves the assignments of the record being created or edited; on a
@@ -91,6 +95,13 @@ public:
 
 private:
     bool eliminaProvvisorio();
+    // INSERT of the code and the values, in the session's transaction,
+    // committed retaining; the statement with its values is returned.
+    IstruzioneGriglia inserimento(const QString& codice, const Assegnazioni& valori) const;
+    void eseguiInserimento(const IstruzioneGriglia& istruzione);
+    // The failed statement with its values (secrets masked) for the
+    // technician.
+    void scriviErrore(IstruzioneGriglia istruzione, const db::DbError& errore) const;
 
     TTabXForm& session_;
     DescrizioneAnagrafica descrizione_;
