@@ -1,6 +1,7 @@
 // The functions the suite's host calls by name. Every other symbol of the
 // library is hidden.
 #include <cstring>
+#include <functional>
 #include <exception>
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 
 #include "common/win1252.h"
 #include "db/dberror.h"
-#include "db/transaction.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/agentiform.h"
@@ -68,13 +68,17 @@ int decodificaCampo(TDataModuleVartem::Soggetto soggetto, int utente, const char
 }
 
 // A modeless window: built on the chain's data module, then handed the
-// chain; the call returns at once.
+// chain; the call returns at once. A step before the window may give up
+// (false): nothing is shown then.
 template <typename Window>
-int apriNonModale(int utente, int idFinestra, CallChain::Options options = {})
+int apriNonModale(int utente, int idFinestra, CallChain::Options options = {},
+                  const std::function<bool(TTabXForm&)>& primaDellaFinestra = {})
 {
     preparaChiamata();
     return protetto(0, [&] {
         auto chain = CallChain::avvia(utente, options);
+        if (primaDellaFinestra && !primaDellaFinestra(chain->sessione()))
+            return 0;
         auto* window = new Window(chain->dataModule());
         mostraNonModale(std::move(chain), window, idFinestra);
         return 0;
@@ -128,21 +132,7 @@ VARTEM_EXPORT int RicercaClienteE(int utente, char* codice)
 
 VARTEM_EXPORT int ShowFornitoFormX(int utente, int idFinestra)
 {
-    preparaChiamata();
-    return protetto(0, [&] {
-        auto chain = CallChain::avvia(utente, {});
-        TTabXForm& session = chain->sessione();
-        if (TAggForForm::CampiDaAggiornare(session)) {
-            TAggForForm avviso(session);
-            if (avviso.exec() != QDialog::Accepted)
-                return 0;
-            // the archive's new column is seen by a fresh transaction
-            session.IBTransaction1().restart();
-        }
-        auto* window = new TFornitoForm(chain->dataModule());
-        mostraNonModale(std::move(chain), window, idFinestra);
-        return 0;
-    });
+    return apriNonModale<TFornitoForm>(utente, idFinestra, {}, &TAggForForm::AggiornaSeNecessario);
 }
 
 VARTEM_EXPORT int EditFornitoreE(int utente, char* codice)

@@ -44,6 +44,17 @@ bool TAggForForm::CampiDaAggiornare(TTabXForm& session)
     return !presente;
 }
 
+bool TAggForForm::AggiornaSeNecessario(TTabXForm& session)
+{
+    if (!CampiDaAggiornare(session))
+        return true;
+    TAggForForm avviso(session);
+    if (avviso.exec() != QDialog::Accepted)
+        return false;
+    session.IBTransaction1().restart();
+    return true;
+}
+
 void TAggForForm::aggiorna()
 {
     try {

@@ -17,6 +17,9 @@ public:
 
     // Whether FORNITO still lacks TIPOPREZZO.
     static bool CampiDaAggiornare(TTabXForm& session);
+    // Asks for the upgrade when it is needed; false when the operator gives
+    // up. After the upgrade the session's transaction sees the new column.
+    static bool AggiornaSeNecessario(TTabXForm& session);
     void aggiorna();
 
 private:
