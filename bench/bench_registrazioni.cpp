@@ -1,10 +1,13 @@
 // Writes 10,000 registrations of three movements each through the journal
 // writer and, in the same run, the same rows through plain prepared inserts
 // with the same commits; prints the ratio.
+//
+// The two ways run in alternating blocks of registrations, each on a day of
+// its own, so that both see the same machine: a shared machine's speed
+// drifts by more than the difference being measured within seconds.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +20,6 @@
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "schema/archiveschema.h"
 #include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
 
@@ -26,6 +28,7 @@ using bench::seconds;
 namespace {
 
 constexpr int kRegistrations = 10000;
+constexpr int kBlock = 500;
 constexpr int kRounds = 3;
 
 TRegistrazione registration(int i, const QDate& day)
@@ -45,60 +48,122 @@ TRegistrazione registration(int i, const QDate& day)
     return r;
 }
 
-void throughWriter(TTabXForm& session, TDataModuleContabF& accounting, const QDate& day)
-{
-    db::Transaction transaction(session.IBDatabase1());
-    TScriviDBRegistrazione writer(transaction, accounting);
-    for (int i = 0; i < kRegistrations; ++i) {
-        TRegistrazione r = registration(i, day);
-        writer.ScriviRegistrazione(r);
+// One way of writing a day's registrations, a block at a time.
+class Way {
+public:
+    virtual ~Way() = default;
+    virtual void write(int i) = 0;
+    virtual void finish() = 0;
+};
+
+class ThroughWriter : public Way {
+public:
+    ThroughWriter(TTabXForm& session, TDataModuleContabF& accounting, const QDate& day)
+        : transaction_(session.IBDatabase1())
+        , writer_(std::make_unique<TScriviDBRegistrazione>(transaction_, accounting))
+        , day_(day)
+    {
     }
-    transaction.commit();
-}
+    void write(int i) override
+    {
+        TRegistrazione r = registration(i, day_);
+        writer_->ScriviRegistrazione(r);
+    }
+    // freeing the writer is part of its work
+    void finish() override
+    {
+        writer_.reset();
+        transaction_.commit();
+    }
+
+private:
+    db::Transaction transaction_;
+    std::unique_ptr<TScriviDBRegistrazione> writer_;
+    QDate day_;
+};
 
 // The same rows with the keys and numbers known in advance.
-void throughPlainInserts(db::Database& database, const QDate& day, int firstKey)
-{
-    db::Transaction transaction(database);
-    // the same 26 columns the writer fills, those it leaves empty as NULL
-    db::Query header(transaction, QStringLiteral("INSERT INTO PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
-                                                 "DESCRIZIONESUPPLEMENTARE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, IDDOCUMENTO, "
-                                                 "TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, "
-                                                 "IMPORTO, IMPONIBILE, DIVISA, CAMBIO, PAGAMENTO, NRIGABOLLATO, CODICEINTERNO, "
-                                                 "FLAGCLIFOR, NUMEROPARTITA, ANNOCOMPLIQIVA, MESECOMPLIQIVA, NOTE) VALUES (:D, :N, "
-                                                 "NULL, :C, :DS, NULL, NULL, NULL, NULL, NULL, NULL, NULL, :CL, NULL, :I, :IMP, "
-                                                 "NULL, NULL, NULL, NULL, :K, :F, NULL, NULL, NULL, :NOTE)"));
-    db::Query movement(transaction, QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, "
-                                                   "IMPONIBILE, CODICEIVA, IMPOSTA, IMPORTOTOTALE, DESCRIZIONESUPPLEMENTARE) "
-                                                   "VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT, NULL)"));
-    for (int i = 0; i < kRegistrations; ++i) {
-        const TRegistrazione r = registration(i, day);
-        header.setParam(QStringLiteral("D"), day);
-        header.setParam(QStringLiteral("N"), int64_t(i + 1));
-        header.setParam(QStringLiteral("C"), r.PNota.CAUSALE);
-        header.setParam(QStringLiteral("DS"), r.PNota.DESCRIZIONESUPPLEMENTARE);
-        header.setParam(QStringLiteral("CL"), r.PNota.CODICECLIENTE);
-        header.setParam(QStringLiteral("I"), r.PNota.IMPORTO);
-        header.setParam(QStringLiteral("IMP"), r.PNota.IMPONIBILE);
-        header.setParam(QStringLiteral("K"), int64_t(firstKey + i));
-        header.setParam(QStringLiteral("F"), int64_t(0));
-        header.setParam(QStringLiteral("NOTE"), r.PNota.DESCRIZIONESUPPLEMENTARE);
-        header.execute();
+class ThroughPlainInserts : public Way {
+public:
+    ThroughPlainInserts(db::Database& database, const QDate& day, int firstKey)
+        : transaction_(database)
+        // the same 26 columns the writer fills, those it leaves empty as NULL
+        , header_(transaction_, QStringLiteral("INSERT INTO PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
+                                               "DESCRIZIONESUPPLEMENTARE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, IDDOCUMENTO, "
+                                               "TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, "
+                                               "IMPORTO, IMPONIBILE, DIVISA, CAMBIO, PAGAMENTO, NRIGABOLLATO, CODICEINTERNO, "
+                                               "FLAGCLIFOR, NUMEROPARTITA, ANNOCOMPLIQIVA, MESECOMPLIQIVA, NOTE) VALUES (:D, :N, "
+                                               "NULL, :C, :DS, NULL, NULL, NULL, NULL, NULL, NULL, NULL, :CL, NULL, :I, :IMP, "
+                                               "NULL, NULL, NULL, NULL, :K, :F, NULL, NULL, NULL, :NOTE)"))
+        , movement_(transaction_, QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, "
+                                                 "IMPONIBILE, CODICEIVA, IMPOSTA, IMPORTOTOTALE, DESCRIZIONESUPPLEMENTARE) "
+                                                 "VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT, NULL)"))
+        , day_(day)
+        , firstKey_(firstKey)
+    {
+    }
+    void write(int i) override
+    {
+        const TRegistrazione r = registration(i, day_);
+        header_.setParam(QStringLiteral("D"), day_);
+        header_.setParam(QStringLiteral("N"), int64_t(i + 1));
+        header_.setParam(QStringLiteral("C"), r.PNota.CAUSALE);
+        header_.setParam(QStringLiteral("DS"), r.PNota.DESCRIZIONESUPPLEMENTARE);
+        header_.setParam(QStringLiteral("CL"), r.PNota.CODICECLIENTE);
+        header_.setParam(QStringLiteral("I"), r.PNota.IMPORTO);
+        header_.setParam(QStringLiteral("IMP"), r.PNota.IMPONIBILE);
+        header_.setParam(QStringLiteral("K"), int64_t(firstKey_ + i));
+        header_.setParam(QStringLiteral("F"), int64_t(0));
+        header_.setParam(QStringLiteral("NOTE"), r.PNota.DESCRIZIONESUPPLEMENTARE);
+        header_.execute();
         int row = 0;
         for (const TPNotaMov& m : r.Movimenti) {
-            movement.setParam(QStringLiteral("K"), int64_t(firstKey + i));
-            movement.setParam(QStringLiteral("R"), int64_t(++row));
-            movement.setParam(QStringLiteral("C"), m.CONTO);
-            movement.setParam(QStringLiteral("DA"), m.DAREAVERE);
-            movement.setParam(QStringLiteral("IMP"), m.IMPONIBILE);
-            movement.setParam(QStringLiteral("IVA"), db::textOrNull(m.CODICEIVA));
-            movement.setParam(QStringLiteral("TAX"), m.IMPOSTA);
-            movement.setParam(QStringLiteral("TOT"), m.IMPORTOTOTALE);
-            movement.execute();
+            movement_.setParam(QStringLiteral("K"), int64_t(firstKey_ + i));
+            movement_.setParam(QStringLiteral("R"), int64_t(++row));
+            movement_.setParam(QStringLiteral("C"), m.CONTO);
+            movement_.setParam(QStringLiteral("DA"), m.DAREAVERE);
+            movement_.setParam(QStringLiteral("IMP"), m.IMPONIBILE);
+            movement_.setParam(QStringLiteral("IVA"), db::textOrNull(m.CODICEIVA));
+            movement_.setParam(QStringLiteral("TAX"), m.IMPOSTA);
+            movement_.setParam(QStringLiteral("TOT"), m.IMPORTOTOTALE);
+            movement_.execute();
         }
-        transaction.commitRetaining();
+        transaction_.commitRetaining();
     }
-    transaction.commit();
+    void finish() override { transaction_.commit(); }
+
+private:
+    db::Transaction transaction_;
+    db::Query header_;
+    db::Query movement_;
+    QDate day_;
+    int firstKey_;
+};
+
+struct Times {
+    double writer = 0;
+    double plain = 0;
+};
+
+// Both ways write kRegistrations, block by block, the first of each pair
+// of blocks taking turns.
+Times round(Way& writer, Way& plain)
+{
+    Times times;
+    for (int first = 0, block = 0; first < kRegistrations; first += kBlock, ++block) {
+        const int last = std::min(first + kBlock, kRegistrations);
+        auto run = [&](Way& way) { return seconds([&] { for (int i = first; i < last; ++i) way.write(i); }); };
+        if (block % 2 == 0) {
+            times.writer += run(writer);
+            times.plain += run(plain);
+        } else {
+            times.plain += run(plain);
+            times.writer += run(writer);
+        }
+    }
+    times.writer += seconds([&] { writer.finish(); });
+    times.plain += seconds([&] { plain.finish(); });
+    return times;
 }
 
 } // namespace
@@ -122,23 +187,19 @@ int main(int argc, char** argv)
     session.ConnettiDatabase1(QStringLiteral("Archivio"));
     TDataModuleContabF accounting(session);
 
-    double writer = 1e9;
-    double plain = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        // every measurement on days of its own, alternating the order
-        const QDate writerDay = QDate(2026, 1, 1).addDays(round * 2);
-        const QDate plainDay = writerDay.addDays(1);
-        const int firstKey = 10000000 + round * kRegistrations;
-        if (round % 2 == 0) {
-            writer = std::min(writer, seconds([&] { throughWriter(session, accounting, writerDay); }));
-            plain = std::min(plain, seconds([&] { throughPlainInserts(session.IBDatabase1(), plainDay, firstKey); }));
-        } else {
-            plain = std::min(plain, seconds([&] { throughPlainInserts(session.IBDatabase1(), plainDay, firstKey); }));
-            writer = std::min(writer, seconds([&] { throughWriter(session, accounting, writerDay); }));
-        }
+    std::vector<Times> rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        // every way on days of its own
+        const QDate writerDay = QDate(2026, 1, 1).addDays(r * 2);
+        ThroughWriter writer(session, accounting, writerDay);
+        ThroughPlainInserts plain(session.IBDatabase1(), writerDay.addDays(1), 10000000 + r * kRegistrations);
+        rounds.push_back(round(writer, plain));
     }
-    std::printf("registrazioni_10k_scrittore_s: %.3f\n", writer);
-    std::printf("registrazioni_10k_insert_s: %.3f\n", plain);
-    std::printf("registrazioni_10k_ratio: %.3f (target <= 1.30)\n", writer / plain);
+    // the round of the median ratio
+    std::sort(rounds.begin(), rounds.end(), [](const Times& a, const Times& b) { return a.writer / a.plain < b.writer / b.plain; });
+    const Times& median = rounds[rounds.size() / 2];
+    std::printf("registrazioni_10k_scrittore_s: %.3f\n", median.writer);
+    std::printf("registrazioni_10k_insert_s: %.3f\n", median.plain);
+    std::printf("registrazioni_10k_ratio: %.3f (target <= 1.30)\n", median.writer / median.plain);
     return 0;
 }

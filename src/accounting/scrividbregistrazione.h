@@ -10,6 +10,7 @@ namespace db {
 class Query;
 class Transaction;
 } // namespace db
+class NumerazioneRegistrazioni;
 class TDataModuleContabF;
 
 // Writes complete registrations (header and movements) in the caller's
@@ -27,21 +28,12 @@ public:
     void ScriviRegistrazione(TRegistrazione& registrazione);
 
 private:
-    int nextNumber(const QDate& date);
-    // Takes the first free number from `number` on.
-    int reserveNumber(const QDate& date, int number);
-    // False when the number must be taken from the latest commits.
-    bool reserveWithKey(TPNota& pnota);
+    bool assignNumberAndKey(TPNota& pnota);
     void writeHeader(const TPNota& pnota);
     void writeMovement(const TPNota& pnota, const TPNotaMov& movement, int row);
 
     db::Transaction& transaction_;
     std::unique_ptr<db::Query> header_;
     std::unique_ptr<db::Query> movement_;
-    std::unique_ptr<db::Query> generator_;
-    std::unique_ptr<db::Query> reservation_;
-    std::unique_ptr<db::Query> reservationWithKey_;
-    std::unique_ptr<db::Transaction> readTransaction_;
-    std::unique_ptr<db::Query> maxNumber_;
-    std::unique_ptr<db::Query> numberAndKey_;
+    std::unique_ptr<NumerazioneRegistrazioni> numbering_;
 };

@@ -281,6 +281,60 @@ TEST_F(AccountingTest, FailureOnTheThirdMovementLeavesNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NUMERAZIONEPNOTA").toInt(), 0);
 }
 
+// A number held by a writer at work is skipped by another; the number of a
+// registration that failed waits for the writer's next registration of that
+// day, and is given back if none comes.
+TEST_F(AccountingTest, HeldNumbersAreSkippedAndFailedOnesReused)
+{
+    auto registration = [](const QDate& day, const QString& account) {
+        TRegistrazione r;
+        r.PNota.DATAREGISTRAZIONE = day;
+        r.Movimenti.resize(1);
+        r.Movimenti[0].CONTO = account;
+        return r;
+    };
+    const QString good = "05001000001";
+    const QString tooLong = "CONTO TROPPO LUNGO";
+    const QDate may4(2026, 5, 4);
+    const QDate may5(2026, 5, 5);
+    db::Transaction firstTransaction(fixture.archive().database());
+    db::Transaction secondTransaction(fixture.archive().database());
+    {
+        TScriviDBRegistrazione first(firstTransaction, *dm);
+        TScriviDBRegistrazione second(secondTransaction, *dm);
+        struct Step {
+            TScriviDBRegistrazione* writer;
+            QDate day;
+            QString account;
+            int number;  // 0: the registration fails
+        };
+        const Step steps[] = {
+            {&first, may4, good, 1},
+            {&first, may4, tooLong, 0},  // 2 stays with the first writer
+            {&second, may4, good, 3},
+            {&first, may4, good, 2},
+            {&second, may4, good, 4},
+            {&second, may5, tooLong, 0},  // 1 of the 5th, never used
+        };
+        for (const Step& step : steps) {
+            TRegistrazione r = registration(step.day, step.account);
+            if (step.number == 0) {
+                EXPECT_THROW(step.writer->ScriviRegistrazione(r), ErroreOperazione);
+            } else {
+                step.writer->ScriviRegistrazione(r);
+                EXPECT_EQ(r.PNota.NREGISTRAZIONE, step.number) << step.day.toString().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(value("SELECT LIST(NREGISTRAZIONE, ',') FROM (SELECT NREGISTRAZIONE FROM NUMERAZIONEPNOTA "
+                    "WHERE DATAREGISTRAZIONE = '2026-05-04' ORDER BY 1)").toString(), "1,2,3,4");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NUMERAZIONEPNOTA WHERE DATAREGISTRAZIONE = '2026-05-05'").toInt(), 0);
+    TScriviDBRegistrazione later(firstTransaction, *dm);
+    TRegistrazione r = registration(may5, good);
+    later.ScriviRegistrazione(r);
+    EXPECT_EQ(r.PNota.NREGISTRAZIONE, 1);
+}
+
 TEST_F(AccountingTest, ProtocolNumbers)
 {
     exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO) "

@@ -1,0 +1,153 @@
+#include "accounting/numerazioneregistrazioni.h"
+
+#include <algorithm>
+
+#include <ibase.h>
+
+#include "accounting/datamodulecontabf.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+
+namespace {
+
+bool numberTaken(const db::DbError& error)
+{
+    return error.hasCode(isc_unique_key_violation) || error.hasCode(isc_no_dup) || error.isLockConflict();
+}
+
+const QString kDay = QStringLiteral("D");
+
+} // namespace
+
+NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
+    : transaction_(std::make_unique<db::Transaction>(archivio, db::TransactionOptions::readCommitted(false)))
+{
+    const QString next = TDataModuleContabF::sqlProssimoNumeroRegistrazione();
+    key_ = std::make_unique<db::Query>(*transaction_, QStringLiteral("SELECT GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE"));
+    nextNumber_ = std::make_unique<db::Query>(*transaction_, next);
+    nextNumberAndKey_ = std::make_unique<db::Query>(
+        *transaction_, QString(next).replace(QStringLiteral(" FROM RDB$DATABASE"),
+                                             QStringLiteral(", GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE")));
+    try {
+        reservation_ = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
+        reservationWithKey_ = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, (") + next
+                               + QStringLiteral(")) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
+        release_ = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("DELETE FROM NUMERAZIONEPNOTA WHERE DATAREGISTRAZIONE = :D AND NREGISTRAZIONE = :N"));
+    } catch (const db::DbError&) {
+        reservation_.reset();
+        reservationWithKey_.reset();
+        release_.reset();
+    }
+}
+
+NumerazioneRegistrazioni::~NumerazioneRegistrazioni()
+{
+    try {
+        for (const Held& held : held_) {
+            release_->setParam(kDay, held.day);
+            release_->setParam(QStringLiteral("N"), int64_t(held.number));
+            release_->execute();
+        }
+        if (transaction_->isActive())
+            transaction_->commit();
+    } catch (const db::DbError&) {
+        // Uncommitted rows vanish with the transaction; the registrations
+        // written keep their numbers through PNOTA.
+    }
+}
+
+int NumerazioneRegistrazioni::nextCommitted(const QDate& day)
+{
+    nextNumber_->setParam(kDay, day);
+    nextNumber_->open();
+    const int number = nextNumber_->field(0).asInt();
+    nextNumber_->close();
+    return number;
+}
+
+// A number that another writer holds or has used is skipped.
+int NumerazioneRegistrazioni::reserveFrom(const QDate& day, int number)
+{
+    if (!reservation_)
+        return number;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        try {
+            reservation_->setParam(kDay, day);
+            reservation_->setParam(QStringLiteral("N"), int64_t(number));
+            reservation_->execute();
+            return number;
+        } catch (const db::DbError& error) {
+            if (!numberTaken(error))
+                throw;
+            number = std::max(number + 1, nextCommitted(day));
+        }
+    }
+    throw db::DbError(QStringLiteral("Impossibile riservare un numero di registrazione per il %1")
+                          .arg(day.toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+std::optional<int> NumerazioneRegistrazioni::takeHeld(const QDate& day)
+{
+    const auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.day == day; });
+    if (held == held_.end())
+        return std::nullopt;
+    const int number = held->number;
+    held_.erase(held);
+    return number;
+}
+
+int NumerazioneRegistrazioni::nuovaChiave()
+{
+    key_->open();
+    const int key = key_->field(0).asInt();
+    key_->close();
+    return key;
+}
+
+NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)
+{
+    NumeroEChiave result;
+    if (const std::optional<int> held = takeHeld(giorno)) {
+        result.numero = *held;
+        result.chiave = nuovaChiave();
+        return result;
+    }
+    if (reservationWithKey_) {
+        try {
+            reservationWithKey_->setParam(kDay, giorno);
+            reservationWithKey_->execute();
+            if (reservationWithKey_->next()) {
+                result.numero = reservationWithKey_->field(0).asInt();
+                result.chiave = reservationWithKey_->field(1).asInt();
+                return result;
+            }
+        } catch (const db::DbError& error) {
+            if (!numberTaken(error))
+                throw;
+        }
+    }
+    nextNumberAndKey_->setParam(kDay, giorno);
+    nextNumberAndKey_->open();
+    const int number = nextNumberAndKey_->field(0).asInt();
+    result.chiave = nextNumberAndKey_->field(1).asInt();
+    nextNumberAndKey_->close();
+    result.numero = reserveFrom(giorno, number);
+    return result;
+}
+
+int NumerazioneRegistrazioni::riserva(const QDate& giorno)
+{
+    if (const std::optional<int> held = takeHeld(giorno))
+        return *held;
+    return reserveFrom(giorno, nextCommitted(giorno));
+}
+
+void NumerazioneRegistrazioni::rilascia(const QDate& giorno, int numero)
+{
+    if (release_)
+        held_.push_back({giorno, numero});
+}
