@@ -26,9 +26,6 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
     const QString next = TDataModuleContabF::sqlProssimoNumeroRegistrazione();
     key_ = std::make_unique<db::Query>(*transaction_, QStringLiteral("SELECT GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE"));
     nextNumber_ = std::make_unique<db::Query>(*transaction_, next);
-    nextNumberAndKey_ = std::make_unique<db::Query>(
-        *transaction_, QString(next).replace(QStringLiteral(" FROM RDB$DATABASE"),
-                                             QStringLiteral(", GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE")));
     try {
         reservation_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
@@ -110,33 +107,20 @@ int NumerazioneRegistrazioni::nuovaChiave()
 
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)
 {
-    NumeroEChiave result;
-    if (const std::optional<int> held = takeHeld(giorno)) {
-        result.numero = *held;
-        result.chiave = nuovaChiave();
-        return result;
-    }
-    if (reservationWithKey_) {
+    const bool held = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.day == giorno; });
+    if (reservationWithKey_ && !held) {
         try {
             reservationWithKey_->setParam(kDay, giorno);
             reservationWithKey_->execute();
-            if (reservationWithKey_->next()) {
-                result.numero = reservationWithKey_->field(0).asInt();
-                result.chiave = reservationWithKey_->field(1).asInt();
-                return result;
-            }
+            if (reservationWithKey_->next())
+                return {reservationWithKey_->field(0).asInt(), reservationWithKey_->field(1).asInt()};
         } catch (const db::DbError& error) {
             if (!numberTaken(error))
                 throw;
         }
     }
-    nextNumberAndKey_->setParam(kDay, giorno);
-    nextNumberAndKey_->open();
-    const int number = nextNumberAndKey_->field(0).asInt();
-    result.chiave = nextNumberAndKey_->field(1).asInt();
-    nextNumberAndKey_->close();
-    result.numero = reserveFrom(giorno, number);
-    return result;
+    const int number = riserva(giorno);
+    return {number, nuovaChiave()};
 }
 
 int NumerazioneRegistrazioni::riserva(const QDate& giorno)

@@ -60,7 +60,6 @@ private:
     std::unique_ptr<db::Transaction> transaction_;
     std::unique_ptr<db::Query> key_;
     std::unique_ptr<db::Query> nextNumber_;
-    std::unique_ptr<db::Query> nextNumberAndKey_;
     // null on an archive without the table: numbers are then MAX + 1
     std::unique_ptr<db::Query> reservation_;
     std::unique_ptr<db::Query> reservationWithKey_;
