@@ -975,6 +975,58 @@ void TFinestraSoggetto::collegaRicerca(TSchedaCampi& pagina, const QString& colo
     });
 }
 
+std::vector<CampoScheda> TFinestraSoggetto::campiRecapitoEConto()
+{
+    using namespace campi;
+    using Tipo = CampoScheda::Tipo;
+    return {campo("PFCOGNOME", "Cognome"),
+            campo("PFNOME", "Nome"),
+            campo("DESCRIZIONESINTETICA", "&Desc.Sint."),
+            campo("PIESTERA", "P.I. Estera"),
+            campo("PI", "P.I."),
+            campo("CF", "C.F."),
+            campo("INDIRIZZO", "Indirizzo"),
+            campo("NUMEROCIVICO", "N. Civico"),
+            campo("CAP", "CAP"),
+            campo("CITTA", "Città"),
+            campo("PROVINCIA", "Prov."),
+            campo("CODICEPAESE", "Cod. Paese"),
+            campo("TIPOPAESE", "Tipo Paese"),
+            campo("NAZIONE", "Nazione"),
+            campo("TELEFONO1", "Telefono 1"),
+            campo("TELEFONO2", "Telefono 2"),
+            campo("FAX", "Fax"),
+            campo("EMAIL", "E-mail"),
+            conDescrizione(campo("CONTO", "Conto")),
+            conDescrizione(campo("CONTROPARTITAABITUALE", "Con&troPart.Abit.")),
+            conDescrizione(campo("CODICEPAGAMENTO", "&Pagamento", Tipo::Intero))};
+}
+
+std::vector<CampoScheda> TFinestraSoggetto::campiBanca()
+{
+    using namespace campi;
+    using Tipo = CampoScheda::Tipo;
+    return {campo("CODICEBANCA", "Banca", Tipo::Intero),
+            campo("DESCRIZIONEBANCA", "Descr. Banca"),
+            campo("CODICEBANCAABI", "ABI"),
+            campo("CODICESPORTELLOCAB", "CAB"),
+            campo("CIN", "CIN"),
+            campo("NCONTOCORRENTE", "C/C"),
+            campo("SWIFT", "Swift"),
+            campo("CODICEIBAN", "&IBAN"),
+            conDescrizione(campo("NSBANCA", "&Ns. Banca", Tipo::Intero))};
+}
+
+std::vector<CampoScheda> TFinestraSoggetto::campiCreazione()
+{
+    using namespace campi;
+    using Tipo = CampoScheda::Tipo;
+    return {soloLettura(campo("DATACREAZIONE", "Creato il", Tipo::Data)),
+            soloLettura(conDescrizione(campo("OP1", "Creato da", Tipo::Intero))),
+            soloLettura(campo("DATAULTIMOAGGIORNAMENTO", "Aggiornato il", Tipo::Data)),
+            soloLettura(conDescrizione(campo("OP2", "Aggiornato da", Tipo::Intero)))};
+}
+
 RichiestaKZR TFinestraSoggetto::richiestaCodiceIva()
 {
     return RichiestaKZR::perTabella(QStringLiteral("CODIVA"), TDataModuleVartem::CodiceProgetto,

@@ -180,6 +180,12 @@ protected:
                         std::function<void()> dopo = {});
     // The lookup of the VAT codes (usual and priority codes).
     static RichiestaKZR richiestaCodiceIva();
+    // Fields of page 1 that both persons have, in their order: name,
+    // address and contacts with account and payment; the bank; who
+    // created and last updated the row.
+    static std::vector<CampoScheda> campiRecapitoEConto();
+    static std::vector<CampoScheda> campiBanca();
+    static std::vector<CampoScheda> campiCreazione();
     void aggiornaQr();
     void impostaDidascalieInfo();
     TSchedaCampi* paginaCon(const QString& colonna) const;

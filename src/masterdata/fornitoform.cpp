@@ -133,79 +133,42 @@ std::vector<CampoScheda> TFornitoForm::campiPagina(Pagina pagina) const
 {
     switch (pagina) {
     case Pagina1:
-        return {soloLettura(campo("CODICE", "Codice")),
-                campo("RAGSOC", "Rag. Soc."),
-                conDescrizione(campo("NATURAGIURIDICA", "Nat.Giur.")),
-                campo("TIPOPERSONA_RITACC", "Tipo persona", Tipo::Elenco),
-                campo("PFCOGNOME", "Cognome"),
-                campo("PFNOME", "Nome"),
-                campo("DESCRIZIONESINTETICA", "&Desc.Sint."),
-                campo("PIESTERA", "P.I. Estera"),
-                campo("PI", "P.I."),
-                campo("CF", "C.F."),
-                campo("INDIRIZZO", "Indirizzo"),
-                campo("NUMEROCIVICO", "N. Civico"),
-                campo("CAP", "CAP"),
-                campo("CITTA", "Città"),
-                campo("PROVINCIA", "Prov."),
-                campo("CODICEPAESE", "Cod. Paese"),
-                campo("TIPOPAESE", "Tipo Paese"),
-                campo("NAZIONE", "Nazione"),
-                campo("TELEFONO1", "Telefono 1"),
-                campo("TELEFONO2", "Telefono 2"),
-                campo("FAX", "Fax"),
-                campo("EMAIL", "E-mail"),
-                conDescrizione(campo("CONTO", "Conto")),
-                conDescrizione(campo("CONTROPARTITAABITUALE", "Con&troPart.Abit.")),
-                conDescrizione(campo("CODICEPAGAMENTO", "&Pagamento", Tipo::Intero)),
-                campo("CODICEBANCA", "Banca", Tipo::Intero),
-                campo("DESCRIZIONEBANCA", "Descr. Banca"),
-                campo("CODICEBANCAABI", "ABI"),
-                campo("CODICESPORTELLOCAB", "CAB"),
-                campo("CIN", "CIN"),
-                campo("NCONTOCORRENTE", "C/C"),
-                campo("SWIFT", "Swift"),
-                campo("CODICEIBAN", "&IBAN"),
-                conDescrizione(campo("NSBANCA", "&Ns. Banca", Tipo::Intero)),
-                campo("ESISTERITENUTAACC", "Ritenuta d'acconto", Tipo::Flag01),
-                campo("NOTE", "Note", Tipo::Memo),
-                campo("REGIMEFISCALE", "Regime fiscale", Tipo::Elenco),
-                campo("UKCOMPANYREGNUM", "UK Company Reg."),
-                soloLettura(campo("DATACREAZIONE", "Creato il", Tipo::Data)),
-                soloLettura(conDescrizione(campo("OP1", "Creato da", Tipo::Intero))),
-                soloLettura(campo("DATAULTIMOAGGIORNAMENTO", "Aggiornato il", Tipo::Data)),
-                soloLettura(conDescrizione(campo("OP2", "Aggiornato da", Tipo::Intero)))};
+        return concatena({{soloLettura(campo("CODICE", "Codice")), campo("RAGSOC", "Rag. Soc."),
+                           conDescrizione(campo("NATURAGIURIDICA", "Nat.Giur.")),
+                           campo("TIPOPERSONA_RITACC", "Tipo persona", Tipo::Elenco)},
+                          campiRecapitoEConto(),
+                          campiBanca(),
+                          {campo("ESISTERITENUTAACC", "Ritenuta d'acconto", Tipo::Flag01), campo("NOTE", "Note", Tipo::Memo),
+                           campo("REGIMEFISCALE", "Regime fiscale", Tipo::Elenco), campo("UKCOMPANYREGNUM", "UK Company Reg.")},
+                          campiCreazione()});
     case Pagina2: {
-        std::vector<CampoScheda> campi{campo("CODIVAABITUALE", "&Codice iva abituale", Tipo::Intero),
-                                       campo("CODICIIVAPRIORITARI", "Codici iva prioritari"),
-                                       campo("ALLEGATOIVA", "Allegato IVA", Tipo::Flag01),
-                                       campo("BLOCCO", "Bloccato", Tipo::Flag01)};
-        for (int n : {1, 2})
-            for (CampoScheda& c : destinatario(n))
-                campi.push_back(c);
-        for (const CampoScheda& c : {campo("CLASSIFICAZIONE1", "Classif.&1", Tipo::Elenco),
-                                     campo("CLASSIFICAZIONE2", "Classif.&2", Tipo::Elenco), campo("INFO1", "Info 1"),
-                                     campo("INFO2", "Info 2", Tipo::Decimale)})
-            campi.push_back(c);
+        std::vector<CampoScheda> valuta;
         if (valutaSuPagina2_)
-            campi.push_back(campo("INFO7", "Valuta", Tipo::Elenco));
-        campi.push_back(campo("NOTETECNICHE", "Note tecniche", Tipo::Memo));
-        campi.push_back(campo("TIPOPREZZO", "Tipo prezzo", Tipo::Elenco));
-        return campi;
+            valuta.push_back(campo("INFO7", "Valuta", Tipo::Elenco));
+        return concatena({{campo("CODIVAABITUALE", "&Codice iva abituale", Tipo::Intero),
+                           campo("CODICIIVAPRIORITARI", "Codici iva prioritari"),
+                           campo("ALLEGATOIVA", "Allegato IVA", Tipo::Flag01), campo("BLOCCO", "Bloccato", Tipo::Flag01)},
+                          destinatario(1),
+                          destinatario(2),
+                          {campo("CLASSIFICAZIONE1", "Classif.&1", Tipo::Elenco),
+                           campo("CLASSIFICAZIONE2", "Classif.&2", Tipo::Elenco), campo("INFO1", "Info 1"),
+                           campo("INFO2", "Info 2", Tipo::Decimale)},
+                          valuta,
+                          {campo("NOTETECNICHE", "Note tecniche", Tipo::Memo), campo("TIPOPREZZO", "Tipo prezzo", Tipo::Elenco)}});
     }
     case Progressivi:
         return {soloLettura(campo("SALDO", "Saldo", Tipo::Decimale))};
     case Info: {
-        std::vector<CampoScheda> campi{campo("INFO3", "Info 3"), campo("INFO4", "Info 4"), campo("INFO5", "Info 5", Tipo::FlagUno),
-                                       campo("INFO6", "Info 6", Tipo::Decimale)};
+        std::vector<CampoScheda> info7;
         if (!valutaSuPagina2_)
-            campi.push_back(campo("INFO7", "Info 7", Tipo::Decimale));
-        for (const CampoScheda& c : {campo("INFO8", "Info 8"), campo("INFO9", "Info 9"), campo("INFO10", "Info 10"),
-                                     campo("INFO11", "Info 11"), campo("MAILFATTURAZIONE", "Mail fatturazione"),
-                                     campo("MAILORDINI", "Mail ordini"), campo("PEC_PERFATTURAELETTRONICA", "PEC (ft.el.)"),
-                                     campo("SDI_PERFATTURAELETTRONICA", "SDI (ft.el.)")})
-            campi.push_back(c);
-        return campi;
+            info7.push_back(campo("INFO7", "Info 7", Tipo::Decimale));
+        return concatena({{campo("INFO3", "Info 3"), campo("INFO4", "Info 4"), campo("INFO5", "Info 5", Tipo::FlagUno),
+                           campo("INFO6", "Info 6", Tipo::Decimale)},
+                          info7,
+                          {campo("INFO8", "Info 8"), campo("INFO9", "Info 9"), campo("INFO10", "Info 10"),
+                           campo("INFO11", "Info 11"), campo("MAILFATTURAZIONE", "Mail fatturazione"),
+                           campo("MAILORDINI", "Mail ordini"), campo("PEC_PERFATTURAELETTRONICA", "PEC (ft.el.)"),
+                           campo("SDI_PERFATTURAELETTRONICA", "SDI (ft.el.)")}});
     }
     }
     return {};

@@ -183,16 +183,21 @@ void GestoreAnagrafica::annulla()
 
 bool GestoreAnagrafica::eliminaProvvisorio()
 {
+    return cancella(codice_, QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ") + codice_);
+}
+
+bool GestoreAnagrafica::cancella(const QString& codice, const QString& erroreSeFallisce)
+{
     db::Transaction& transaction = session_.IBTransaction1();
     try {
         transaction.ensureStarted();
         db::Query::exec(transaction, QStringLiteral("DELETE FROM %1 WHERE CODICE = :C").arg(descrizione_.tabella),
-                        {{QStringLiteral("C"), codice_}});
+                        {{QStringLiteral("C"), codice}});
         transaction.commitRetaining();
         return true;
     } catch (const db::DbError&) {
         transaction.rollbackRetaining();
-        session_.messages().error(QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ") + codice_);
+        session_.messages().error(erroreSeFallisce);
         return false;
     }
 }
@@ -222,18 +227,7 @@ std::optional<QString> GestoreAnagrafica::rifiutoEliminazione(const QString& cod
 
 bool GestoreAnagrafica::elimina(const QString& codice)
 {
-    db::Transaction& transaction = session_.IBTransaction1();
-    try {
-        transaction.ensureStarted();
-        db::Query::exec(transaction, QStringLiteral("DELETE FROM %1 WHERE CODICE = :C").arg(descrizione_.tabella),
-                        {{QStringLiteral("C"), codice}});
-        transaction.commitRetaining();
-        return true;
-    } catch (const db::DbError&) {
-        transaction.rollbackRetaining();
-        session_.messages().error(QStringLiteral("Errore interno: impossibile eliminare il record selezionato"));
-        return false;
-    }
+    return cancella(codice, QStringLiteral("Errore interno: impossibile eliminare il record selezionato"));
 }
 
 bool GestoreAnagrafica::verificaContoDaEliminare(const QString& conto)

@@ -95,6 +95,8 @@ public:
 
 private:
     bool eliminaProvvisorio();
+    // Deletes the row with that code; on failure shows the message.
+    bool cancella(const QString& codice, const QString& erroreSeFallisce);
     // INSERT of the code and the values, in the session's transaction,
     // committed retaining; the statement with its values is returned.
     IstruzioneGriglia inserimento(const QString& codice, const Assegnazioni& valori) const;

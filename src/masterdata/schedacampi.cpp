@@ -524,4 +524,12 @@ std::vector<CampoScheda> destinatario(int numero)
     return campi;
 }
 
+std::vector<CampoScheda> concatena(std::initializer_list<std::vector<CampoScheda>> parti)
+{
+    std::vector<CampoScheda> campi;
+    for (const std::vector<CampoScheda>& parte : parti)
+        campi.insert(campi.end(), parte.begin(), parte.end());
+    return campi;
+}
+
 } // namespace campi

@@ -52,6 +52,8 @@ CampoScheda soloLettura(CampoScheda campo);
 CampoScheda conMessaggio(CampoScheda campo, const char* messaggio);
 // A delivery address: DRAGSOC1 .. DTIPOPAESE1 (or 2), captions numbered.
 std::vector<CampoScheda> destinatario(int numero);
+// The parts one after the other.
+std::vector<CampoScheda> concatena(std::initializer_list<std::vector<CampoScheda>> parti);
 } // namespace campi
 
 // A page of fields built from their descriptions, as the read-only view of
