@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include "accounting/datamodulecontabf.h"
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -24,7 +25,6 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
     : transaction_(std::make_unique<db::Transaction>(archivio, db::TransactionOptions::readCommitted(false)))
 {
     const QString next = TDataModuleContabF::sqlProssimoNumeroRegistrazione();
-    key_ = std::make_unique<db::Query>(*transaction_, QStringLiteral("SELECT GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE"));
     nextNumber_ = std::make_unique<db::Query>(*transaction_, next);
     try {
         reservation_ = std::make_unique<db::Query>(
@@ -99,10 +99,7 @@ std::optional<int> NumerazioneRegistrazioni::takeHeld(const QDate& day)
 
 int NumerazioneRegistrazioni::nuovaChiave()
 {
-    key_->open();
-    const int key = key_->field(0).asInt();
-    key_->close();
-    return key;
+    return static_cast<int>(db::catalog::nextGeneratorValue(*transaction_, QStringLiteral("PNOTACODICEINTERNO")));
 }
 
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)

@@ -58,7 +58,6 @@ private:
     std::optional<int> takeHeld(const QDate& day);
 
     std::unique_ptr<db::Transaction> transaction_;
-    std::unique_ptr<db::Query> key_;
     std::unique_ptr<db::Query> nextNumber_;
     // null on an archive without the table: numbers are then MAX + 1
     std::unique_ptr<db::Query> reservation_;

@@ -45,12 +45,6 @@ const QStringList kMovementColumns = {
     QStringLiteral("DAREAVERE"), QStringLiteral("IMPONIBILE"), QStringLiteral("CODICEIVA"),
     QStringLiteral("IMPOSTA"), QStringLiteral("IMPORTOTOTALE"), QStringLiteral("DESCRIZIONESUPPLEMENTARE")};
 
-QString insertStatement(const QString& table, const QStringList& columns)
-{
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
-}
-
 // Binds the values in column order.
 void bind(db::Query& statement, std::initializer_list<db::ParamValue> values)
 {
@@ -66,8 +60,8 @@ void bind(db::Query& statement, std::initializer_list<db::ParamValue> values)
 TScriviDBRegistrazione::TScriviDBRegistrazione(db::Transaction& transazione, TDataModuleContabF& /*dataModule*/)
     : transaction_(transazione)
 {
-    header_ = std::make_unique<db::Query>(transazione, insertStatement(QStringLiteral("PNOTA"), kHeaderColumns));
-    movement_ = std::make_unique<db::Query>(transazione, insertStatement(QStringLiteral("PNOTAMOV"), kMovementColumns));
+    header_ = std::make_unique<db::Query>(transazione, sqltext::insertWithNamedParameters(QStringLiteral("PNOTA"), kHeaderColumns));
+    movement_ = std::make_unique<db::Query>(transazione, sqltext::insertWithNamedParameters(QStringLiteral("PNOTAMOV"), kMovementColumns));
     numbering_ = std::make_unique<NumerazioneRegistrazioni>(transazione.database());
 }
 

@@ -69,16 +69,13 @@ void GestoreAnagrafica::rilascia()
 IstruzioneGriglia GestoreAnagrafica::inserimento(const QString& codice, const Assegnazioni& valori) const
 {
     QStringList colonne{QStringLiteral("CODICE")};
-    QStringList segnaposto{QStringLiteral(":CODICE")};
     IstruzioneGriglia istruzione;
     istruzione.parametri.push_back({QStringLiteral("CODICE"), codice});
     for (const auto& [colonna, valore] : valori) {
         colonne << colonna;
-        segnaposto << QLatin1Char(':') + colonna;
         istruzione.parametri.push_back({colonna, valore});
     }
-    istruzione.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(descrizione_.tabella, colonne.join(QLatin1Char(',')), segnaposto.join(QLatin1Char(',')));
+    istruzione.sql = sqltext::insertWithNamedParameters(descrizione_.tabella, colonne);
     return istruzione;
 }
 
