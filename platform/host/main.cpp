@@ -3,6 +3,7 @@
 // opens its functions.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QDir>
 #include <QTextStream>
 #include <QTimer>
@@ -11,9 +12,29 @@
 #include "db/firebirdclient.h"
 #include "hostinstaller.h"
 #include "launcherwindow.h"
+#include "terminazioneordinata.h"
 #include "vartemlibrary.h"
 
 namespace {
+
+// The last guard of the event loop: whatever a window of a loaded library
+// lets escape is shown, and the host goes on.
+class ApplicazioneOspite : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            QMessageBox::critical(nullptr, QStringLiteral("Errore"), QStringLiteral("Errore: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, QStringLiteral("Errore"), QStringLiteral("Errore imprevisto"));
+        }
+        return false;
+    }
+};
 
 int fail(const QString& message)
 {
@@ -53,8 +74,10 @@ int main(int argc, char** argv)
         }
     }
 
-    QApplication app(argc, argv);
+    TerminazioneOrdinata::bloccaSegnali();
+    ApplicazioneOspite app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vartem-host"));
+    const TerminazioneOrdinata terminazione;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Programma ospite del modulo clienti e fornitori"));
     parser.addHelpOption();
@@ -79,7 +102,6 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("numero utente non valido"));
     if (!prepareFolder(folder))
         return 1;
-    db::restoreDefaultTerminationSignal();
     // The module finds the user database in the host's folder.
     qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(folder));
 

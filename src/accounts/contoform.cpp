@@ -14,6 +14,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
@@ -73,8 +74,8 @@ TContoForm::TContoForm(TDataModuleVartem& dataModule, int tipo, const QString& c
     pulsanti->addWidget(BtnOk);
     pulsanti->addWidget(BtnCancel);
     layout->addLayout(pulsanti);
-    connect(BtnOk, &QPushButton::clicked, this, &TContoForm::ok);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TContoForm::ok));
+    connect(BtnCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 
     TTabXForm& session = dataModule.sessione();
     db::Transaction& transaction = session.IBTransaction1();

@@ -15,6 +15,7 @@
 #include "accounts/infoelabform.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
@@ -60,9 +61,9 @@ TGeneraContiForm::TGeneraContiForm(TDataModuleVartem& dataModule, QWidget* paren
     layout->addLayout(chiusura);
     resize(900, 520);
 
-    connect(BtnGeneraClienti, &QPushButton::clicked, this, [this] { genera(GeneraConti::Soggetti::Clienti); });
-    connect(BtnGeneraFornitori, &QPushButton::clicked, this, [this] { genera(GeneraConti::Soggetti::Fornitori); });
-    connect(BtnChiudi, &QPushButton::clicked, this, &QWidget::close);
+    connect(BtnGeneraClienti, &QPushButton::clicked, this, protetta(this, [this] { genera(GeneraConti::Soggetti::Clienti); }));
+    connect(BtnGeneraFornitori, &QPushButton::clicked, this, protetta(this, [this] { genera(GeneraConti::Soggetti::Fornitori); }));
+    connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QWidget::close));
 
     const bool archivio = dataModule.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
     if (archivio) {

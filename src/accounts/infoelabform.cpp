@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "session/messageservice.h"
 
 TInfoElabForm::TInfoElabForm(MessageService& messages, QWidget* parent)
@@ -30,7 +31,7 @@ TInfoElabForm::TInfoElabForm(MessageService& messages, QWidget* parent)
     pulsanti->addWidget(BtnAnnulla);
     layout->addLayout(pulsanti);
     resize(420, 140);
-    connect(BtnAnnulla, &QPushButton::clicked, this, &TInfoElabForm::chiediAnnullamento);
+    connect(BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TInfoElabForm::chiediAnnullamento));
 }
 
 void TInfoElabForm::chiediAnnullamento()

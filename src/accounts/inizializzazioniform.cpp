@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "framework/rigapulsanti.h"
 
 #include "accounts/impostazionimodulo.h"
@@ -42,8 +43,8 @@ TInizializzazioniForm::TInizializzazioniForm(TDataModuleVartem& dataModule, QWid
     for (int page = 1; page <= 3; ++page)
         TabSet->addTab(costruisciPagina(page), QStringLiteral("Pagina %1").arg(page));
     layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
-    connect(ButtonOk, &QPushButton::clicked, this, &TInizializzazioniForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &TInizializzazioniForm::ButtonOkClick));
+    connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QWidget::close));
     connect(qobject_cast<QCheckBox*>(controls_.value(kDisabilitaValuta)), &QCheckBox::toggled, this,
             &TInizializzazioniForm::aggiornaInfo7Fornitori);
     CaricaParametri();

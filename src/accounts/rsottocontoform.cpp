@@ -10,6 +10,7 @@
 #include "accounting/datamodulecontabf.h"
 #include "common/sqltext.h"
 #include "db/dberror.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/datamodulevartem.h"
@@ -63,7 +64,9 @@ TRSottoContoForm::TRSottoContoForm(TDataModuleContabF& accounting, const QString
     for (const auto& [etichetta, edit] : campi) {
         filtri->addWidget(new QLabel(QString::fromUtf8(etichetta), this), 0, colonna);
         filtri->addWidget(edit, 1, colonna++);
-        connect(edit, &QLineEdit::returnPressed, this, &TRSottoContoForm::attivaSelezione);
+        // Enter in the code completes it first
+        if (edit != EditCodice)
+            connect(edit, &QLineEdit::returnPressed, this, protetta(this, &TRSottoContoForm::attivaSelezione));
     }
     filtri->addWidget(BtnAttivaSelez, 1, colonna++);
     filtri->addWidget(BtnAnnullaSelez, 1, colonna);
@@ -78,17 +81,16 @@ TRSottoContoForm::TRSottoContoForm(TDataModuleContabF& accounting, const QString
     piede->addWidget(BtnChiudi);
     layout->addLayout(piede);
 
-    disconnect(EditCodice, &QLineEdit::returnPressed, this, &TRSottoContoForm::attivaSelezione);
-    connect(EditCodice, &QLineEdit::returnPressed, this, [this] {
+    connect(EditCodice, &QLineEdit::returnPressed, this, protetta(this, [this] {
         completaCodice();
         attivaSelezione();
-    });
-    connect(EditCodice, &QLineEdit::editingFinished, this, &TRSottoContoForm::completaCodice);
-    connect(BtnAttivaSelez, &QPushButton::clicked, this, &TRSottoContoForm::attivaSelezione);
-    connect(BtnAnnullaSelez, &QPushButton::clicked, this, &TRSottoContoForm::annullaSelezione);
-    connect(BtnRitorna, &QPushButton::clicked, this, &TRSottoContoForm::ritorna);
-    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Griglia, &QTableView::doubleClicked, this, &TRSottoContoForm::ritorna);
+    }));
+    connect(EditCodice, &QLineEdit::editingFinished, this, protetta(this, &TRSottoContoForm::completaCodice));
+    connect(BtnAttivaSelez, &QPushButton::clicked, this, protetta(this, &TRSottoContoForm::attivaSelezione));
+    connect(BtnAnnullaSelez, &QPushButton::clicked, this, protetta(this, &TRSottoContoForm::annullaSelezione));
+    connect(BtnRitorna, &QPushButton::clicked, this, protetta(this, &TRSottoContoForm::ritorna));
+    connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
+    connect(Griglia, &QTableView::doubleClicked, this, protetta(this, &TRSottoContoForm::ritorna));
 
     Griglia->CodiceProgetto = TDataModuleVartem::CodiceProgetto;
     Griglia->Situazione = TDataModuleVartem::Situazione::GrigliaRicercaSottoconti;
@@ -97,7 +99,7 @@ TRSottoContoForm::TRSottoContoForm(TDataModuleContabF& accounting, const QString
     Griglia->CampiIndicizzati = QStringLiteral("CODICE");
     Griglia->SorgenteDati(session.IBTransaction1());
     Griglia->PrimaDiAprire = [this] { preparaIstruzione(); };
-    connect(Griglia->selectionModel(), &QItemSelectionModel::currentChanged, this, &TRSottoContoForm::aggiornaNatura);
+    connect(Griglia->selectionModel(), &QItemSelectionModel::currentChanged, this, protetta(this, &TRSottoContoForm::aggiornaNatura));
 
     if (const auto geometry = posizione::carica(session.IBDatabase1(), session.GetNumUser(),
                                                 TDataModuleVartem::Situazione::FinestraRicercaSottoconti,

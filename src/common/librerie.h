@@ -2,17 +2,19 @@
 
 #include <QString>
 
-// The suite's libraries by the names its messages use, and the files this
-// platform loads for them.
+// The suite's libraries: the name the suite gives each one and the file
+// this platform loads for it. Messages to the operator name the file, the
+// one the operator has to find.
 namespace librerie {
 
 struct Libreria {
-    const char* nomeSuite;    // as the operator's messages name it
-    const char* nomeFile;     // the file looked for beside the host
+    const char* nomeSuite;    // as the suite knows it
+    const char* nomeFile;     // the file looked for beside the host, named in messages
 };
 
 inline constexpr Libreria Praxet{"Praxet.dll", "libPraxet.so"};
 inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
+inline constexpr Libreria Harbex{"Harbex.dll", "libHarbex.so"};
 
 // Absolute path of a library beside the running program (or in its "lib"
 // or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);

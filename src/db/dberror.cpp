@@ -52,6 +52,15 @@ bool DbError::isLockConflict() const
         || hasCode(isc_concurrent_transaction) || sqlCode_ == -913;
 }
 
+bool DbError::isConnectionLost() const
+{
+    for (const intptr_t code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                                isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_net_connect_err})
+        if (hasCode(code))
+            return true;
+    return false;
+}
+
 bool DbError::isFileInUse() const
 {
     return hasCode(isc_already_opened) || (hasCode(isc_io_error) && (hasCode(-EBUSY) || hasCode(-EWOULDBLOCK)));

@@ -28,6 +28,10 @@ public:
     // deadlock / update conflict; table reservations give lock conflict.
     bool isLockConflict() const;
 
+    // The connection to the database is gone: the server stopped or
+    // closed the attachment, or the network failed.
+    bool isConnectionLost() const;
+
     // The attachment could not be made because another process holds the
     // file open in embedded mode.
     bool isFileInUse() const;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "framework/rigapulsanti.h"
 #include "session/editdata.h"
 
@@ -18,8 +19,8 @@ TInsDataForm::TInsDataForm(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(EditData);
     layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &QDialog::accept));
+    connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 }
 
 bool InserisciData(const QString& caption, const QString& prompt, QDate& data, QWidget* parent)

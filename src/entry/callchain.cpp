@@ -1,6 +1,7 @@
 #include "entry/callchain.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "db/database.h"
@@ -10,7 +11,10 @@
 QString CallChain::cartellaProgramma()
 {
     const QString configured = qEnvironmentVariable("VARTEM_CARTELLA_PROGRAMMA");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+    if (!configured.isEmpty())
+        return configured;
+    // the running executable itself: a host need not be a Qt program
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
 void CallChain::impostaFormati()

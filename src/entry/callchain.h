@@ -28,9 +28,9 @@ public:
     TTabXForm& sessione() { return *session_; }
     TDataModuleVartem& dataModule() { return *dataModule_; }
 
-    // The folder of the host program: the session finds the user database
-    // there. VARTEM_CARTELLA_PROGRAMMA names it for programs that load the
-    // library from elsewhere.
+    // The folder of the host program (of its executable file): the session
+    // finds the user database there. VARTEM_CARTELLA_PROGRAMMA names it for
+    // programs that load the library from elsewhere.
     static QString cartellaProgramma();
 
     // Decimal comma, thousands point and dd/MM/yyyy for the whole process.

@@ -19,6 +19,7 @@
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
 #include "masterdata/datamodulevartem.h"
+#include "session/erroreoperatore.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -45,21 +46,16 @@ QString testo(const char* text)
 template <typename T, typename Work>
 T protetto(T fallback, Work&& work)
 {
-    try {
-        return work();
-    } catch (const db::DbError& error) {
-        MessageService::current().error(QStringLiteral("Errore interno: ") + error.message());
-    } catch (const std::exception& error) {
-        MessageService::current().error(QStringLiteral("Errore interno: ") + QString::fromLocal8Bit(error.what()));
-    }
-    return fallback;
+    T result = fallback;
+    eseguiProtetto(MessageService::current(), [&] { result = work(); });
+    return result;
 }
 
 int decodificaCampo(TDataModuleVartem::Soggetto soggetto, int utente, const char* codice, char* campo)
 {
     if (!campo)
         return 0;
-    preparaChiamata();
+    preparaChiamata(Chiamata::SenzaFinestra);
     const QString value = protetto(QString(), [&] {
         auto chain = CallChain::avvia(utente, {});
         return codice ? chain->dataModule().DecodificaCampo(soggetto, testo(codice), testo(campo)) : QString();
@@ -69,20 +65,40 @@ int decodificaCampo(TDataModuleVartem::Soggetto soggetto, int utente, const char
 
 // A modeless window: built on the chain's data module, then handed the
 // chain; the call returns at once. A step before the window may give up
-// (false): nothing is shown then.
+// (false): nothing is shown then; a step after it prepares the window.
 template <typename Window>
 int apriNonModale(int utente, int idFinestra, CallChain::Options options = {},
-                  const std::function<bool(TTabXForm&)>& primaDellaFinestra = {})
+                  const std::function<bool(TTabXForm&)>& primaDellaFinestra = {},
+                  const std::function<void(Window&, TTabXForm&)>& preparaFinestra = {})
 {
-    preparaChiamata();
+    preparaChiamata(Chiamata::ConFinestra);
     return protetto(0, [&] {
         auto chain = CallChain::avvia(utente, options);
         if (primaDellaFinestra && !primaDellaFinestra(chain->sessione()))
             return 0;
         auto* window = new Window(chain->dataModule());
+        if (preparaFinestra)
+            preparaFinestra(*window, chain->sessione());
         mostraNonModale(std::move(chain), window, idFinestra);
         return 0;
     });
+}
+
+// A customer or supplier window opened by the host is read-only for a user
+// whose security profile is above 100 (100 still edits).
+template <typename Window>
+void applicaProfiloSicurezza(Window& window, TTabXForm& session)
+{
+    if (session.ProfiloSicurezzaUtente() > 100)
+        window.DisabilitaEditazione();
+}
+
+// The modeless person windows show their Refresh button.
+template <typename Window>
+void preparaFinestraSoggetto(Window& window, TTabXForm& session)
+{
+    window.AbilitaRefresh(true);
+    applicaProfiloSicurezza(window, session);
 }
 
 // A person window run modally to hand a code back: the window is prepared
@@ -92,11 +108,12 @@ int scegliCodice(int utente, char* codice, Prepare&& prepara)
 {
     if (!codice)
         return 0;
-    preparaChiamata();
+    preparaChiamata(Chiamata::ConFinestra);
     const QString iniziale = testo(codice);
     const QString scelto = protetto(QString(), [&] {
         auto chain = CallChain::avvia(utente, {});
         auto window = std::make_unique<Window>(chain->dataModule());
+        applicaProfiloSicurezza(*window, chain->sessione());
         prepara(*window, iniziale);
         const bool ok = window->esegui();
         return ok ? window->codiceModale() : QString();
@@ -107,7 +124,8 @@ int scegliCodice(int utente, char* codice, Prepare&& prepara)
 template <typename Window>
 void perModifica(Window& window, const QString& codice)
 {
-    if (codice.isEmpty() || !window.SettaPerEditazione(codice))
+    // a read-only user gets the record to look at and hand back
+    if (codice.isEmpty() || !window.SettaPerEditazione(codice) || window.stato() == GestoreAnagrafica::Stato::Consultazione)
         window.AbilitaRitorno(true);
 }
 
@@ -117,7 +135,7 @@ VARTEM_EXPORT int ShowClientiFormX(int utente, int idFinestra)
 {
     CallChain::Options options;
     options.cartelleClienti = true;
-    return apriNonModale<TClientiForm>(utente, idFinestra, options);
+    return apriNonModale<TClientiForm>(utente, idFinestra, options, {}, preparaFinestraSoggetto<TClientiForm>);
 }
 
 VARTEM_EXPORT int EditClienteE(int utente, char* codice)
@@ -132,7 +150,8 @@ VARTEM_EXPORT int RicercaClienteE(int utente, char* codice)
 
 VARTEM_EXPORT int ShowFornitoFormX(int utente, int idFinestra)
 {
-    return apriNonModale<TFornitoForm>(utente, idFinestra, {}, &TAggForForm::AggiornaSeNecessario);
+    return apriNonModale<TFornitoForm>(utente, idFinestra, {}, &TAggForForm::AggiornaSeNecessario,
+                                       preparaFinestraSoggetto<TFornitoForm>);
 }
 
 VARTEM_EXPORT int EditFornitoreE(int utente, char* codice)
@@ -152,7 +171,9 @@ VARTEM_EXPORT int ShowInizializzazioniFormX(int utente, int idFinestra)
 
 VARTEM_EXPORT int ShowGeneraContiFormX(int utente, int idFinestra)
 {
-    return apriNonModale<TGeneraContiForm>(utente, idFinestra);
+    CallChain::Options options;
+    options.lavoroDirPrima = true;
+    return apriNonModale<TGeneraContiForm>(utente, idFinestra, options);
 }
 
 VARTEM_EXPORT int ShowAgentiFormX(int utente, int idFinestra)

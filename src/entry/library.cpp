@@ -6,13 +6,27 @@
 #include "framework/qtmessageservice.h"
 #include "session/consolemessageservice.h"
 
-void preparaChiamata()
+namespace {
+
+// A host that is not a Qt program has no application object: a call that
+// shows a window makes one, kept for the calls that follow.
+void applicazionePerLeFinestre()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char nome[] = "vartem";
+    static char* argv[] = {nome, nullptr};
+    new QApplication(argc, argv);
+}
+
+} // namespace
+
+void preparaChiamata(Chiamata chiamata)
 {
     CallChain::impostaFormati();
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
+    if (chiamata == Chiamata::ConFinestra)
+        applicazionePerLeFinestre();
     static ConsoleMessageService console;
     static QtMessageService windows;
     const bool unattended = qEnvironmentVariable("VARTEM_MESSAGGI") == QLatin1String("console")

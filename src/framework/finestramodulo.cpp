@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "framework/posizioneformwidget.h"
+#include "session/erroreoperatore.h"
 #include "session/tabxform.h"
 
 TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int situazione, const QString& titolo,
@@ -21,6 +22,13 @@ TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int sit
         setWindowIcon(QIcon(icon));
 }
 
+bool TFinestraModulo::event(QEvent* event)
+{
+    bool gestito = true;
+    eseguiProtetto(session_.messages(), [&] { gestito = QWidget::event(event); });
+    return gestito;
+}
+
 void TFinestraModulo::showEvent(QShowEvent* event)
 {
     if (!positioned_) {
@@ -32,6 +40,9 @@ void TFinestraModulo::showEvent(QShowEvent* event)
 
 void TFinestraModulo::closeEvent(QCloseEvent* event)
 {
-    SalvaPosizioneForm(this, session_.GetNumUser(), situazione_, session_.IBDatabase1(), codiceProgetto_);
+    // a window closes even when its position can no longer be saved
+    eseguiProtetto(session_.messages(), [&] {
+        SalvaPosizioneForm(this, session_.GetNumUser(), situazione_, session_.IBDatabase1(), codiceProgetto_);
+    });
     QWidget::closeEvent(event);
 }

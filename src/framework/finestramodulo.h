@@ -15,6 +15,9 @@ public:
     TTabXForm& sessione() const { return session_; }
 
 protected:
+    // Every event of the window (keys, timers, closing) runs protected: a
+    // failure of the archive is shown, never thrown into the event loop.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

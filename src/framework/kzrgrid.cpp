@@ -12,10 +12,12 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "framework/modellogriglia.h"
 #include "framework/pkzrgridform.h"
 #include "framework/rkzrgridform.h"
 #include "framework/stkzrgridform.h"
+#include "session/erroreoperatore.h"
 #include "session/messageservice.h"
 #include "session/tabxsettings.h"
 
@@ -51,9 +53,9 @@ TKZRGrid::TKZRGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
-    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int colonna) {
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, protetta(this, [this](int colonna) {
         ordinaColonna(colonna, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
-    });
+    }));
 }
 
 TKZRGrid::~TKZRGrid() = default;
@@ -430,9 +432,15 @@ void TKZRGrid::eseguiRicerca(int colonna, const CriterioRicerca& criterio)
     if (criterio.generica) {
         QStringList origini;
         for (int c = 0; c < model_->columnCount(); ++c) {
-            const QString origine = origineCampo(model_->colonne()[static_cast<size_t>(c)].name);
-            if (!origine.isEmpty())
-                origini << origine;
+            const db::ColumnInfo& colonnaGriglia = model_->colonne()[static_cast<size_t>(c)];
+            const QString origine = origineCampo(colonnaGriglia.name);
+            if (origine.isEmpty())
+                continue;
+            // numbers and dates as text of the archive's character set, so
+            // that any typed character can be compared with them
+            origini << (colonnaGriglia.isNumeric() || colonnaGriglia.isTemporal()
+                            ? QStringLiteral("CAST(%1 AS VARCHAR(64))").arg(origine)
+                            : origine);
         }
         ricerca.istruzione = ricercagriglia::suTuttiICampi(baseSql(), origini, criterio.testo);
     } else {
@@ -446,8 +454,16 @@ void TKZRGrid::eseguiRicerca(int colonna, const CriterioRicerca& criterio)
     try {
         Apri();
     } catch (const db::DbError& error) {
+        // the database's own text means nothing to the operator here: the
+        // typed value did not suit the column
         ricerca_.reset();
-        MessageService::current().error(QStringLiteral("Errore nella ricerca:\r") + error.message());
+        const QString colonnaCercata = criterio.generica
+            ? QStringLiteral("TUTTI i campi")
+            : model_->headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
+        MessageService::current().warning(
+            error.isConnectionLost()
+                ? testoErrore(error)
+                : QStringLiteral("Ricerca non eseguita: \"%1\" non è un valore valido per \"%2\"").arg(criterio.testo, colonnaCercata));
         apriConMessaggio();
     }
     emit OnFineRicerca();

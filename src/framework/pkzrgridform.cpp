@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "framework/impostazionigriglia.h"
 #include "framework/kzrgrid.h"
 #include "session/messageservice.h"
@@ -47,22 +48,22 @@ TPKZRGridForm::TPKZRGridForm(TKZRGrid& grid, QWidget* parent)
     chiusura->addWidget(BtnAnnulla);
     layout->addLayout(chiusura);
 
-    connect(BtnCambiaColore, &QPushButton::clicked, this, [this] {
+    connect(BtnCambiaColore, &QPushButton::clicked, this, protetta(this, [this] {
         const int riga = Tabella->currentRow();
         if (riga < 0)
             return;
         const QColor colore = QColorDialog::getColor(Qt::white, this, QStringLiteral("Colore colonna"));
         if (colore.isValid())
             impostaColore(riga, codiceDaColore(colore));
-    });
-    connect(BtnColoreDefault, &QPushButton::clicked, this, [this] {
+    }));
+    connect(BtnColoreDefault, &QPushButton::clicked, this, protetta(this, [this] {
         if (Tabella->currentRow() >= 0)
             impostaColore(Tabella->currentRow(), 0);
-    });
-    connect(BtnAspettoBase, &QPushButton::clicked, this, &TPKZRGridForm::aspettoBase);
-    connect(BtnAcqAspettoDa, &QPushButton::clicked, this, &TPKZRGridForm::acquisisciAspettoDa);
-    connect(BtnOk, &QPushButton::clicked, this, &TPKZRGridForm::conferma);
-    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(BtnAspettoBase, &QPushButton::clicked, this, protetta(this, &TPKZRGridForm::aspettoBase));
+    connect(BtnAcqAspettoDa, &QPushButton::clicked, this, protetta(this, &TPKZRGridForm::acquisisciAspettoDa));
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TPKZRGridForm::conferma));
+    connect(BtnAnnulla, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
     carica();
 }
 

@@ -1,10 +1,30 @@
 #include "framework/ricercagriglia.h"
 
+#include "common/sqltext.h"
+
 namespace {
 
 const QString kTesto = QStringLiteral("RICERCA_TESTO");
 const QString kDal = QStringLiteral("RICERCA_DAL");
 const QString kAl = QStringLiteral("RICERCA_AL");
+
+// The longest text a search compares: what a text column can hold. A
+// longer one cannot stand in any column.
+constexpr int kLunghezzaMassima = 8191;
+const QString kNessunaRiga = QStringLiteral("(1 = 0)");
+
+// The searched text as a parameter of its own size, whatever the size of the
+// column it is compared with.
+QString parametroTesto()
+{
+    return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(kTesto).arg(kLunghezzaMassima);
+}
+
+// Typed text as the archive stores it: apostrophes as acute accents.
+QString testoCercato(const QString& testo)
+{
+    return sqltext::acuteForApostrophes(testo);
+}
 
 QString congiunzione(const QString& base)
 {
@@ -35,8 +55,10 @@ QString literal(const db::ParamValue& value)
 QString IstruzioneGriglia::testo() const
 {
     QString result = sql;
-    for (const auto& [nome, valore] : parametri)
+    for (const auto& [nome, valore] : parametri) {
+        result.replace(QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(nome).arg(kLunghezzaMassima), literal(valore));
         result.replace(QLatin1Char(':') + nome, literal(valore));
+    }
     return result;
 }
 
@@ -85,21 +107,27 @@ IstruzioneGriglia suCampo(const QString& base, const CampoRicerca& campo, const 
             condizione += QStringLiteral("AND(%1 <= :%2)").arg(campo.espressione, kAl);
             istruzione.parametri.push_back({kAl, criterio.al});
         }
+    } else if (criterio.testo.size() > kLunghezzaMassima) {
+        condizione = kNessunaRiga;
     } else {
         const bool upper = maiuscolo(campo, criterio);
         const QString expr = upper ? QStringLiteral("UPPER(%1)").arg(campo.espressione) : campo.espressione;
-        const QString valore = upper ? criterio.testo.toUpper() : criterio.testo;
+        const QString valore = testoCercato(upper ? criterio.testo.toUpper() : criterio.testo);
+        // a number is compared as a number; text patterns take text
+        const QString parametro = campo.tipo == CampoRicerca::Tipo::Numero && criterio.tipo == TipoRicerca::MaggioreUguale
+            ? QLatin1Char(':') + kTesto
+            : parametroTesto();
         switch (criterio.tipo) {
         case TipoRicerca::MaggioreUguale:
-            condizione = QStringLiteral("(%1 >= :%2)").arg(expr, kTesto);
+            condizione = QStringLiteral("(%1 >= %2)").arg(expr, parametro);
             istruzione.parametri.push_back({kTesto, valore});
             break;
         case TipoRicerca::Contiene:
-            condizione = QStringLiteral("(%1 LIKE :%2)").arg(expr, kTesto);
+            condizione = QStringLiteral("(%1 LIKE %2)").arg(expr, parametro);
             istruzione.parametri.push_back({kTesto, QLatin1Char('%') + valore + QLatin1Char('%')});
             break;
         case TipoRicerca::IniziaCon:
-            condizione = QStringLiteral("(%1 LIKE :%2)").arg(expr, kTesto);
+            condizione = QStringLiteral("(%1 LIKE %2)").arg(expr, parametro);
             istruzione.parametri.push_back({kTesto, valore + QLatin1Char('%')});
             break;
         }
@@ -115,11 +143,15 @@ IstruzioneGriglia suTuttiICampi(const QString& base, const QStringList& origini,
         istruzione.sql = base;
         return istruzione;
     }
+    if (testo.size() > kLunghezzaMassima) {
+        istruzione.sql = base + congiunzione(base) + kNessunaRiga;
+        return istruzione;
+    }
     QString condizioni;
     for (int i = 0; i < origini.size(); ++i)
-        condizioni += QStringLiteral("%1(%2 CONTAINING :%3)").arg(i == 0 ? QString() : QStringLiteral("OR"), origini[i], kTesto);
+        condizioni += QStringLiteral("%1(%2 CONTAINING %3)").arg(i == 0 ? QString() : QStringLiteral("OR"), origini[i], parametroTesto());
     istruzione.sql = base + congiunzione(base) + QStringLiteral("(") + condizioni + QStringLiteral(")");
-    istruzione.parametri.push_back({kTesto, testo.toUpper()});
+    istruzione.parametri.push_back({kTesto, testoCercato(testo.toUpper())});
     return istruzione;
 }
 

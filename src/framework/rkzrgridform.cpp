@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "session/editdata.h"
@@ -109,12 +110,12 @@ TRKZRGridForm::TRKZRGridForm(TKZRGrid& grid, int colonna, QWidget* parent)
 
     TimerRicerca->setSingleShot(true);
     TimerRicerca->setInterval(1000);
-    connect(TimerRicerca, &QTimer::timeout, this, &TRKZRGridForm::esegui);
-    connect(EditRicerca, &QLineEdit::textChanged, this, &TRKZRGridForm::testoCambiato);
-    connect(EditDal, &QLineEdit::textChanged, this, &TRKZRGridForm::testoCambiato);
-    connect(EditAl, &QLineEdit::textChanged, this, &TRKZRGridForm::testoCambiato);
-    connect(BtnEsegui, &QPushButton::clicked, this, &TRKZRGridForm::esegui);
-    connect(CheckGenerica, &QCheckBox::toggled, this, &TRKZRGridForm::aggiornaTitolo);
+    connect(TimerRicerca, &QTimer::timeout, this, protetta(this, &TRKZRGridForm::esegui));
+    connect(EditRicerca, &QLineEdit::textChanged, this, protetta(this, &TRKZRGridForm::testoCambiato));
+    connect(EditDal, &QLineEdit::textChanged, this, protetta(this, &TRKZRGridForm::testoCambiato));
+    connect(EditAl, &QLineEdit::textChanged, this, protetta(this, &TRKZRGridForm::testoCambiato));
+    connect(BtnEsegui, &QPushButton::clicked, this, protetta(this, &TRKZRGridForm::esegui));
+    connect(CheckGenerica, &QCheckBox::toggled, this, protetta(this, &TRKZRGridForm::aggiornaTitolo));
     aggiornaTitolo();
     (data_ ? static_cast<QWidget*>(EditDal) : EditRicerca)->setFocus();
 }

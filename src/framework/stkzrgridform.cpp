@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/errors.h"
+#include "framework/azioneprotetta.h"
 #include "framework/colonnestampa.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
@@ -85,13 +86,13 @@ TStKZRGridForm::TStKZRGridForm(TKZRGrid& grid, QWidget* parent)
     layout->addLayout(pulsanti);
 
     BtnAnteprima->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(BtnAnteprima, &QPushButton::clicked, this, [this] { stampa(false); });
-    connect(BtnAnteprima, &QWidget::customContextMenuRequested, this, [this](const QPoint& punto) {
+    connect(BtnAnteprima, &QPushButton::clicked, this, protetta(this, [this] { stampa(false); }));
+    connect(BtnAnteprima, &QWidget::customContextMenuRequested, this, protetta(this, [this](const QPoint& punto) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Apri editazione report (assistenza tecnica)"), this, [this] { stampa(true); });
         menu.exec(BtnAnteprima->mapToGlobal(punto));
-    });
-    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 }
 
 LayoutReport TStKZRGridForm::layout() const

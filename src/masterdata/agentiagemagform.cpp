@@ -9,6 +9,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -52,13 +53,13 @@ TAgentiAgeMagForm::TAgentiAgeMagForm(TTabXForm& session, int codiceAgente, QWidg
     pulsanti->addWidget(BtnOk);
     pulsanti->addWidget(BtnCancel);
     griglia->addLayout(pulsanti, 4, 0, 1, 3);
-    connect(BtnAggiungi, &QPushButton::clicked, this, [this] { sposta(ListaDisponibili, ListaCollegati); });
-    connect(BtnTogli, &QPushButton::clicked, this, [this] { sposta(ListaCollegati, ListaDisponibili); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] {
+    connect(BtnAggiungi, &QPushButton::clicked, this, protetta(this, [this] { sposta(ListaDisponibili, ListaCollegati); }));
+    connect(BtnTogli, &QPushButton::clicked, this, protetta(this, [this] { sposta(ListaCollegati, ListaDisponibili); }));
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, [this] {
         if (conferma())
             accept();
-    });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(BtnCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 
     auto lettura = db::Transaction::startReadOnly(session.IBDatabase1());
     riempi(ListaCollegati, *lettura,

@@ -21,6 +21,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/agentiagemagform.h"
@@ -150,20 +151,20 @@ TAgentiForm::TAgentiForm(TDataModuleVartem& dataModule, QWidget* parent)
         if (agente > 0)
             GrigliaB2B->ParametriIniziali.push_back({QStringLiteral("AGENTE"), int64_t{agente}});
     };
-    connect(BtnClientiB2B, &QPushButton::clicked, this, &TAgentiForm::scegliClienteB2B);
-    connect(BtnClassificazione3, &QPushButton::clicked, this, [this] {
+    connect(BtnClientiB2B, &QPushButton::clicked, this, protetta(this, &TAgentiForm::scegliClienteB2B));
+    connect(BtnClassificazione3, &QPushButton::clicked, this, protetta(this, [this] {
         TAgentiAgeMagForm form(this->dataModule().sessione(), gestore().codiceCorrente().toInt(), this);
         form.exec();
         EditMagazzini->setText(TAgentiAgeMagForm::elenco(this->dataModule().sessione(), gestore().codiceCorrente().toInt()));
-    });
-    connect(ComboClassificazione[0], &QComboBox::currentTextChanged, this, [this] { aggiornaPannelloB2B(); });
+    }));
+    connect(ComboClassificazione[0], &QComboBox::currentTextChanged, this, protetta(this, [this] { aggiornaPannelloB2B(); }));
 
     timerMagazzini_->setSingleShot(true);
     timerMagazzini_->setInterval(400);
-    connect(timerMagazzini_, &QTimer::timeout, this, &TAgentiForm::aggiornaMagazzini);
+    connect(timerMagazzini_, &QTimer::timeout, this, protetta(this, &TAgentiForm::aggiornaMagazzini));
     timerB2B_->setSingleShot(true);
     timerB2B_->setInterval(200);
-    connect(timerB2B_, &QTimer::timeout, this, &TAgentiForm::aggiornaB2B);
+    connect(timerB2B_, &QTimer::timeout, this, protetta(this, &TAgentiForm::aggiornaB2B));
     rigaCambiata();
     aggiornaB2B();
 }

@@ -9,6 +9,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -31,8 +32,8 @@ TAggForForm::TAggForForm(TTabXForm& session, QWidget* parent)
     pulsanti->addWidget(BtnAnnulla);
     layout->addLayout(pulsanti);
     resize(420, 140);
-    connect(BtnAggiorna, &QPushButton::clicked, this, &TAggForForm::aggiorna);
-    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnAggiorna, &QPushButton::clicked, this, protetta(this, &TAggForForm::aggiorna));
+    connect(BtnAnnulla, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 }
 
 bool TAggForForm::CampiDaAggiornare(TTabXForm& session)

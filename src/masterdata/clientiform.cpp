@@ -20,6 +20,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "entry/callchain.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/scriptlayout.h"
@@ -204,9 +205,9 @@ void TClientiForm::preparaPagine()
         riga->addWidget(w);
     riga->addStretch();
     Vista[Info]->aggiungiRiga(pulsantiInfo);
-    connect(BtnSaldo, &QPushButton::clicked, this, &TClientiForm::saldoContabile);
-    connect(BtnContatti, &QPushButton::clicked, this, &TClientiForm::storicoContatti);
-    connect(BtnPartitario, &QPushButton::clicked, this, &TClientiForm::partitario);
+    connect(BtnSaldo, &QPushButton::clicked, this, protetta(this, &TClientiForm::saldoContabile));
+    connect(BtnContatti, &QPushButton::clicked, this, protetta(this, &TClientiForm::storicoContatti));
+    connect(BtnPartitario, &QPushButton::clicked, this, protetta(this, &TClientiForm::partitario));
     // the journal entry window is not part of this installation: the ledger
     // of an account kept here is read through the journal writer's print
     BtnPartitario->setEnabled(dm.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1"));
@@ -257,14 +258,14 @@ void TClientiForm::collegaPulsantiClienti()
     BtnTesto2->setFixedWidth(32);
     for (auto [pulsante, chiave] : {std::pair{BtnTesto1, "TestoClienti1"}, std::pair{BtnTesto2, "TestoClienti2"}}) {
         const QString nome = QString::fromLatin1(chiave);
-        connect(pulsante, &QPushButton::clicked, this, [this, nome] {
+        connect(pulsante, &QPushButton::clicked, this, protetta(this, [this, nome] {
             Edit[Pagina1]->imposta(QStringLiteral("TESTOSEGNALAZIONE"), dataModule().ValoreTabX(nome, false));
-        });
+        }));
     }
     if (QCheckBox* segnalazione = p1.check(QStringLiteral("SEGNALAZIONE")))
-        connect(segnalazione, &QCheckBox::toggled, this, [this](bool attiva) {
+        connect(segnalazione, &QCheckBox::toggled, this, protetta(this, [this](bool attiva) {
             Edit[Pagina1]->mostra(QStringLiteral("TESTOSEGNALAZIONE"), attiva);
-        });
+        }));
     collegaRicerca(p1, QStringLiteral("ZONA"), [] {
         RichiestaKZR r = RichiestaKZR::perTabella(QStringLiteral("ZONE"), TDataModuleVartem::CodiceProgetto,
                                           TDataModuleVartem::Situazione::RicercaZone,
@@ -284,7 +285,7 @@ void TClientiForm::collegaPulsantiClienti()
                                     QStringLiteral("CODICE"));
         });
     if (QPushButton* sdi = p1.pulsante(QStringLiteral("SDI_PERFATTURAELETTRONICA")))
-        connect(sdi, &QPushButton::clicked, this, &TClientiForm::chiediSdi);
+        connect(sdi, &QPushButton::clicked, this, protetta(this, &TClientiForm::chiediSdi));
     if (QLineEdit* plafond = Edit[Pagina2]->edit(QStringLiteral("PLAFOND")))
         connect(plafond, &QLineEdit::textEdited, plafond, [plafond](const QString& testo) {
             if (testo.contains(QLatin1Char('.'))) {
@@ -511,18 +512,18 @@ void segnalaPianoDeiContiLocale(TTabXForm& session)
 
 // Calls a function of a sibling library of the suite with the four
 // messages of a failed call.
-void chiamaLibreria(MessageService& messages, const char* nomeSuite, const char* nomeFile, const char* funzione,
+void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCaricare, const char* funzione,
                     const std::function<void(void*)>& chiamata)
 {
-    const QString percorso = librerie::percorsoFile(QString::fromLatin1(nomeFile));
-    LibreriaCaricata libreria(percorso);
+    const QString nomeFile = QString::fromLatin1(daCaricare.nomeFile);
+    LibreriaCaricata libreria(librerie::percorso(daCaricare));
     if (!libreria.caricata()) {
-        messages.error(QStringLiteral("Non trovato il file %1").arg(QString::fromLatin1(nomeSuite)));
+        messages.error(QStringLiteral("Non trovato il file %1").arg(nomeFile));
         return;
     }
     void* simbolo = libreria.simbolo(funzione);
     if (!simbolo) {
-        messages.error(QStringLiteral("Non trovata funzione \"%1\" nel file %2").arg(QString::fromLatin1(funzione), QString::fromLatin1(nomeSuite)));
+        messages.error(QStringLiteral("Non trovata funzione \"%1\" nel file %2").arg(QString::fromLatin1(funzione), nomeFile));
         return;
     }
     try {
@@ -564,7 +565,7 @@ void TClientiForm::storicoContatti()
     }
     const QByteArray codice = codiceCorrente().toLatin1();
     const int utente = sessione().GetNumUser();
-    chiamaLibreria(sessione().messages(), "Harbex.dll", "libHarbex.so", "ShowContattiClienteFormE", [&](void* funzione) {
+    chiamaLibreria(sessione().messages(), librerie::Harbex, "ShowContattiClienteFormE", [&](void* funzione) {
         reinterpret_cast<int (*)(int, int, const char*)>(funzione)(utente, 0, codice.constData());
     });
 }

@@ -13,6 +13,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "entry/callchain.h"
+#include "framework/azioneprotetta.h"
 #include "masterdata/datamodulevartem.h"
 #include "masterdata/schedacampi.h"
 #include "session/messageservice.h"
@@ -72,13 +73,13 @@ TDaRitAccForm::TDaRitAccForm(TDataModuleVartem& dataModule, const QString& codic
     layout->addLayout(pulsanti);
     Dati->impostaElenco(QStringLiteral("SESSO"), {{QString(), QVariant()}, {QStringLiteral("M"), QStringLiteral("M")},
                                                   {QStringLiteral("F"), QStringLiteral("F")}});
-    connect(BtnRiportaIntestazione, &QPushButton::clicked, this, &TDaRitAccForm::riportaIntestazione);
-    connect(Dati->pulsante(QStringLiteral("CAUSALERITENUTA")), &QPushButton::clicked, this, &TDaRitAccForm::cercaCausale);
-    connect(BtnOk, &QPushButton::clicked, this, [this] {
+    connect(BtnRiportaIntestazione, &QPushButton::clicked, this, protetta(this, &TDaRitAccForm::riportaIntestazione));
+    connect(Dati->pulsante(QStringLiteral("CAUSALERITENUTA")), &QPushButton::clicked, this, protetta(this, &TDaRitAccForm::cercaCausale));
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, [this] {
         if (memorizza())
             accept();
-    });
-    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(BtnAnnulla, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 
     db::Transaction& lettura = session.IBTransaction1();
     db::Query fornitore(lettura, QStringLiteral("SELECT RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA FROM FORNITO WHERE CODICE = :C"));

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "db/dberror.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/datamodulevartem.h"
@@ -114,7 +116,7 @@ void TFinestraAnagrafica::costruisci()
         etichetta->setBuddy(edit);
         criteri->addWidget(etichetta, 0, i);
         criteri->addWidget(edit, 1, i);
-        connect(edit, &QLineEdit::returnPressed, this, &TFinestraAnagrafica::attivaSelezione);
+        connect(edit, &QLineEdit::returnPressed, this, protetta(this, &TFinestraAnagrafica::attivaSelezione));
         Criteri << edit;
     }
     ricercaLayout->addLayout(criteri);
@@ -133,19 +135,19 @@ void TFinestraAnagrafica::costruisci()
     TabSet->addTab(QStringLiteral("Ricerche"));
     layout->addWidget(TabSet);
 
-    connect(TabSet, &QTabBar::currentChanged, this, &TFinestraAnagrafica::mostraPagina);
-    connect(BtnRicerche, &QPushButton::clicked, this, [this] { mostraPagina(TabSet->count() - 1); });
-    connect(BtnNuovo, &QPushButton::clicked, this, &TFinestraAnagrafica::nuovo);
-    connect(BtnEdit, &QPushButton::clicked, this, &TFinestraAnagrafica::modifica);
-    connect(BtnElimina, &QPushButton::clicked, this, &TFinestraAnagrafica::elimina);
-    connect(BtnChiudi, &QPushButton::clicked, this, &QWidget::close);
-    connect(BtnMemorizza, &QPushButton::clicked, this, &TFinestraAnagrafica::memorizza);
-    connect(BtnAnnulla, &QPushButton::clicked, this, &TFinestraAnagrafica::annulla);
-    connect(BtnAttivaSelez, &QPushButton::clicked, this, &TFinestraAnagrafica::attivaSelezione);
-    connect(BtnAnnullaSelez, &QPushButton::clicked, this, &TFinestraAnagrafica::annullaSelezione);
-    connect(BtnAnnullaSelezPanel, &QPushButton::clicked, this, &TFinestraAnagrafica::annullaSelezione);
-    connect(BtnRitornaRicerca, &QPushButton::clicked, this, &TFinestraAnagrafica::ritornaDaRicerca);
-    connect(BtnChiudiRicerca, &QPushButton::clicked, this, &TFinestraAnagrafica::chiudiRicerca);
+    connect(TabSet, &QTabBar::currentChanged, this, protetta(this, &TFinestraAnagrafica::mostraPagina));
+    connect(BtnRicerche, &QPushButton::clicked, this, protetta(this, [this] { mostraPagina(TabSet->count() - 1); }));
+    connect(BtnNuovo, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::nuovo));
+    connect(BtnEdit, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::modifica));
+    connect(BtnElimina, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::elimina));
+    connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QWidget::close));
+    connect(BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::memorizza));
+    connect(BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::annulla));
+    connect(BtnAttivaSelez, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::attivaSelezione));
+    connect(BtnAnnullaSelez, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::annullaSelezione));
+    connect(BtnAnnullaSelezPanel, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::annullaSelezione));
+    connect(BtnRitornaRicerca, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::ritornaDaRicerca));
+    connect(BtnChiudiRicerca, &QPushButton::clicked, this, protetta(this, &TFinestraAnagrafica::chiudiRicerca));
 
     // The grid's calling protocol: the window rebuilds the list before each
     // opening unless the grid runs a search of its own.
@@ -161,9 +163,14 @@ void TFinestraAnagrafica::costruisci()
         if (!ricercaGrigliaInCorso_)
             preparaLista();
     };
-    connect(Griglia, &TKZRGrid::OnInizioRicerca, this, [this] { ricercaGrigliaInCorso_ = true; });
-    connect(Griglia, &TKZRGrid::OnFineRicerca, this, [this] { ricercaGrigliaInCorso_ = false; });
-    connect(Griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rigaCambiata(); });
+    connect(Griglia, &TKZRGrid::OnInizioRicerca, this, protetta(this, [this] { ricercaGrigliaInCorso_ = true; }));
+    // the pages beside the list always show its current row, none after a
+    // search that found nothing
+    connect(Griglia, &TKZRGrid::OnFineRicerca, this, protetta(this, [this] {
+        ricercaGrigliaInCorso_ = false;
+        rigaCambiata();
+    }));
+    connect(Griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, protetta(this, [this] { rigaCambiata(); }));
     aggiorna();
     impostaStato(GestoreAnagrafica::Stato::Consultazione);
 }
@@ -268,10 +275,17 @@ void TFinestraAnagrafica::mostraPagina(int scheda)
 void TFinestraAnagrafica::spostaGriglia(bool sottoCriteri)
 {
     (sottoCriteri ? layoutGrigliaRicerca_ : layoutGrigliaPagina_)->addWidget(Griglia);
+    // once laid out at its new size, the list shows its current row
+    QTimer::singleShot(0, Griglia, [griglia = Griglia] {
+        if (griglia->currentIndex().isValid())
+            griglia->scrollTo(griglia->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TFinestraAnagrafica::nuovo()
 {
+    if (!scrittureAmmesse())
+        return;
     codiceGiaInserito_ = false;
     const std::optional<QString> codice = chiediNuovoCodice();
     if (!codice || codice->isEmpty())
@@ -288,6 +302,8 @@ void TFinestraAnagrafica::nuovo()
 
 bool TFinestraAnagrafica::modifica()
 {
+    if (!scrittureAmmesse())
+        return false;
     if (Griglia->modello().rowCount() == 0) {
         dataModule_.sessione().messages().information(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
         return false;
@@ -334,6 +350,8 @@ void TFinestraAnagrafica::annulla()
 
 void TFinestraAnagrafica::elimina()
 {
+    if (!scrittureAmmesse())
+        return;
     MessageService& messages = dataModule_.sessione().messages();
     if (Griglia->modello().rowCount() == 0) {
         messages.warning(QStringLiteral("La tabella è vuota"));
@@ -401,7 +419,7 @@ void TFinestraAnagrafica::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    Griglia->Chiudi();
+    eseguiProtetto(dataModule_.sessione().messages(), [this] { Griglia->Chiudi(); });
     TFinestraModulo::closeEvent(event);
     if (cicloModale_)
         cicloModale_->exit(0);

@@ -115,6 +115,10 @@ protected:
     // Whether the search tab may open (a window shown only to consult one
     // record keeps it closed).
     virtual bool ricercheAmmesse() const { return true; }
+    // Whether the operator may create, change and delete records here (a
+    // read-only user or a window opened only to consult may not): nothing
+    // that writes a record runs otherwise, whatever reaches it.
+    virtual bool scrittureAmmesse() const { return true; }
     // A data tab was chosen (the search tab is the window's own).
     virtual void schedaCambiata(int /*scheda*/) {}
     // Checks of a deletion beyond the linked tables (false refuses).

@@ -29,6 +29,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "entry/callchain.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/cartellasoggetto.h"
@@ -103,7 +104,7 @@ TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazio
         setWindowIcon(QIcon(icona));
     timerDescrizioni_->setSingleShot(true);
     timerDescrizioni_->setInterval(200);
-    connect(timerDescrizioni_, &QTimer::timeout, this, &TFinestraSoggetto::aggiornaDescrizioni);
+    connect(timerDescrizioni_, &QTimer::timeout, this, protetta(this, &TFinestraSoggetto::aggiornaDescrizioni));
 }
 
 TFinestraSoggetto::~TFinestraSoggetto() = default;
@@ -198,34 +199,34 @@ QWidget* TFinestraSoggetto::creaEditazione()
 
 void TFinestraSoggetto::collegaControlli()
 {
-    connect(BtnRitornaZ, &QPushButton::clicked, this, &TFinestraSoggetto::ritornaZ);
-    connect(BtnRefresh, &QPushButton::clicked, this, [this] { riapriSu(codiceCorrente()); });
-    connect(BtnQrCode, &QPushButton::clicked, this, &TFinestraSoggetto::qrCode);
-    connect(BtnFile, &QPushButton::clicked, this, &TFinestraSoggetto::apriCartella);
-    connect(BtnAcquisisci, &QPushButton::clicked, this, &TFinestraSoggetto::acquisisci);
-    connect(BtnConto, &QPushButton::clicked, this, &TFinestraSoggetto::conto);
-    connect(BtnDuplica, &QPushButton::clicked, this, &TFinestraSoggetto::duplica);
-    connect(BtnPlenPhoto, &QPushButton::clicked, this, &TFinestraSoggetto::plenPhoto);
-    connect(AzioneCopia, &QAction::triggered, this, &TFinestraSoggetto::copiaInRitaglio);
-    connect(AzioneIncolla, &QAction::triggered, this, &TFinestraSoggetto::incollaDaRitaglio);
-    connect(this, &TFinestraAnagrafica::memorizzato, this, [this] { finisciModale(true); });
-    connect(this, &TFinestraAnagrafica::annullato, this, [this] { finisciModale(false); });
+    connect(BtnRitornaZ, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::ritornaZ));
+    connect(BtnRefresh, &QPushButton::clicked, this, protetta(this, [this] { riapriSu(codiceCorrente()); }));
+    connect(BtnQrCode, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::qrCode));
+    connect(BtnFile, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::apriCartella));
+    connect(BtnAcquisisci, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::acquisisci));
+    connect(BtnConto, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::conto));
+    connect(BtnDuplica, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::duplica));
+    connect(BtnPlenPhoto, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::plenPhoto));
+    connect(AzioneCopia, &QAction::triggered, this, protetta(this, &TFinestraSoggetto::copiaInRitaglio));
+    connect(AzioneIncolla, &QAction::triggered, this, protetta(this, &TFinestraSoggetto::incollaDaRitaglio));
+    connect(this, &TFinestraAnagrafica::memorizzato, this, protetta(this, [this] { finisciModale(true); }));
+    connect(this, &TFinestraAnagrafica::annullato, this, protetta(this, [this] { finisciModale(false); }));
     for (int p = 0; p < 4; ++p) {
         TSchedaCampi* pagina = Edit[static_cast<size_t>(p)];
-        connect(pagina, &TSchedaCampi::campoLasciato, this, [this, p](const QString& colonna) {
+        connect(pagina, &TSchedaCampi::campoLasciato, this, protetta(this, [this, p](const QString& colonna) {
             if (stato() != GestoreAnagrafica::Stato::Consultazione)
                 controllaCampo(static_cast<Pagina>(p), colonna);
-        });
+        }));
         connect(pagina, &TSchedaCampi::testoCambiato, timerDescrizioni_, qOverload<>(&QTimer::start));
     }
     collegaPulsantiComuni();
     // Enter in the bank code moves to its description.
     TSchedaCampi& pagina1 = *Edit[Pagina1];
     if (QLineEdit* banca = pagina1.edit(QStringLiteral("CODICEBANCA")))
-        connect(banca, &QLineEdit::returnPressed, this, [this] {
+        connect(banca, &QLineEdit::returnPressed, this, protetta(this, [this] {
             if (QWidget* descrizione = Edit[Pagina1]->controllo(QStringLiteral("DESCRIZIONEBANCA")))
                 descrizione->setFocus();
-        });
+        }));
 }
 
 void TFinestraSoggetto::finisciModale(bool ok)
@@ -328,13 +329,13 @@ void TFinestraSoggetto::schedaCambiata(int scheda)
 void TFinestraSoggetto::statoCambiato()
 {
     const bool consultazione = stato() == GestoreAnagrafica::Stato::Consultazione;
-    const bool modificabile = consultazione && !soloConsultazione_ && !solaLettura_;
+    const bool modificabile = consultazione && scrittureAmmesse();
     BtnAcquisisci->setVisible(stato() == GestoreAnagrafica::Stato::Inserimento);
-    for (QPushButton* pulsante : {BtnNuovo, BtnEdit, BtnElimina})
+    for (QPushButton* pulsante : {BtnNuovo, BtnEdit, BtnElimina, BtnQrCode})
         pulsante->setEnabled(modificabile);
     BtnRicerche->setEnabled(!soloConsultazione_);
     AzioneCopia->setEnabled(!soloConsultazione_);
-    AzioneIncolla->setEnabled(!solaLettura_);
+    AzioneIncolla->setEnabled(scrittureAmmesse());
 }
 
 QString TFinestraSoggetto::nomeUtente(const QVariant& numero)
@@ -787,6 +788,8 @@ void TFinestraSoggetto::apriCartella()
 
 void TFinestraSoggetto::qrCode()
 {
+    if (!scrittureAmmesse())
+        return;
     TQrCodeForm form(dataModule(), profilo_.soggetto, this);
     if (form.exec() == QDialog::Accepted)
         riapriSu(form.codice());
@@ -853,6 +856,8 @@ void TFinestraSoggetto::copiaInRitaglio()
 
 void TFinestraSoggetto::incollaDaRitaglio()
 {
+    if (!scrittureAmmesse())
+        return;
     MessageService& messages = sessione().messages();
     const QString ritaglio = QGuiApplication::clipboard()->text();
     QHash<QString, QString> valori;
@@ -956,7 +961,7 @@ void TFinestraSoggetto::collegaRicerca(TSchedaCampi& pagina, const QString& colo
     if (!pulsante)
         return;
     TSchedaCampi* scheda = &pagina;
-    connect(pulsante, &QPushButton::clicked, this, [this, scheda, colonna, richiesta, dopo] {
+    connect(pulsante, &QPushButton::clicked, this, protetta(this, [this, scheda, colonna, richiesta, dopo] {
         RichiestaKZR r = richiesta();
         if (r.nomeTabella.isEmpty())
             return;
@@ -972,7 +977,7 @@ void TFinestraSoggetto::collegaRicerca(TSchedaCampi& pagina, const QString& colo
         if (dopo)
             dopo();
         timerDescrizioni_->start();
-    });
+    }));
 }
 
 std::vector<CampoScheda> TFinestraSoggetto::campiRecapitoEConto()
@@ -1044,13 +1049,13 @@ void TFinestraSoggetto::collegaPulsantiComuni()
     TSchedaCampi& p1 = *Edit[Pagina1];
     TSchedaCampi& p2 = *Edit[Pagina2];
     if (QPushButton* sintetica = p1.pulsante(QStringLiteral("DESCRIZIONESINTETICA")))
-        connect(sintetica, &QPushButton::clicked, this, [this] {
+        connect(sintetica, &QPushButton::clicked, this, protetta(this, [this] {
             TSchedaCampi& p = *Edit[Pagina1];
             if (p.testo(QStringLiteral("DESCRIZIONESINTETICA")).isEmpty())
                 p.imposta(QStringLiteral("DESCRIZIONESINTETICA"), p.testo(QStringLiteral("RAGSOC")).left(20));
-        });
+        }));
     if (QPushButton* contropartita = p1.pulsante(QStringLiteral("CONTROPARTITAABITUALE")))
-        connect(contropartita, &QPushButton::clicked, this, [this] {
+        connect(contropartita, &QPushButton::clicked, this, protetta(this, [this] {
             TSchedaCampi& p = *Edit[Pagina1];
             const QString attuale = p.testo(QStringLiteral("CONTROPARTITAABITUALE"));
             QString scelto;
@@ -1064,16 +1069,16 @@ void TFinestraSoggetto::collegaPulsantiComuni()
             if (!scelto.isEmpty())
                 p.imposta(QStringLiteral("CONTROPARTITAABITUALE"), scelto);
             timerDescrizioni_->start();
-        });
+        }));
     if (QPushButton* pagamento = p1.pulsante(QStringLiteral("CODICEPAGAMENTO"))) {
-        connect(pagamento, &QPushButton::clicked, this, [this] {
+        connect(pagamento, &QPushButton::clicked, this, protetta(this, [this] {
             if (!usaFunzioneEsterna(5))
                 return;
             TSchedaCampi& p = *Edit[Pagina1];
             const QString scelto = datiDitta_->RicercaPagamentEst(p.testo(QStringLiteral("CODICEPAGAMENTO")));
             if (!scelto.isEmpty())
                 p.imposta(QStringLiteral("CODICEPAGAMENTO"), scelto);
-        });
+        }));
         collegaRicerca(p1, QStringLiteral("CODICEPAGAMENTO"), [this]() -> RichiestaKZR {
             if (usaFunzioneEsterna(5))
                 return {};
@@ -1099,7 +1104,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
         return r;
     });
     if (QPushButton* iban = p1.pulsante(QStringLiteral("CODICEIBAN")))
-        connect(iban, &QPushButton::clicked, this, [this] {
+        connect(iban, &QPushButton::clicked, this, protetta(this, [this] {
             TSchedaCampi& p = *Edit[Pagina1];
             QString abi = p.testo(QStringLiteral("CODICEBANCAABI"));
             QString cab = p.testo(QStringLiteral("CODICESPORTELLOCAB"));
@@ -1111,7 +1116,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
             p.imposta(QStringLiteral("CODICESPORTELLOCAB"), cab);
             p.imposta(QStringLiteral("CIN"), cin);
             p.imposta(QStringLiteral("CODICEIBAN"), codice);
-        });
+        }));
     collegaRicerca(p2, QStringLiteral("CODIVAABITUALE"), &TFinestraSoggetto::richiestaCodiceIva);
     for (int i = 0; i < 2; ++i) {
         const QString tabella = profilo_.tabelleClassificazione[static_cast<size_t>(i)];
@@ -1128,7 +1133,7 @@ void TFinestraSoggetto::collegaPulsantiComuni()
         aiuto->setObjectName(QStringLiteral("ButtonHelpNoteTecniche"));
         aiuto->setFixedWidth(28);
         p2.aggiungiAccanto(QStringLiteral("NOTETECNICHE"), aiuto);
-        connect(aiuto, &QPushButton::clicked, this, &TFinestraSoggetto::mostraAiutoNoteTecniche);
+        connect(aiuto, &QPushButton::clicked, this, protetta(this, &TFinestraSoggetto::mostraAiutoNoteTecniche));
     }
 }
 

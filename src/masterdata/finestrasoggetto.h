@@ -146,6 +146,7 @@ protected:
     bool verificaEliminazione(const QString& codice) override;
     bool ritornaAlChiamante() override;
     bool ricercheAmmesse() const override { return !soloConsultazione_; }
+    bool scrittureAmmesse() const override { return !soloConsultazione_ && !solaLettura_; }
     void chiudiRicerca() override;
     void keyPressEvent(QKeyEvent* event) override;
     // The parts of the window's description that follow from the person:

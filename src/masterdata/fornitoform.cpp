@@ -8,6 +8,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "masterdata/daritaccform.h"
 #include "session/messageservice.h"
@@ -188,26 +189,26 @@ void TFornitoForm::preparaPagine()
     riempiElenchi();
     Vista[Pagina1]->aggiungiAccanto(QStringLiteral("ESISTERITENUTAACC"), BtnRitenuteVista);
     Edit[Pagina1]->aggiungiAccanto(QStringLiteral("ESISTERITENUTAACC"), BtnRitenuteEdit);
-    connect(BtnRitenuteVista, &QPushButton::clicked, this, &TFornitoForm::datiRitenute);
-    connect(BtnRitenuteEdit, &QPushButton::clicked, this, &TFornitoForm::datiRitenute);
+    connect(BtnRitenuteVista, &QPushButton::clicked, this, protetta(this, &TFornitoForm::datiRitenute));
+    connect(BtnRitenuteEdit, &QPushButton::clicked, this, protetta(this, &TFornitoForm::datiRitenute));
     if (valutaSuPagina2_) {
         BtnAiutoValuta->setFixedWidth(28);
         Edit[Pagina2]->aggiungiAccanto(QStringLiteral("INFO7"), BtnAiutoValuta);
-        connect(BtnAiutoValuta, &QPushButton::clicked, this, [this] {
+        connect(BtnAiutoValuta, &QPushButton::clicked, this, protetta(this, [this] {
             sessione().messages().information(
                 QStringLiteral("La sezione di assegnazione valuta può essere abilitata o disabilitata in base ad un check abbinato "
                                "ad info7 nelle personalizzazioni dei fornitori"));
-        });
+        }));
     } else {
         BtnAiutoValuta->hide();
     }
     if (QPushButton* prioritari = Edit[Pagina2]->pulsante(QStringLiteral("CODICIIVAPRIORITARI")))
-        connect(prioritari, &QPushButton::clicked, this, [this] {
+        connect(prioritari, &QPushButton::clicked, this, protetta(this, [this] {
             const QString scelto = cerca(richiestaCodiceIva())
                     .section(QLatin1Char(';'), 0, 0);
             if (!scelto.isEmpty())
                 aggiungiCodiceIvaPrioritario(scelto);
-        });
+        }));
 }
 
 void TFornitoForm::aggiungiCodiceIvaPrioritario(const QString& codice)
@@ -222,9 +223,18 @@ void TFornitoForm::aggiungiCodiceIvaPrioritario(const QString& codice)
     pagina.imposta(QStringLiteral("CODICIIVAPRIORITARI"), codici.join(QLatin1Char(',')));
 }
 
+void TFornitoForm::statoCambiato()
+{
+    TFinestraSoggetto::statoCambiato();
+    // the withholding data are written from the view page too
+    BtnRitenuteVista->setEnabled(scrittureAmmesse());
+}
+
 void TFornitoForm::datiRitenute()
 {
     const bool daEditazione = stato() != GestoreAnagrafica::Stato::Consultazione;
+    if (!daEditazione && !scrittureAmmesse())
+        return;
     const QString codice = daEditazione ? gestore().codiceCorrente() : codiceCorrente();
     if (codice.isEmpty())
         return;

@@ -25,6 +25,7 @@ public:
 protected:
     std::vector<CampoScheda> campiPagina(Pagina pagina) const override;
     void preparaPagine() override;
+    void statoCambiato() override;
     std::optional<GestoreAnagrafica::Assegnazioni> memorizzaPagina(Pagina pagina) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "framework/azioneprotetta.h"
 #include "framework/rigapulsanti.h"
 
 #include "common/errors.h"
@@ -48,8 +49,8 @@ TNuovoCliForForm::TNuovoCliForForm(TDataModuleVartem& dataModule, TDataModuleVar
     Q_UNUSED(offriPartitaIva);
     layout->addWidget(CheckNuovoDaPartitaIva);
     layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
-    connect(ButtonOk, &QPushButton::clicked, this, &TNuovoCliForForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &TNuovoCliForForm::ButtonOkClick));
+    connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
 
     const QString defaultKey = soggetto_ == TDataModuleVartem::Soggetto::Cliente ? QStringLiteral("RangeDefaultCli")
                                                                                   : QStringLiteral("RangeDefaultFor");

@@ -13,6 +13,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/azioneprotetta.h"
 #include "masterdata/codiceqr.h"
 #include "masterdata/nuovocliforform.h"
 #include "session/messageservice.h"
@@ -60,9 +61,9 @@ TQrCodeForm::TQrCodeForm(TDataModuleVartem& dataModule, TDataModuleVartem::Sogge
     pulsanti->addWidget(BtnChiudi);
     layout->addLayout(pulsanti);
     resize(520, 360);
-    connect(BtnNuovo, &QPushButton::clicked, this, &TQrCodeForm::nuovo);
-    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnDaImmagine, &QPushButton::clicked, this, &TQrCodeForm::daImmagine);
+    connect(BtnNuovo, &QPushButton::clicked, this, protetta(this, &TQrCodeForm::nuovo));
+    connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
+    connect(BtnDaImmagine, &QPushButton::clicked, this, protetta(this, &TQrCodeForm::daImmagine));
     Memo->setFocus();
 }
 

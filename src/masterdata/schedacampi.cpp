@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "common/sqltext.h"
+#include "framework/azioneprotetta.h"
 #include "session/messageservice.h"
 
 namespace {
@@ -132,14 +133,14 @@ QWidget* TSchedaCampi::creaControllo(Campo& campo)
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(52);
         memo->installEventFilter(this);
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, colonna] { emit testoCambiato(colonna); });
+        connect(memo, &QPlainTextEdit::textChanged, this, protetta(this, [this, colonna] { emit testoCambiato(colonna); }));
         return memo;
     }
     case CampoScheda::Tipo::Flag01:
     case CampoScheda::Tipo::FlagUno: {
         auto* check = new QCheckBox(this);
         check->setEnabled(editabile_);
-        connect(check, &QCheckBox::toggled, this, [this, colonna] { emit testoCambiato(colonna); });
+        connect(check, &QCheckBox::toggled, this, protetta(this, [this, colonna] { emit testoCambiato(colonna); }));
         return check;
     }
     case CampoScheda::Tipo::Elenco:
@@ -147,7 +148,7 @@ QWidget* TSchedaCampi::creaControllo(Campo& campo)
             auto* combo = new QComboBox(this);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(12);
-            connect(combo, &QComboBox::currentIndexChanged, this, [this, colonna] { emit testoCambiato(colonna); });
+            connect(combo, &QComboBox::currentIndexChanged, this, protetta(this, [this, colonna] { emit testoCambiato(colonna); }));
             return combo;
         }
         [[fallthrough]];
@@ -155,7 +156,7 @@ QWidget* TSchedaCampi::creaControllo(Campo& campo)
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(!editabile_);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this, colonna] { emit testoCambiato(colonna); });
+        connect(edit, &QLineEdit::textChanged, this, protetta(this, [this, colonna] { emit testoCambiato(colonna); }));
         return edit;
     }
     }

@@ -13,7 +13,7 @@ using FunzioneGriglia = int (*)(int utente, int finestra, const char* richiesta)
 template <typename Funzione>
 Funzione cerca(const LibreriaCaricata& libreria, const char* nome)
 {
-    const QString nomeLibreria = QString::fromLatin1(librerie::Pyrel.nomeSuite);
+    const QString nomeLibreria = QString::fromLatin1(librerie::Pyrel.nomeFile);
     if (!libreria.caricata())
         throw ErroreOperazione(nomeLibreria + QStringLiteral(" non trovata"));
     auto funzione = reinterpret_cast<Funzione>(libreria.simbolo(nome));

@@ -14,7 +14,8 @@ struct IbanCountry {
     int checkPosition;
 };
 
-// The 68 countries the window knows.
+// The countries the window knows: the 68 of the original table and those
+// that joined the IBAN registry later.
 std::optional<IbanCountry> ibanCountry(const QString& code);
 
 struct IbanParts {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "framework/azioneprotetta.h"
 #include "framework/rigapulsanti.h"
 
 #include "session/ibancheck.h"
@@ -55,13 +56,13 @@ TIbanForm::TIbanForm(MessageService& messages, QWidget* parent)
     }
     EditCodIBAN->setMinimumWidth(EditCodIBAN->fontMetrics().horizontalAdvance(QString(34, QChar(u'W'))));
     grid->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}), row, 0, 1, 2);
-    connect(ButtonOk, &QPushButton::clicked, this, &TIbanForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(EditCodIBAN, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &TIbanForm::ButtonOkClick));
+    connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
+    connect(EditCodIBAN, &QLineEdit::textEdited, this, protetta(this, [this](const QString& text) {
         const int cursor = EditCodIBAN->cursorPosition();
         EditCodIBAN->setText(text.toUpper());
         EditCodIBAN->setCursorPosition(cursor);
-    });
+    }));
     EditCodIBAN->installEventFilter(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -7,11 +7,16 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -262,6 +267,148 @@ TEST_F(ExportsTest, SupplierWindowAsksForThePriceKindColumnUntilAdded)
     std::strcpy(buffer, "F01");
     EXPECT_EQ(edit(1, buffer), 3);
     EXPECT_STREQ(buffer, "F01");
+}
+
+namespace {
+
+QWidget* finestraVisibile(const QString& titolo)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().startsWith(titolo))
+            return widget;
+    return nullptr;
+}
+
+bool abilitato(QWidget& finestra, const QString& testo)
+{
+    QPushButton* p = pulsante(finestra, testo);
+    return p && p->isEnabled();
+}
+
+} // namespace
+
+TEST_F(ExportsTest, SecurityProfileAbove100MakesThePersonWindowsReadOnly)
+{
+    const auto impostaProfilo = [this](int profilo) {
+        db::Database users;
+        users.connect({host.filePath("user/user.fdb")});
+        db::Transaction transaction(users);
+        db::Query::exec(transaction, "UPDATE UTENTI SET PROFILOSICUREZZA = :P WHERE CODICE = '1'", {{"P", int64_t{profilo}}});
+        transaction.commit();
+    };
+    const auto clienti = [this] {
+        db::Database archivio;
+        archivio.connect({archive.path()});
+        db::Transaction transaction(archivio);
+        return db::Query::selectValue(transaction, "SELECT COUNT(*) FROM CLIENTI").toInt();
+    };
+    using ModelessFunction = int (*)(int, int);
+    struct Caso {
+        const char* funzione;
+        const char* titolo;
+    };
+    for (const Caso caso : {Caso{"ShowClientiFormX", "Anagrafica clienti"}, Caso{"ShowFornitoFormX", "Anagrafica fornitori"}}) {
+        for (const int profilo : {100, 101}) {
+            SCOPED_TRACE(std::string(caso.funzione) + " " + std::to_string(profilo));
+            impostaProfilo(profilo);
+            auto show = reinterpret_cast<ModelessFunction>(dlsym(library, caso.funzione));
+            ASSERT_EQ(show(1, 0), 0);
+            QWidget* finestra = finestraVisibile(caso.titolo);
+            ASSERT_NE(finestra, nullptr);
+            const bool scrive = profilo <= 100;
+            EXPECT_NE(pulsante(*finestra, "Refresh"), nullptr) << "the host's windows show Refresh";
+            for (const char* testo : {"&Nuovo", "Edit &X", "&Elimina", "Qr Code"})
+                EXPECT_EQ(abilitato(*finestra, testo), scrive) << testo;
+            bool incollaAbilitato = false;
+            for (QAction* azione : finestra->findChildren<QAction*>())
+                if (azione->text().startsWith("Incolla"))
+                    incollaAbilitato = azione->isEnabled();
+            EXPECT_EQ(incollaAbilitato, scrive);
+            if (!scrive) {
+                const int prima = clienti();
+                // the buttons' keys and the delete key reach nothing that writes
+                for (const Qt::Key tasto : {Qt::Key_N, Qt::Key_X, Qt::Key_E}) {
+                    QTest::keyClick(finestra, tasto, Qt::AltModifier);
+                    QCoreApplication::processEvents();
+                }
+                EXPECT_EQ(pulsante(*finestra, "&Memorizza"), nullptr) << "no edit frame opened";
+                EXPECT_EQ(clienti(), prima);
+            }
+            finestra->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // the modal edit of a read-only user shows the record and hands it back
+    using CodeFunction = int (*)(int, char*);
+    auto edit = reinterpret_cast<CodeFunction>(dlsym(library, "EditClienteE"));
+    char buffer[64] = "0001";
+    bool inModifica = true;
+    quandoVisibile("Anagrafica clienti", [&](QWidget& w) {
+        inModifica = pulsante(w, "&Memorizza") != nullptr;
+        pulsante(w, "Ritorna &Z")->click();
+    });
+    EXPECT_EQ(edit(1, buffer), 4);
+    EXPECT_FALSE(inModifica);
+    EXPECT_STREQ(buffer, "0001");
+}
+
+TEST_F(ExportsTest, PlainCHostFindsItsFolderAndGetsAWindow)
+{
+    // the host program sits in its own folder, beside the user database
+    const QString binaries = QCoreApplication::applicationDirPath();
+    const QString hostProgram = QDir(host.path()).filePath("host-c");
+    ASSERT_TRUE(QFile::copy(QDir(binaries).filePath("test_host_c"), hostProgram));
+    QFile::setPermissions(hostProgram, QFile::permissions(hostProgram) | QFile::ExeOwner);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("VARTEM_CARTELLA_PROGRAMMA");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_PRELOAD", QDir(binaries).filePath("../lib/libtest_ritorna_subito.so"));
+    process.setProcessEnvironment(environment);
+    process.start(hostProgram, {QDir(binaries).filePath("../lib/libvartem.so")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(output, "DECODIFICA 12 Rossi S.r.l.\nSCELTA 4 0001\n");
+}
+
+namespace {
+
+// Whether that process has the file open.
+bool haAperto(qint64 pid, const QString& file)
+{
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    QDir descrittori(QString("/proc/%1/fd").arg(pid));
+    for (const QString& fd : descrittori.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(descrittori.filePath(fd)).canonicalFilePath() == canonical)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ExportsTest, HostEndsInOrderOnSigtermWithAWindowOpen)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VARTEM_MESSAGGI", "console");
+    program.setProcessEnvironment(environment);
+    program.start(QDir(QCoreApplication::applicationDirPath()).filePath("vartem-host"),
+                  {"--cartella", host.path(), "ShowClientiFormX"});
+    ASSERT_TRUE(program.waitForStarted());
+    // the customer window's session holds the archive open
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!haAperto(program.processId(), archive.path()) && attesa.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_TRUE(haAperto(program.processId(), archive.path()));
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)

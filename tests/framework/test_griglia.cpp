@@ -118,12 +118,12 @@ TEST(RicercaGriglia, BuildsOneConditionPerKind)
     CriterioRicerca intervallo = date;
     intervallo.al = QDate(2024, 12, 31);
     const std::vector<Caso> casi = {
-        {"SELECT * FROM CLIENTI", testo, upper, "SELECT * FROM CLIENTI WHERE (UPPER(CLIENTI.RAGSOC) >= :RICERCA_TESTO)",
+        {"SELECT * FROM CLIENTI", testo, upper, "SELECT * FROM CLIENTI WHERE (UPPER(CLIENTI.RAGSOC) >= CAST(:RICERCA_TESTO AS VARCHAR(8191)))",
          "SELECT * FROM CLIENTI WHERE (UPPER(CLIENTI.RAGSOC) >= 'ROSSI')", "ORDER BY UPPER(CLIENTI.RAGSOC)"},
         {"SELECT * FROM CLIENTI WHERE BLOCCO=0", testo, contiene,
-         "SELECT * FROM CLIENTI WHERE BLOCCO=0 AND (CLIENTI.RAGSOC LIKE :RICERCA_TESTO)",
-         "SELECT * FROM CLIENTI WHERE BLOCCO=0 AND (CLIENTI.RAGSOC LIKE '%d''amico%')", "ORDER BY CLIENTI.RAGSOC DESC"},
-        {"SELECT * FROM CLIENTI", testo, inizia, "SELECT * FROM CLIENTI WHERE (CLIENTI.RAGSOC LIKE :RICERCA_TESTO)",
+         "SELECT * FROM CLIENTI WHERE BLOCCO=0 AND (CLIENTI.RAGSOC LIKE CAST(:RICERCA_TESTO AS VARCHAR(8191)))",
+         "SELECT * FROM CLIENTI WHERE BLOCCO=0 AND (CLIENTI.RAGSOC LIKE '%d´amico%')", "ORDER BY CLIENTI.RAGSOC DESC"},
+        {"SELECT * FROM CLIENTI", testo, inizia, "SELECT * FROM CLIENTI WHERE (CLIENTI.RAGSOC LIKE CAST(:RICERCA_TESTO AS VARCHAR(8191)))",
          "SELECT * FROM CLIENTI WHERE (CLIENTI.RAGSOC LIKE 'BIA%')", ""},
         {"SELECT * FROM CLIENTI", numero, upperSuNumero,
          "SELECT * FROM CLIENTI WHERE (CLIENTI.CODICEPAGAMENTO >= :RICERCA_TESTO)",
@@ -146,7 +146,8 @@ TEST(RicercaGriglia, GenericSearchCoversEveryOrigin)
 {
     const auto istruzione = ricercagriglia::suTuttiICampi("SELECT * FROM CLIENTI", {"CLIENTI.CODICE", "CLIENTI.RAGSOC"}, "ros");
     EXPECT_EQ(istruzione.sql,
-              "SELECT * FROM CLIENTI WHERE((CLIENTI.CODICE CONTAINING :RICERCA_TESTO)OR(CLIENTI.RAGSOC CONTAINING :RICERCA_TESTO))");
+              "SELECT * FROM CLIENTI WHERE((CLIENTI.CODICE CONTAINING CAST(:RICERCA_TESTO AS VARCHAR(8191)))"
+              "OR(CLIENTI.RAGSOC CONTAINING CAST(:RICERCA_TESTO AS VARCHAR(8191))))");
     EXPECT_EQ(istruzione.testo(),
               "SELECT * FROM CLIENTI WHERE((CLIENTI.CODICE CONTAINING 'ROS')OR(CLIENTI.RAGSOC CONTAINING 'ROS'))");
 }
@@ -349,6 +350,58 @@ TEST_F(GrigliaTest, SearchDialogFiltersWithBoundTextAndF6RestoresTheList)
 
     g->AnnullaRicerca();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(g->ricercaAttiva());
+    EXPECT_EQ(g->modello().rowCount(), 250);
+}
+
+TEST_F(GrigliaTest, SearchesTakeAnyTextAndSpeakItalian)
+{
+    testing_support::exec(archive.database(), "UPDATE CLIENTI SET CITTA = 'L´Aquila' WHERE CITTA = 'L''Aquila'");
+    transaction->restart();
+    auto g = grid();
+    g->Apri();
+    struct Caso {
+        int colonna;   // 0 CODICE, 1 RAGSOC, 3 CODICEPAGAMENTO
+        bool generica;
+        QString testo;
+        int righe;
+    };
+    const std::vector<Caso> casi = {
+        {1, true, "q", 83},                  // one character: only "L´Aquila" has it
+        {1, true, "ros", 125},
+        {1, true, "Bianchi", 125},           // longer than the 4 characters of CODICE
+        {1, true, QString(80, 'x'), 0},
+        {1, true, "l'aquila", 83},           // typed apostrophe, stored acute accent
+        {0, false, "00012345", 0},           // longer than the column: nothing, no failure
+        {1, false, "Cliente Rossi 1" + QString(200, 'x'), 0},
+        {1, false, QString(9000, 'y'), 0},   // longer than any text column
+        {3, false, "5", 71},                 // payment codes from 5 up
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.testo.left(20).toStdString());
+        messages.clear();
+        TRKZRGridForm dialogo(*g, caso.colonna);
+        dialogo.CheckGenerica->setChecked(caso.generica);
+        dialogo.EditRicerca->setText(caso.testo);
+        (caso.colonna == 3 ? dialogo.TipoMaggioreUguale : dialogo.TipoContiene)->setChecked(true);
+        dialogo.esegui();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+        EXPECT_TRUE(g->ricercaAttiva());
+        EXPECT_EQ(g->modello().rowCount(), caso.righe);
+        g->AnnullaRicerca();
+    }
+
+    // a value the column cannot take: an Italian warning and the whole list
+    messages.clear();
+    TRKZRGridForm dialogo(*g, 3);
+    dialogo.CheckGenerica->setChecked(false);
+    dialogo.TipoMaggioreUguale->setChecked(true);
+    dialogo.EditRicerca->setText("abc");
+    dialogo.esegui();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.texts(ScriptedMessageService::Kind::Warning).size(), 1);
+    EXPECT_TRUE(messages.texts(ScriptedMessageService::Kind::Warning)[0].startsWith("Ricerca non eseguita: \"abc\" non è un valore valido per"));
     EXPECT_FALSE(g->ricercaAttiva());
     EXPECT_EQ(g->modello().rowCount(), 250);
 }

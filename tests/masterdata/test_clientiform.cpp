@@ -15,11 +15,13 @@
 #include <QTabBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 #include "db/transaction.h"
 #include "accounts/contoform.h"
 #include "framework/kzrgrid.h"
+#include "framework/rkzrgridform.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/clientiform.h"
 #include "masterdata/datamodulevartem.h"
@@ -104,6 +106,57 @@ TEST_F(ClientiFormTest, ShowsTheCurrentCustomerOnItsPages)
               QStringList{"Attenzione: è possibile accedere alle ricerche solo in modalità di consultazione"});
     EXPECT_EQ(form->Pagine->currentIndex(), 0);
     form->BtnAnnulla->click();
+}
+
+TEST_F(ClientiFormTest, PagesFollowTheListAfterSearchesAndTheListShowsItsRow)
+{
+    for (int i = 3; i <= 300; ++i)
+        exec(QString("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('%1', 'Cliente %1')").arg(i, 4, 10, QChar('0')));
+    fixture.session().IBTransaction1().restart();
+    auto form = open();
+    form->resize(1180, 860);
+    form->aggiorna();
+    vaiA(*form, "0001");
+    ASSERT_EQ(form->Vista[0]->testo("RAGSOC"), "Rossi S.r.l.");
+    {
+        TRKZRGridForm dialogo(*form->Griglia, form->Griglia->modello().colonna("RAGSOC"));
+        dialogo.EditRicerca->setText("nessuno");
+        dialogo.esegui();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Griglia->modello().rowCount(), 0);
+    EXPECT_EQ(form->Vista[0]->testo("RAGSOC"), "") << "no row, no customer on the pages";
+    EXPECT_EQ(form->Vista[0]->testo("CODICE"), "");
+    form->Griglia->AnnullaRicerca();
+    QCoreApplication::processEvents();
+
+    // chosen on the search page far down the list, shown on the first page
+    form->BtnRicerche->click();
+    QTest::qWait(20);
+    ASSERT_TRUE(form->Griglia->posiziona("CODICE", "0280"));
+    form->BtnRitornaRicerca->click();
+    QTest::qWait(50);
+    QTableView& griglia = *form->Griglia;
+    EXPECT_TRUE(griglia.viewport()->rect().intersects(griglia.visualRect(griglia.currentIndex())));
+    EXPECT_EQ(form->Vista[0]->testo("CODICE"), "0280");
+}
+
+TEST_F(ClientiFormTest, LostArchiveConnectionIsShownAndTheWindowGoesOn)
+{
+    auto form = open();
+    vaiA(*form, "0001");
+    // the archive drops the window's attachment, as a stopped server does
+    exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    form->BtnEdit->click();
+    const QStringList errori = fixture.messages().texts(Kind::Error);
+    ASSERT_FALSE(errori.isEmpty());
+    EXPECT_TRUE(errori.first().startsWith("Errore di connessione all'archivio: ")) << errori.first().toStdString();
+    EXPECT_EQ(form->stato(), Stato::Consultazione);
+    // keys and closing go on without ending the program
+    fixture.messages().clear();
+    QTest::keyClick(form.get(), Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ClientiFormTest, EditRefusedWhileAnotherSessionHoldsTheLock)
@@ -504,7 +557,7 @@ TEST_F(ClientiFormTest, InfoButtonsAndKeyboard)
     form->BtnSaldo->click();
     form->BtnContatti->click();
     EXPECT_EQ(fixture.messages().texts(), (QStringList{"Il cliente selezionato non ha un conto associato",
-                                                      "Non trovato il file Harbex.dll"}));
+                                                      "Non trovato il file libHarbex.so"}));
     QTest::keyClick(form.get(), Qt::Key_F4);
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_EQ(form->TabSet->currentIndex(), 2);

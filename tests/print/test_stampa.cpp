@@ -203,7 +203,7 @@ TEST(StampaKZR, MissingPrintHostLeavesTheDocument)
         stampa.esegui();
         ADD_FAILURE() << "no error";
     } catch (const ErroreOperazione& error) {
-        EXPECT_EQ(error.message(), "Pyrel.dll non trovata");
+        EXPECT_EQ(error.message(), "libPyrel.so non trovata");
     }
     qunsetenv("VARTEM_CARTELLA_LIBRERIE");
     EXPECT_EQ(QDir(report.path()).entryList({"*.xml"}).size(), 1);

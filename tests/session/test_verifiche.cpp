@@ -123,6 +123,89 @@ TEST(IbanWindowCheckTest, CountryLengthAndRemainder)
     EXPECT_EQ(VerificaIBANFinestra("IT60X05428111010000001234-6").message, "Codice non valido");
 }
 
+// One row per country of the window: length, bank, branch and national
+// check positions ("" when none). The first 68 rows are the original table
+// (Costa Rica has 22 characters since 2017), the rest joined the registry
+// later.
+struct CountryRow {
+    const char* code;
+    int length;
+    int bankFrom, bankTo, branchFrom, branchTo, check;
+};
+
+const CountryRow kCountryRows[] = {
+    {"AL", 28, 5, 7, 8, 11, 12}, {"AD", 24, 5, 8, 9, 12, 0}, {"SA", 24, 5, 6, 0, 0, 0},  {"AT", 20, 5, 9, 0, 0, 0},
+    {"AZ", 28, 5, 8, 0, 0, 0},   {"BH", 22, 5, 8, 0, 0, 0},  {"BE", 16, 5, 7, 0, 0, 0},  {"BA", 20, 5, 7, 8, 10, 0},
+    {"BG", 22, 5, 8, 9, 12, 0},  {"CR", 22, 5, 8, 0, 0, 0},  {"HR", 21, 5, 11, 0, 0, 0}, {"CY", 28, 5, 7, 8, 12, 0},
+    {"DK", 18, 5, 8, 0, 0, 0},   {"EE", 20, 5, 6, 7, 8, 0},  {"FI", 18, 5, 10, 0, 0, 0}, {"FR", 27, 5, 9, 10, 14, 0},
+    {"GE", 22, 5, 6, 0, 0, 0},   {"DE", 22, 5, 12, 0, 0, 0}, {"GI", 23, 5, 8, 0, 0, 0},  {"GR", 27, 5, 7, 8, 11, 0},
+    {"GL", 18, 5, 8, 0, 0, 0},   {"IE", 22, 5, 8, 9, 14, 0}, {"IS", 26, 5, 8, 9, 10, 0}, {"FO", 18, 5, 8, 0, 0, 0},
+    {"MU", 30, 5, 8, 9, 10, 0},  {"IL", 23, 5, 7, 8, 10, 0}, {"IT", 27, 6, 10, 11, 15, 5}, {"KZ", 20, 5, 7, 0, 0, 0},
+    {"KW", 30, 5, 8, 0, 0, 0},   {"LV", 21, 5, 8, 0, 0, 0},  {"LB", 28, 5, 8, 0, 0, 0},  {"LI", 21, 5, 9, 0, 0, 0},
+    {"LT", 20, 5, 9, 0, 0, 0},   {"LU", 20, 5, 7, 0, 0, 0},  {"MK", 19, 5, 7, 0, 0, 0},  {"MT", 31, 5, 8, 9, 13, 0},
+    {"MR", 27, 5, 9, 10, 14, 0}, {"MD", 24, 5, 6, 0, 0, 0},  {"ME", 22, 5, 7, 0, 0, 0},  {"NO", 15, 5, 8, 0, 0, 0},
+    {"NL", 18, 5, 8, 0, 0, 0},   {"PL", 28, 5, 7, 8, 11, 0}, {"PT", 25, 5, 12, 0, 0, 0}, {"MC", 27, 5, 9, 10, 14, 0},
+    {"GB", 22, 5, 8, 9, 14, 0},  {"CZ", 24, 5, 8, 9, 14, 0}, {"DO", 28, 5, 8, 0, 0, 0},  {"SM", 27, 6, 10, 11, 15, 5},
+    {"RO", 24, 5, 8, 0, 0, 0},   {"RS", 22, 5, 7, 0, 0, 0},  {"ES", 24, 5, 8, 9, 12, 0}, {"CH", 21, 5, 9, 0, 0, 0},
+    {"HU", 28, 5, 7, 8, 11, 0},  {"BR", 29, 5, 12, 13, 17, 0}, {"GT", 28, 5, 8, 0, 0, 0}, {"JO", 30, 5, 8, 0, 0, 0},
+    {"XK", 20, 5, 8, 0, 0, 0},   {"PK", 24, 5, 8, 0, 0, 0},  {"PS", 29, 5, 8, 0, 0, 0},  {"QA", 29, 5, 8, 0, 0, 0},
+    {"SK", 24, 5, 8, 0, 0, 0},   {"SI", 19, 5, 6, 7, 9, 0},  {"SE", 24, 5, 7, 0, 0, 0},  {"TL", 23, 5, 7, 0, 0, 0},
+    {"TN", 24, 5, 6, 7, 9, 0},   {"TR", 26, 5, 9, 0, 0, 0},  {"AE", 23, 5, 7, 0, 0, 0},  {"VG", 24, 5, 8, 0, 0, 0},
+    {"UA", 29, 5, 10, 0, 0, 0},  {"VA", 22, 5, 7, 0, 0, 0},  {"SV", 28, 5, 8, 0, 0, 0},  {"EG", 29, 5, 8, 9, 12, 0},
+    {"IQ", 23, 5, 8, 9, 11, 0},  {"LY", 25, 5, 7, 8, 10, 0}, {"SD", 18, 5, 6, 0, 0, 0},  {"SC", 31, 5, 10, 11, 12, 0},
+    {"LC", 32, 5, 8, 0, 0, 0},   {"ST", 25, 5, 8, 9, 12, 0}, {"BI", 27, 5, 9, 10, 14, 0}, {"DJ", 27, 5, 9, 10, 14, 0},
+    {"BY", 28, 5, 8, 0, 0, 0},   {"RU", 33, 5, 13, 14, 18, 0}, {"FK", 18, 5, 6, 0, 0, 0}, {"MN", 20, 5, 8, 0, 0, 0},
+    {"NI", 28, 5, 8, 0, 0, 0},   {"OM", 23, 5, 7, 0, 0, 0},  {"SO", 23, 5, 8, 9, 11, 0}, {"YE", 30, 5, 8, 9, 12, 0},
+};
+
+// An IBAN of that country and length with correct check digits.
+QString ibanOf(const CountryRow& row, int length)
+{
+    QString bban;
+    for (int i = 0; bban.size() < length - 4; ++i)
+        bban += QChar('0' + (i * 7 + 3) % 10);
+    QString digits = bban;
+    for (QChar c : QString::fromLatin1(row.code) + "00")
+        digits += c.isLetter() ? QString::number(c.unicode() - 55) : QString(c);
+    int remainder = 0;
+    for (QChar c : digits)
+        remainder = (remainder * 10 + c.digitValue()) % 97;
+    return QString::fromLatin1(row.code) + QString::number(98 - remainder).rightJustified(2, '0') + bban;
+}
+
+QString cutOf(const QString& iban, int from, int to)
+{
+    return from > 0 ? iban.mid(from - 1, to - from + 1) : QString();
+}
+
+class IbanCountryTest : public ::testing::TestWithParam<CountryRow> {};
+
+TEST_P(IbanCountryTest, LengthAndPartsOfTheCountry)
+{
+    const CountryRow& row = GetParam();
+    const QString iban = ibanOf(row, row.length);
+    const IbanWindowCheck check = VerificaIBANFinestra(iban);
+    ASSERT_EQ(check.outcome, IbanWindowCheck::Outcome::Valid) << qPrintable(iban) << " " << qPrintable(check.message);
+    EXPECT_EQ(check.parts.abi, cutOf(iban, row.bankFrom, row.bankTo));
+    EXPECT_EQ(check.parts.cab, cutOf(iban, row.branchFrom, row.branchTo));
+    EXPECT_EQ(check.parts.cin, cutOf(iban, row.check, row.check));
+    for (const int wrong : {row.length - 1, row.length + 1})
+        EXPECT_EQ(VerificaIBANFinestra(ibanOf(row, wrong)).message,
+                  QString("Non rispettata la lunghezza corretta (%1)").arg(row.length));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCountry, IbanCountryTest, ::testing::ValuesIn(kCountryRows),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+TEST(IbanCountryTableTest, KnowsExactlyTheListedCountries)
+{
+    int known = 0;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b)
+            known += ibanCountry(QString(QChar(a)) + QChar(b)).has_value();
+    EXPECT_EQ(known, static_cast<int>(std::size(kCountryRows)));
+}
+
 class IbanFormTest : public ::testing::Test {
 protected:
     ScriptedMessageService messages;
