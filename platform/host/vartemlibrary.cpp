@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/bufferrisultato.h"
 #include "common/win1252.h"
 
 namespace {
@@ -16,7 +17,7 @@ using ModalFunction = int (*)(int, char*);
 using LookupFunction = int (*)(int, const char*, char*);
 
 // Generous output buffers: the module writes without a bound.
-constexpr int kBufferSize = 65536;
+constexpr int kBufferSize = kDimensioneBufferRisultato;
 
 } // namespace
 

@@ -19,10 +19,9 @@
 
 namespace {
 
-bool isSingleSelect(const QString& sql)
+bool isSelect(const QString& sql)
 {
-    const QString trimmed = sql.trimmed();
-    return trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !trimmed.contains(u';');
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -59,15 +58,35 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
         return;
     }
     const QStringList fields = db::catalog::fieldNames(transaction, request_.nomeTabella);
-    for (const QString& column : colonne() + QStringList{request_.filtroCampo, request_.posizionaCampo}) {
-        if (!column.isEmpty() && !fields.contains(column.toUpper())) {
-            reason_ = QStringLiteral("Colonna sconosciuta: ") + column;
-            return;
-        }
-    }
+    QStringList named = colonne() + QStringList{request_.filtroCampo, request_.posizionaCampo};
     if (!request_.filtroQuery.isEmpty() && request_.filtroCampo.isEmpty()) {
         reason_ = QStringLiteral("Filtro senza colonna");
         return;
+    }
+    if (isSelect(request_.filtroQuery)) {
+        QString motivo;
+        filtro_ = leggiFiltroLookup(request_.filtroQuery, motivo);
+        if (!filtro_) {
+            reason_ = QStringLiteral("Filtro non ammesso: ") + motivo;
+            return;
+        }
+        if (filtro_->tabella != request_.nomeTabella.toUpper()) {
+            reason_ = QStringLiteral("Filtro non ammesso: la tabella del filtro deve essere ") + request_.nomeTabella;
+            return;
+        }
+        named << filtro_->colonna << filtro_->colonneUsate;
+    }
+    for (const QString& column : named) {
+        if (column.isEmpty())
+            continue;
+        if (!fields.contains(column.toUpper())) {
+            reason_ = QStringLiteral("Colonna sconosciuta: ") + column;
+            return;
+        }
+        if (db::catalog::isSecretColumn(request_.nomeTabella, column)) {
+            reason_ = QStringLiteral("Colonna riservata: ") + column;
+            return;
+        }
     }
     valid_ = true;
     if (const auto geometry = posizione::carica(archive, session_.GetNumUser(), request_.situazioneForm, request_.codiceProgettoForm))
@@ -138,8 +157,12 @@ void LookupWindow::preparaIstruzione()
         parametri.push_back({QStringLiteral("CERCA"), search});
     }
     if (!request_.filtroQuery.isEmpty()) {
-        if (isSingleSelect(request_.filtroQuery)) {
-            sql += QStringLiteral(" AND ") + request_.filtroCampo + QStringLiteral(" IN (") + request_.filtroQuery + u')';
+        if (filtro_) {
+            // the statement rebuilt from the filter read, its values bound
+            sql += QStringLiteral(" AND ") + request_.filtroCampo + QStringLiteral(" IN (SELECT ") + filtro_->colonna
+                + QStringLiteral(" FROM ") + filtro_->tabella
+                + (filtro_->condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro_->condizione) + u')';
+            parametri.insert(parametri.end(), filtro_->parametri.begin(), filtro_->parametri.end());
         } else {
             // a value between acute accents: rows whose filter column holds it
             QString filterValue = request_.filtroQuery;

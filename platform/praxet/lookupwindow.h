@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QDialog>
 
+#include "filtrolookup.h"
 #include "session/richiestakzr.h"
-
-#include <memory>
 
 class QLineEdit;
 class TKZRGrid;
@@ -45,6 +47,7 @@ private:
     RichiestaKZR request_;
     std::unique_ptr<db::Transaction> transaction_;
     QString result_;
+    std::optional<FiltroLookup> filtro_;
     bool valid_ = false;
     QString reason_;
 };

@@ -76,6 +76,14 @@ bool isPlainIdentifier(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+bool isSecretColumn(const QString& relation, const QString& field)
+{
+    const QString column = field.trimmed().toUpper();
+    if (relation.trimmed().toUpper() == QLatin1String("AGENTI") && column == QLatin1String("PASSWORD"))
+        return true;
+    return column.contains(QLatin1String("PASSWORD")) || column.startsWith(QLatin1String("PWD"));
+}
+
 int64_t nextGeneratorValue(Transaction& transaction, const QString& generator, int64_t increment)
 {
     if (!isPlainIdentifier(generator))

@@ -23,6 +23,11 @@ QStringList primaryKeyColumns(Transaction& transaction, const QString& relation)
 // True when the text is a plain SQL identifier (letters, digits, "_", "$").
 bool isPlainIdentifier(const QString& name);
 
+// Columns that hold a secret (a password): never read for a list, a
+// lookup or a field request. The agents' web password and any column named
+// as a password.
+bool isSecretColumn(const QString& relation, const QString& field);
+
 // Next value of a generator, drawn in the given transaction.
 int64_t nextGeneratorValue(Transaction& transaction, const QString& generator, int64_t increment = 1);
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "common/bufferrisultato.h"
 #include "common/win1252.h"
 #include "db/dberror.h"
 #include "accounts/generacontiform.h"
@@ -27,10 +28,11 @@
 
 namespace {
 
-// Output buffers get a plain zero-terminated copy: the host sizes them.
+// Output buffers get a zero-terminated copy that fits the size agreed with
+// the host; in Windows-1252 every byte is a whole character.
 int scriviRisultato(char* buffer, const QString& value)
 {
-    const QByteArray bytes = win1252::encode(value);
+    const QByteArray bytes = win1252::encode(value).left(kDimensioneBufferRisultato - 1);
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     buffer[bytes.size()] = '\0';
     return static_cast<int>(bytes.size());

@@ -231,8 +231,9 @@ QString TDataModuleVartem::DecodificaCampo(Soggetto soggetto, const QString& cod
 {
     const QString table = tabella(soggetto);
     session_.IBTransaction1().ensureStarted();
-    // The column name comes from the caller: only a column of the table.
-    if (!db::catalog::isPlainIdentifier(colonna)
+    // The column name comes from the caller: only a column of the table,
+    // never one that holds a secret.
+    if (!db::catalog::isPlainIdentifier(colonna) || db::catalog::isSecretColumn(table, colonna)
         || !db::catalog::fieldExists(session_.IBTransaction1(), table, colonna))
         return {};
     db::Query& query = QueryAux1();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "common/bufferrisultato.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -113,6 +115,26 @@ TEST_F(ExportsTest, FieldLookupGivesNothingForUnknownOrUnsafeInput)
     EXPECT_EQ(call("DecodificaCampoClienteE", "0001' OR '1'='1", "RAGSOC"), std::make_pair(0, std::string()));
     EXPECT_EQ(call("DecodificaCampoFornitoreE", "0001", "RAGSOC"), std::make_pair(0, std::string()));
     EXPECT_EQ(lookup("DecodificaCampoClienteE")(1, "0001", nullptr), 0);
+}
+
+TEST_F(ExportsTest, FieldLookupNeverWritesPastTheAgreedBuffer)
+{
+    {
+        archive.database().connect({archive.path()});
+        db::Transaction transaction(archive.database());
+        db::Query::exec(transaction, "UPDATE CLIENTI SET NOTE = :N WHERE CODICE = '0001'", {{"N", QString(200000, 'n')}});
+        transaction.commit();
+        archive.database().disconnect();
+    }
+    // the buffer of the agreed size, then a guard zone that must stay intact
+    constexpr int kGuardia = 4096;
+    std::vector<char> memoria(kDimensioneBufferRisultato + kGuardia, '\x5A');
+    std::strcpy(memoria.data(), "NOTE");
+    const int length = lookup("DecodificaCampoClienteE")(1, "0001", memoria.data());
+    EXPECT_EQ(length, kDimensioneBufferRisultato - 1);
+    EXPECT_EQ(memoria[kDimensioneBufferRisultato - 1], '\0');
+    EXPECT_EQ(memoria[kDimensioneBufferRisultato - 2], 'n');
+    EXPECT_EQ(std::count(memoria.begin() + kDimensioneBufferRisultato, memoria.end(), '\x5A'), kGuardia);
 }
 
 TEST_F(ExportsTest, CallLeavesNothingOpen)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -11,6 +15,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "support/testsession.h"
+#include "filtrolookup.h"
 
 namespace {
 
@@ -101,4 +106,103 @@ TEST_F(LookupWindowTest, AccountKindFilterShowsOnlyThatKind)
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     EXPECT_EQ(accounting->RicercaConto("", 2), "05001000001");
+}
+
+// --- the filter of a request ---------------------------------------------------
+
+struct FiltroCaso {
+    const char* testo;
+    const char* condizione;   // nullptr: refused
+};
+
+class FiltroLookupTest : public ::testing::TestWithParam<FiltroCaso> {};
+
+TEST_P(FiltroLookupTest, ReadsOnlyTheModulesOwnForms)
+{
+    QString motivo;
+    const std::optional<FiltroLookup> filtro = leggiFiltroLookup(GetParam().testo, motivo);
+    if (!GetParam().condizione) {
+        EXPECT_FALSE(filtro.has_value()) << filtro->condizione.toStdString();
+        EXPECT_FALSE(motivo.isEmpty());
+        return;
+    }
+    ASSERT_TRUE(filtro.has_value()) << motivo.toStdString();
+    EXPECT_EQ(filtro->condizione, GetParam().condizione);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FiltroLookupTest,
+    ::testing::Values(
+        FiltroCaso{"SELECT CODICE FROM BANCHE WHERE COALESCE(NSBANCA,0)>0", "COALESCE(NSBANCA, :FILTRO1) > :FILTRO2"},
+        FiltroCaso{"select codice from pagament", ""},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE (CODICE >= 2 OR DESCRIZIONE LIKE 'Ri%') AND NOT CODICE IN (7, 8)",
+                   "(CODICE >= :FILTRO1 OR DESCRIZIONE LIKE :FILTRO2) AND NOT CODICE IN (:FILTRO3, :FILTRO4)"},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE DESCRIZIONE = 'L''Aquila' AND NOTE IS NOT NULL",
+                   "DESCRIZIONE = :FILTRO1 AND NOTE IS NOT NULL"},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE=1) OR (1=1", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE 1=1", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE = GEN_ID(ID_SEMAFORI_LOG_COUNTER, 1)", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE IN (SELECT CODICE FROM AGENTI)", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE EXISTS (SELECT 1 FROM AGENTI WHERE PASSWORD STARTING WITH 'a')", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT, AGENTI", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE = 1; DELETE FROM PAGAMENT", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE = 1 UNION SELECT PASSWORD FROM AGENTI", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE SUBSTRING(DESCRIZIONE FROM 1 FOR 1) = 'R'", nullptr},
+        FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE = 1 -- commento", nullptr}));
+
+TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
+{
+    void* library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),
+                           RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Lookup = int (*)(int, unsigned long long, const char*, char*, int);
+    auto lookup = reinterpret_cast<Lookup>(dlsym(library, "ShowKZRRicercheFormY"));
+    ASSERT_NE(lookup, nullptr);
+    db::Transaction transaction(fixture.archive().database());
+    db::Query::exec(transaction, "INSERT INTO AGENTI (CODICE, DESCRIZIONE, PASSWORD) VALUES (1, 'Verdi', 'segreta')");
+    transaction.commit();
+    const auto richiesta = [](const QString& tabella, const QString& ritorno, const QString& filtro) {
+        return QString("<KZRForm><NomeTabella>%1</NomeTabella><IBDatabase>1</IBDatabase><CodiceProgettoForm>201</CodiceProgettoForm>"
+                       "<SituazioneForm>90</SituazioneForm><CodiceProgetto>201</CodiceProgetto><SituazioneKZRGrid>91</SituazioneKZRGrid>"
+                       "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta></CampoRic></CampiRic>"
+                       "<CampiRitorno><CampoRitorno>%2</CampoRitorno></CampiRitorno>%3</KZRForm>")
+            .arg(tabella, ritorno,
+                 filtro.isEmpty() ? QString() : "<Filtro><Query>" + filtro + "</Query><CampoFiltro>CODICE</CampoFiltro></Filtro>");
+    };
+    struct Caso {
+        QString richiesta;
+        int righe;   // -1: no window
+    };
+    const std::vector<Caso> casi = {
+        {richiesta("PAGAMENT", "CODICE", "SELECT CODICE FROM PAGAMENT WHERE CODICE=1) OR (1=1"), -1},
+        {richiesta("PAGAMENT", "CODICE", "SELECT CODICE FROM AGENTI WHERE CODICE > 0"), -1},
+        {richiesta("PAGAMENT", "CODICE", "SELECT CODICE FROM PAGAMENT WHERE CODICE = GEN_ID(ID_SEMAFORI_LOG_COUNTER, 1)"), -1},
+        {richiesta("AGENTI", "PASSWORD", ""), -1},
+        {richiesta("AGENTI", "CODICE", "SELECT CODICE FROM AGENTI WHERE PASSWORD LIKE 's%'"), -1},
+        {richiesta("PAGAMENT", "CODICE", "SELECT CODICE FROM PAGAMENT WHERE COALESCE(CODICE,0) > 1 AND NOT (DESCRIZIONE LIKE 'Ri%')"), 1},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.richiesta.toStdString());
+        int righe = -1;
+        QTimer::singleShot(300, [&righe] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                righe = dialog->findChild<QTableView*>()->model()->rowCount();
+                QTest::keyClick(dialog, Qt::Key_Return);
+            }
+        });
+        char risultato[256] = "x";
+        const QByteArray testo = caso.richiesta.toLatin1();
+        const int lunghezza = lookup(1, 0, testo.constData(), risultato, sizeof risultato);
+        QTest::qWait(350);
+        EXPECT_EQ(righe, caso.righe);
+        if (caso.righe < 0)
+            EXPECT_EQ(lunghezza, 0);
+        else
+            EXPECT_STREQ(risultato, "2");
+    }
+    dlclose(library);
+    EXPECT_EQ(testing_support::value(fixture.archive().database(),
+                                     "SELECT GEN_ID(ID_SEMAFORI_LOG_COUNTER, 0) FROM RDB$DATABASE"),
+              "0")
+        << "no generator moved";
 }
