@@ -1,6 +1,8 @@
 #include "accounting/registrazionejson.h"
 
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <map>
 
 #include <QJsonArray>
@@ -8,12 +10,19 @@
 #include <QJsonObject>
 
 #include "common/errors.h"
+#include "common/limitiarchivio.h"
 
 namespace {
 
-[[noreturn]] void invalid(int index, const QString& key, const QString& why)
+// Where a field stands: "Registrazione 3" or "Registrazione 3, movimento 2".
+[[noreturn]] void invalid(const QString& where, const QString& key, const QString& why)
 {
-    throw ErroreOperazione(QStringLiteral("Registrazione %1, campo %2: %3").arg(index).arg(key, why));
+    throw ErroreOperazione(QStringLiteral("%1, campo %2: %3").arg(where, key, why));
+}
+
+QString luogoRegistrazione(int index)
+{
+    return QStringLiteral("Registrazione %1").arg(index);
 }
 
 QString text(const QJsonValue& value)
@@ -24,32 +33,57 @@ QString text(const QJsonValue& value)
 }
 
 template <typename Record>
-using Setter = std::function<void(Record&, const QJsonValue&, int, const QString&)>;
+using Setter = std::function<void(Record&, const QJsonValue&, const QString&, const QString&)>;
 
 template <typename Record>
 Setter<Record> textField(QString Record::*member)
 {
-    return [member](Record& record, const QJsonValue& value, int, const QString&) { record.*member = text(value); };
+    return [member](Record& record, const QJsonValue& value, const QString&, const QString&) { record.*member = text(value); };
 }
 
+// Whole numbers fit their 32-bit column; amounts are finite and within what
+// the archive adds up exactly.
 template <typename Record, typename Number>
 Setter<Record> numberField(Number Record::*member)
 {
-    return [member](Record& record, const QJsonValue& value, int index, const QString& key) {
+    return [member](Record& record, const QJsonValue& value, const QString& where, const QString& key) {
         if (!value.isDouble())
-            invalid(index, key, QStringLiteral("deve essere un numero"));
-        record.*member = static_cast<Number>(value.toDouble());
+            invalid(where, key, QStringLiteral("deve essere un numero"));
+        const double number = value.toDouble();
+        if constexpr (std::is_integral_v<Number>) {
+            if (!limitiarchivio::interoAmmesso(number) || number < std::numeric_limits<Number>::min()
+                || number > std::numeric_limits<Number>::max())
+                invalid(where, key, QStringLiteral("deve essere un numero intero da %1 a %2")
+                                        .arg(std::numeric_limits<Number>::min())
+                                        .arg(std::numeric_limits<Number>::max()));
+        } else if (!limitiarchivio::importoAmmesso(number)) {
+            invalid(where, key, QStringLiteral("importo fuori dai limiti dell'archivio"));
+        }
+        record.*member = static_cast<Number>(number);
+    };
+}
+
+// A registration's own number leaves room for the numbers that follow it.
+template <typename Record>
+Setter<Record> registrationNumberField(int Record::*member)
+{
+    return [member](Record& record, const QJsonValue& value, const QString& where, const QString& key) {
+        constexpr double kMassimo = 999999999;
+        if (!value.isDouble() || !limitiarchivio::interoAmmesso(value.toDouble()) || value.toDouble() < 0
+            || value.toDouble() > kMassimo)
+            invalid(where, key, QStringLiteral("deve essere un numero intero da 0 a 999999999"));
+        record.*member = static_cast<int>(value.toDouble());
     };
 }
 
 template <typename Record>
 Setter<Record> dateField(QDate Record::*member)
 {
-    return [member](Record& record, const QJsonValue& value, int index, const QString& key) {
+    return [member](Record& record, const QJsonValue& value, const QString& where, const QString& key) {
         const QString textValue = value.toString();
         const QDate date = QDate::fromString(textValue, QStringLiteral("dd/MM/yyyy"));
         if (!textValue.isEmpty() && !date.isValid())
-            invalid(index, key, QStringLiteral("data non valida (gg/mm/aaaa)"));
+            invalid(where, key, QStringLiteral("data non valida (gg/mm/aaaa)"));
         record.*member = date;
     };
 }
@@ -58,7 +92,7 @@ const std::map<QString, Setter<TPNota>>& headerFields()
 {
     static const std::map<QString, Setter<TPNota>> fields = {
         {QStringLiteral("DATAREGISTRAZIONE"), dateField(&TPNota::DATAREGISTRAZIONE)},
-        {QStringLiteral("NREGISTRAZIONE"), numberField(&TPNota::NREGISTRAZIONE)},
+        {QStringLiteral("NREGISTRAZIONE"), registrationNumberField(&TPNota::NREGISTRAZIONE)},
         {QStringLiteral("ESERCIZIO"), textField(&TPNota::ESERCIZIO)},
         {QStringLiteral("CAUSALE"), textField(&TPNota::CAUSALE)},
         {QStringLiteral("DESCRIZIONESUPPLEMENTARE"), textField(&TPNota::DESCRIZIONESUPPLEMENTARE)},
@@ -79,10 +113,10 @@ const std::map<QString, Setter<TPNota>>& headerFields()
         {QStringLiteral("NRIGABOLLATO"), numberField(&TPNota::NRIGABOLLATO)},
         {QStringLiteral("CODICEINTERNO"), numberField(&TPNota::CODICEINTERNO)},
         {QStringLiteral("FLAGCLIFOR"),
-         [](TPNota& record, const QJsonValue& value, int index, const QString& key) {
+         [](TPNota& record, const QJsonValue& value, const QString& where, const QString& key) {
              const int flag = value.toInt(-1);
              if (flag < 0 || flag > 2)
-                 invalid(index, key, QStringLiteral("deve essere 0 (cliente), 1 (fornitore) o 2 (nessuno)"));
+                 invalid(where, key, QStringLiteral("deve essere 0 (cliente), 1 (fornitore) o 2 (nessuno)"));
              record.FLAGCLIFOR = static_cast<TipoSoggetto>(flag);
          }},
         {QStringLiteral("NUMEROPARTITA"), textField(&TPNota::NUMEROPARTITA)},
@@ -110,7 +144,7 @@ const std::map<QString, Setter<TPNotaMov>>& movementFields()
 }
 
 template <typename Record>
-void fill(Record& record, const QJsonObject& object, const std::map<QString, Setter<Record>>& fields, int index,
+void fill(Record& record, const QJsonObject& object, const std::map<QString, Setter<Record>>& fields, const QString& where,
           const QString& skip = {})
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -118,8 +152,8 @@ void fill(Record& record, const QJsonObject& object, const std::map<QString, Set
             continue;
         const auto field = fields.find(it.key());
         if (field == fields.end())
-            invalid(index, it.key(), QStringLiteral("campo sconosciuto"));
-        field->second(record, it.value(), index, it.key());
+            invalid(where, it.key(), QStringLiteral("campo sconosciuto"));
+        field->second(record, it.value(), where, it.key());
     }
 }
 
@@ -141,12 +175,21 @@ std::vector<TRegistrazione> leggiRegistrazioniJson(const QByteArray& json)
             throw ErroreOperazione(QStringLiteral("Registrazione %1: attesa una registrazione").arg(index));
         const QJsonObject object = value.toObject();
         TRegistrazione registration;
-        fill(registration.PNota, object, headerFields(), index, QStringLiteral("MOVIMENTI"));
+        fill(registration.PNota, object, headerFields(), luogoRegistrazione(index), QStringLiteral("MOVIMENTI"));
         if (!registration.PNota.DATAREGISTRAZIONE.isValid())
-            invalid(index, QStringLiteral("DATAREGISTRAZIONE"), QStringLiteral("obbligatoria"));
-        for (const QJsonValue& movementValue : object.value(QStringLiteral("MOVIMENTI")).toArray()) {
+            invalid(luogoRegistrazione(index), QStringLiteral("DATAREGISTRAZIONE"), QStringLiteral("obbligatoria"));
+        const QJsonValue movements = object.value(QStringLiteral("MOVIMENTI"));
+        if (!movements.isArray() || movements.toArray().isEmpty())
+            invalid(luogoRegistrazione(index), QStringLiteral("MOVIMENTI"), QStringLiteral("atteso un elenco di almeno un movimento"));
+        int movementIndex = 0;
+        for (const QJsonValue& movementValue : movements.toArray()) {
+            ++movementIndex;
+            if (!movementValue.isObject())
+                invalid(luogoRegistrazione(index), QStringLiteral("MOVIMENTI"),
+                        QStringLiteral("il movimento %1 non è un oggetto").arg(movementIndex));
             TPNotaMov movement;
-            fill(movement, movementValue.toObject(), movementFields(), index);
+            fill(movement, movementValue.toObject(), movementFields(),
+                 luogoRegistrazione(index) + QStringLiteral(", movimento %1").arg(movementIndex));
             registration.Movimenti.push_back(movement);
         }
         registrations.push_back(std::move(registration));

@@ -120,6 +120,13 @@ QString valoreMostrato(const Chiave& chiave, const QString& memorizzato)
 
 QString controllaValore(const Chiave& chiave, const QString& valore)
 {
+    // the settings table keeps at most this many characters of a value
+    constexpr int kLunghezzaMassima = 1024;
+    if (valore.size() > kLunghezzaMassima)
+        return QStringLiteral("Valore troppo lungo per %1: al massimo %2 caratteri (ne ha %3)")
+            .arg(chiave.nome)
+            .arg(kLunghezzaMassima)
+            .arg(valore.size());
     qint64 number = 0;
     switch (chiave.tipo) {
     case Tipo::Larghezza:

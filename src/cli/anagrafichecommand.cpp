@@ -1,5 +1,6 @@
 #include "cli/anagrafichecommand.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "common/errors.h"
@@ -33,6 +34,10 @@ bool parseSubject(const QString& text, TDataModuleVartem::Soggetto& soggetto)
 
 int withDataModule(const GlobalOptions& options, const std::function<int(TDataModuleVartem&)>& work)
 {
+    // only "archivio crea" makes archives: a local path must name one
+    const bool percorsoLocale = !options.archivio.isEmpty() && !options.archivio.contains(u':');
+    if (percorsoLocale && !QFileInfo::exists(options.archivio))
+        return fail(QStringLiteral("l'archivio %1 non esiste (per crearlo: vartem archivio crea %1)").arg(options.archivio));
     try {
         CallChain::Options chainOptions;
         chainOptions.archivio = options.archivio;
@@ -77,6 +82,9 @@ int runCampoCommand(const GlobalOptions& options, const QStringList& arguments)
     if (arguments.size() != 3 || !parseSubject(arguments[0], soggetto))
         return fail(QStringLiteral("uso: vartem campo cliente|fornitore CODICE COLONNA"));
     return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        if (!dataModule.ColonnaDecodificabile(soggetto, arguments[2]))
+            return fail(QStringLiteral("la colonna %1 non esiste nella tabella %2")
+                            .arg(arguments[2], TDataModuleVartem::tabella(soggetto)));
         QTextStream(stdout) << dataModule.DecodificaCampo(soggetto, arguments[1], arguments[2]) << Qt::endl;
         return 0;
     });

@@ -1,11 +1,14 @@
 #include "cli/contabilitacommand.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
 
+#include "accounting/controlloimportazione.h"
 #include "accounting/datamodulecontabf.h"
 #include "accounts/generaconti.h"
 #include "accounting/registrazionejson.h"
@@ -35,6 +38,9 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
         TDataModuleContabF accounting(dataModule.sessione());
         if (!accounting.connesso())
             return 1;
+        // the whole file is checked against the archive before anything is written
+        if (const std::optional<QString> difetto = controllaRegistrazioniDaImportare(registrations, accounting))
+            return fail(*difetto);
         db::Transaction transaction(dataModule.sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
         TScriviDBRegistrazione writer(transaction, accounting);
         QTextStream out(stdout);
@@ -75,7 +81,20 @@ int runSaldoCommand(const GlobalOptions& options, const QStringList& arguments)
 
 int runContiCommand(const GlobalOptions& options, const QStringList& arguments)
 {
-    const QString uso = QStringLiteral("uso: vartem conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3");
+    const QString uso = QStringLiteral("uso: vartem conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3\n"
+                                       "     vartem conti mastri clienti|fornitori");
+    const auto soggettoDi = [](const QString& testo) {
+        return testo == QLatin1String("clienti") ? TDataModuleVartem::Soggetto::Cliente : TDataModuleVartem::Soggetto::Fornitore;
+    };
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("mastri")
+        && (arguments[1] == QLatin1String("clienti") || arguments[1] == QLatin1String("fornitori"))) {
+        return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+            QTextStream out(stdout);
+            for (const TDataModuleVartem::MastroEConto& mastro : dataModule.MastriEConti(soggettoDi(arguments[1])))
+                out << mastro.codice << u'\t' << mastro.testo << Qt::endl;
+            return 0;
+        });
+    }
     QStringList rest = arguments;
     QString mastroEConto;
     qint64 opzione = -1;
@@ -97,6 +116,15 @@ int runContiCommand(const GlobalOptions& options, const QStringList& arguments)
     if (mastroEConto.isEmpty())
         return fail(QStringLiteral("Specificare un Mastro e Conto"));
     return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        // only the choices the window offers for that kind of subject
+        const std::vector<TDataModuleVartem::MastroEConto> mastri = dataModule.MastriEConti(soggettoDi(rest[1]));
+        if (std::none_of(mastri.begin(), mastri.end(), [&](const auto& m) { return m.codice == mastroEConto; })) {
+            QStringList codici;
+            for (const TDataModuleVartem::MastroEConto& mastro : mastri)
+                codici << mastro.codice;
+            return fail(QStringLiteral("Mastro e Conto %1 non previsto per i %2 (ammessi: %3)")
+                            .arg(mastroEConto.left(20), rest[1], codici.isEmpty() ? QStringLiteral("nessuno") : codici.join(QStringLiteral(", "))));
+        }
         TTabXForm& session = dataModule.sessione();
         GeneraConti genera(session.IBDatabase1(), session.messages());
         QTextStream err(stderr);

@@ -28,6 +28,8 @@ const char* const kHelp =
     "      crea un archivio (con --demo o una dimensione lo riempie con una ditta di prova)\n"
     "  conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3\n"
     "      crea i sottoconti dei clienti o fornitori (avanzamento su stderr, riepilogo su stdout)\n"
+    "  conti mastri clienti|fornitori\n"
+    "      elenca i Mastro e Conto ammessi (impostazioni Mastro1Cli..Mastro5Cli, Mastro1For..Mastro5For)\n"
     "  codice nuovo cliente|fornitore [--range K]\n"
     "      stampa il codice proposto per un nuovo cliente o fornitore\n"
     "  campo cliente|fornitore CODICE COLONNA\n"

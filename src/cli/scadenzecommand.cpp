@@ -5,6 +5,7 @@
 
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
+#include "common/limitiarchivio.h"
 #include "duedates/datamodulescadpagf.h"
 #include "masterdata/datamodulevartem.h"
 
@@ -18,7 +19,7 @@ bool parseAmount(QString text, double& value)
     text.replace(u',', u'.');
     bool ok = false;
     value = text.toDouble(&ok);
-    return ok;
+    return ok && limitiarchivio::importoAmmesso(value);
 }
 
 } // namespace
@@ -51,7 +52,7 @@ int runScadenzeCommand(const GlobalOptions& options, const QStringList& argument
         else
             ok = false;
         if (!ok)
-            return fail(QStringLiteral("valore non valido per %1: %2").arg(option, value));
+            return fail(QStringLiteral("valore non valido per %1: %2").arg(option, value.left(40)));
     }
     if (!haveTerms || !haveTotal || !haveVat || !haveDate)
         return fail(QString::fromLatin1(kUsage));
@@ -68,6 +69,11 @@ int runScadenzeCommand(const GlobalOptions& options, const QStringList& argument
         }
         ArrayOfScadenze schedule;
         dueDates.CalcolaScadenzeLight(terms, schedule, documentDate, total, vat, ownBank);
+        for (const TScadenza& instalment : schedule) {
+            if (!instalment.DATASCADENZA.isValid() || instalment.DATASCADENZA > limitiarchivio::ultimaData())
+                return fail(QStringLiteral("le scadenze cadrebbero oltre il %1, ultima data dell'archivio")
+                                .arg(limitiarchivio::ultimaData().toString(QStringLiteral("dd/MM/yyyy"))));
+        }
         QTextStream out(stdout);
         for (const TScadenza& instalment : schedule)
             out << instalment.NUMERORATA << u';' << instalment.DATASCADENZA.toString(QStringLiteral("dd/MM/yyyy")) << u';'

@@ -227,14 +227,19 @@ QString TDataModuleVartem::ValoreTag(const QString& testo, const QString& tag)
     return testo.mid(from - 1, count);
 }
 
-QString TDataModuleVartem::DecodificaCampo(Soggetto soggetto, const QString& codice, const QString& colonna)
+bool TDataModuleVartem::ColonnaDecodificabile(Soggetto soggetto, const QString& colonna)
 {
     const QString table = tabella(soggetto);
     session_.IBTransaction1().ensureStarted();
-    // The column name comes from the caller: only a column of the table,
-    // never one that holds a secret.
-    if (!db::catalog::isPlainIdentifier(colonna) || db::catalog::isSecretColumn(table, colonna)
-        || !db::catalog::fieldExists(session_.IBTransaction1(), table, colonna))
+    return db::catalog::isPlainIdentifier(colonna) && !db::catalog::isSecretColumn(table, colonna)
+        && db::catalog::fieldExists(session_.IBTransaction1(), table, colonna);
+}
+
+QString TDataModuleVartem::DecodificaCampo(Soggetto soggetto, const QString& codice, const QString& colonna)
+{
+    const QString table = tabella(soggetto);
+    // The column name comes from the caller.
+    if (!ColonnaDecodificabile(soggetto, colonna))
         return {};
     db::Query& query = QueryAux1();
     query.prepare(QStringLiteral("SELECT ") + colonna.toUpper() + QStringLiteral(" FROM ") + table +

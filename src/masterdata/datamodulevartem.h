@@ -82,6 +82,9 @@ public:
 
     // The value of one column of a customer or supplier, as text; empty for
     // an unknown code, or a column that the table does not have.
+    // Whether a field request may read that column: a column of the table
+    // that holds no secret.
+    bool ColonnaDecodificabile(Soggetto soggetto, const QString& colonna);
     QString DecodificaCampo(Soggetto soggetto, const QString& codice, const QString& colonna);
 
     // The "Mastro e Conto" choices of customers or suppliers ("Mastro1Cli"..

@@ -98,6 +98,8 @@ bool DatabaseLocator::ApriDatabaseDaIni(db::Database& database, const QString& f
         target = ConvertiPercorsoRete(folder, ini.value(kSection, kPercorsoNelServer));
     if (!target.stop)
         connected = ConnettiOCreaDatabase(database, target.folder + fileName, {}, secret, account, {});
+    if (inUso_)
+        return false;
     if (target.namedShare && !target.stop && !connected) {
         messages_.error(QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta "
                                        "rendendo impossibile l'attivazione del database"));
@@ -127,6 +129,7 @@ bool DatabaseLocator::ConnettiOCreaDatabase(db::Database& database, const QStrin
         return true;
     } catch (const db::DbError& error) {
         if (error.isFileInUse()) {
+            inUso_ = true;
             // Creating over a file that another program holds cannot work
             // and must not be tried: say what is wrong and how to fix it.
             messages_.error(QStringLiteral("L'archivio %1 è già aperto da un altro programma. Senza server Firebird "

@@ -51,7 +51,12 @@ public:
     // Splits a full path into its folder (with the separator) and file name.
     static std::pair<QString, QString> splitPath(const QString& path);
 
+    // The last attempt found the archive held by another program (and
+    // said so): there is nothing else to try.
+    bool archivioInUso() const { return inUso_; }
+
 private:
     MessageService& messages_;
+    bool inUso_ = false;
     Connector* connector_;
 };

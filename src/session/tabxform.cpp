@@ -205,7 +205,9 @@ void TTabXForm::ConnettiDatabase1(const QString& name)
     // Without a path there is no archive to open: never create one in
     // whatever folder the program happens to run from.
     if (path.trimmed().isEmpty() || !locator.ApriDatabaseDaIni(*archive_, folder, file)) {
-        messages_->error(QStringLiteral("Errore apertura archivio"));
+        // an archive held by another program has had its one clear message
+        if (!locator.archivioInUso())
+            messages_->error(QStringLiteral("Errore apertura archivio"));
         return;
     }
     archiveTransaction_->start();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,6 +29,8 @@ protected:
         db::Query::exec(transaction, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi S.r.l.')");
         db::Query::exec(transaction, "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('0009', 'Bianchi')");
         db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'InizioRangeClienti1', 'X')");
+        db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'Mastro1Cli', '05001')");
+        db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'Mastro1For', '06001')");
         db::Query::exec(transaction, "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, DECORRENZA, NUMERORATE, DIFFGGRATA1DADECORR, "
                                      "INTERVALLOMESITRARATE, IVASUPRIMARATA) VALUES (3, 'Ri.Ba.', 1, 3, 30, 1, 1)");
         transaction.commit();
@@ -55,7 +58,7 @@ TEST_F(CliTest, ProposesCodesAndReadsFields)
     EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "cliente"}).out, "0002\n");
     EXPECT_EQ(vartem(on + QStringList{"codice", "nuovo", "fornitore"}).out, "0010\n");
     EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "RAGSOC"}).out, "Rossi S.r.l.\n");
-    EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "RAGSOC;DROP"}).out, "\n");
+    EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "RAGSOC;DROP"}).status, 1);
 
     const Outcome conversion = vartem(on + QStringList{"codice", "nuovo", "cliente", "--range", "1"});
     EXPECT_EQ(conversion.status, 1);
@@ -66,8 +69,13 @@ TEST_F(CliTest, ReportsAnArchiveThatCannotBeOpened)
 {
     const Outcome run = vartem({"--archivio", host.filePath("manca/archivio.fdb"), "campo", "cliente", "0001", "RAGSOC"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains("Errore apertura archivio")) << run.err.toStdString();
+    EXPECT_EQ(run.err, "Errore: l'archivio " + host.filePath("manca/archivio.fdb") + " non esiste (per crearlo: vartem archivio crea "
+                           + host.filePath("manca/archivio.fdb") + ")\n");
     EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(QFile::exists(host.filePath("manca/archivio.fdb")));
+    const Outcome missing = vartem({"--archivio", host.filePath("nuovo.fdb"), "saldo", "05001000001"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(QFile::exists(host.filePath("nuovo.fdb"))) << "only archivio crea makes archives";
     EXPECT_EQ(vartem({"--help"}).status, 0);
     EXPECT_EQ(vartem({"sconosciuto"}).status, 2);
 }
@@ -120,4 +128,134 @@ TEST_F(CliTest, GeneratesSubAccountsInABatch)
     EXPECT_TRUE(none.err.contains("Nessun cliente trovato")) << none.err.toStdString();
     EXPECT_EQ(vartem(on + QStringList{"conti", "genera", "fornitori", "--opzione", "0"}).err,
               "Errore: Specificare un Mastro e Conto\n");
+}
+
+TEST_F(CliTest, RefusesMasterAccountsTheWindowDoesNotOffer)
+{
+    const QStringList on{"--archivio", archive.path()};
+    EXPECT_EQ(vartem(on + QStringList{"conti", "mastri", "clienti"}).out, "05001\t05001\n");
+    const QString lungo(5000, '7');
+    struct Caso {
+        const char* soggetti;
+        QString mastro;
+    };
+    for (const Caso& caso : {Caso{"clienti", "99999"}, Caso{"clienti", "0"}, Caso{"clienti", "x';--"}, Caso{"clienti", lungo},
+                             Caso{"fornitori", "05001"}}) {
+        SCOPED_TRACE(caso.mastro.left(10).toStdString());
+        const Outcome run = vartem(on + QStringList{"conti", "genera", caso.soggetti, "--mastro-conto", caso.mastro, "--opzione", "0"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.startsWith("Errore: Mastro e Conto " + caso.mastro.left(20) + " non previsto per i ")) << run.err.toStdString();
+        EXPECT_EQ(vartem(on + QStringList{"campo", "cliente", "0001", "CONTO"}).out, "\n") << "nothing rewritten";
+    }
+}
+
+TEST_F(CliTest, ClearAnswersOnColumnsSettingsAndSchedules)
+{
+    const QStringList on{"--archivio", archive.path()};
+    const Outcome column = vartem(on + QStringList{"campo", "cliente", "0001", "NESSUNA"});
+    EXPECT_EQ(column.status, 1);
+    EXPECT_EQ(column.err, "Errore: la colonna NESSUNA non esiste nella tabella CLIENTI\n");
+    const Outcome setting = vartem(on + QStringList{"impostazioni", "imposta", "NomeRangeFornitori1", QString(1500, 'a')});
+    EXPECT_EQ(setting.status, 1);
+    EXPECT_EQ(setting.err, "Errore: Valore troppo lungo per NomeRangeFornitori1: al massimo 1024 caratteri (ne ha 1500)\n");
+
+    const QStringList schedule = on + QStringList{"scadenze", "calcola", "--pagamento", "3"};
+    struct Caso {
+        QString totale;
+        QString data;
+        QString errore;
+    };
+    for (const Caso& caso : {Caso{"nan", "31/01/2026", "valore non valido per --totale: nan"},
+                             Caso{"inf", "31/01/2026", "valore non valido per --totale: inf"},
+                             Caso{"1e308", "31/01/2026", "valore non valido per --totale: 1e308"},
+                             Caso{"100", "15/12/9999", "le scadenze cadrebbero oltre il 31/12/9999, ultima data dell'archivio"}}) {
+        const Outcome run = vartem(schedule + QStringList{"--totale", caso.totale, "--iva", "0", "--data-documento", caso.data});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Errore: " + caso.errore + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(CliTest, ImportRefusesWhatNoBookkeeperCouldWriteAndWritesNothing)
+{
+    {
+        archive.database().connect({archive.path()});
+        db::Transaction transaction(archive.database());
+        db::Query::exec(transaction, "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')");
+        db::Query::exec(transaction, "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('25001000001', 3, 'Vendite')");
+        db::Query::exec(transaction, "INSERT INTO CAUSALI (CODICE, DESCRIZIONE) VALUES (1, 'Fattura')");
+        transaction.commit();
+        archive.database().disconnect();
+    }
+    const QString dare = R"({"CONTO": "05001000001", "DAREAVERE": "D", "IMPORTOTOTALE": 100})";
+    const QString avere = R"({"CONTO": "25001000001", "DAREAVERE": "A", "IMPORTOTOTALE": 100})";
+    const auto registrazione = [&](const QString& testata, const QString& movimenti) {
+        return QString(R"({"DATAREGISTRAZIONE": "10/03/2026", "CAUSALE": "1"%1, "MOVIMENTI": %2})").arg(testata, movimenti);
+    };
+    const QString buona = registrazione("", "[" + dare + ", " + avere + "]");
+    struct Caso {
+        QString json;
+        QString errore;
+    };
+    const std::vector<Caso> casi = {
+        {"[" + registrazione("", QString("[%1, %2]").arg(QString(dare).replace("100", "1e308"), avere)) + "]",
+         "Registrazione 1, movimento 1, campo IMPORTOTOTALE: importo fuori dai limiti dell'archivio"},
+        {"[" + registrazione(R"(, "CAMBIO": 1e400)", "[" + dare + ", " + avere + "]") + "]", "File JSON non valido"},
+        {"[" + registrazione(R"(, "CAMBIO": 1e300)", "[" + dare + ", " + avere + "]") + "]",
+         "Registrazione 1, campo CAMBIO: importo fuori dai limiti dell'archivio"},
+        {"[" + registrazione(R"(, "NREGISTRAZIONE": 1e308)", "[" + dare + ", " + avere + "]") + "]",
+         "Registrazione 1, campo NREGISTRAZIONE: deve essere un numero intero da 0 a 999999999"},
+        {"[" + registrazione(R"(, "NREGISTRAZIONE": 2147483647)", "[" + dare + ", " + avere + "]") + "]",
+         "Registrazione 1, campo NREGISTRAZIONE: deve essere un numero intero da 0 a 999999999"},
+        {"[" + registrazione(R"(, "PAGAMENTO": 2.5)", "[" + dare + ", " + avere + "]") + "]",
+         "Registrazione 1, campo PAGAMENTO: deve essere un numero intero"},
+        {"[" + registrazione(R"(, "NREGISTRAZIONE": 7)", "[" + dare + ", " + avere + "]") + ", "
+             + registrazione(R"(, "NREGISTRAZIONE": 7)", "[" + dare + ", " + avere + "]") + "]",
+         "Registrazione 2, campo NREGISTRAZIONE: il numero 7 è già usato il 10/03/2026"},
+        {"[" + registrazione("", "[]") + "]", "Registrazione 1, campo MOVIMENTI: atteso un elenco di almeno un movimento"},
+        {"[" + registrazione("", "{}") + "]", "Registrazione 1, campo MOVIMENTI: atteso un elenco di almeno un movimento"},
+        {"[" + registrazione("", "[3]") + "]", "Registrazione 1, campo MOVIMENTI: il movimento 1 non è un oggetto"},
+        {"[" + buona + ", " + registrazione("", "[" + dare + ", " + QString(avere).replace("100", "1") + "]") + "]",
+         "Registrazione 2: dare e avere non quadrano, mancano 99,00 in avere"},
+        {"[" + registrazione("", "[" + QString(dare).replace("05001000001", "99999000001") + ", " + avere + "]") + "]",
+         "Registrazione 1, movimento 1, campo CONTO: conto 99999000001 inesistente nel piano dei conti"},
+        {"[" + QString(buona).replace(R"("CAUSALE": "1")", R"("CAUSALE": "77")") + "]",
+         "Registrazione 1, campo CAUSALE: causale 77 inesistente"},
+    };
+    QTemporaryDir files;
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.errore.toStdString());
+        const QString json = files.filePath("reg.json");
+        QFile file(json);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(caso.json.toUtf8());
+        file.close();
+        const Outcome run = vartem({"--archivio", archive.path(), "registrazioni", "importa", json});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.startsWith("Errore: " + caso.errore)) << run.err.toStdString();
+        EXPECT_EQ(run.out, "");
+        archive.database().connect({archive.path()});
+        EXPECT_EQ(testing_support::value(archive.database(), "SELECT COUNT(*) FROM PNOTA"), "0");
+        archive.database().disconnect();
+    }
+    // the same file, right: written
+    const QString json = files.filePath("buona.json");
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("[" + buona + "]").toUtf8());
+    file.close();
+    const Outcome run = vartem({"--archivio", archive.path(), "registrazioni", "importa", json});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("NREGISTRAZIONE=1")) << run.out.toStdString();
+}
+
+TEST_F(CliTest, ArchiveHeldByAnotherProgramGetsOneClearMessage)
+{
+    archive.database().connect({archive.path()});
+    const Outcome run = vartem({"--archivio", archive.path(), "campo", "cliente", "0001", "RAGSOC"});
+    archive.database().disconnect();
+    EXPECT_EQ(run.status, 1);
+    const QStringList righe = run.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(righe[0].startsWith("Errore: L'archivio " + archive.path() + " è già aperto da un altro programma."));
 }
