@@ -43,7 +43,7 @@ void LauncherWindow::itemActivated(QListWidgetItem* item)
     const VartemLibrary::Function* function = VartemLibrary::find(name);
     QString code;
     QString column;
-    if (function->kind != VartemLibrary::Kind::Modeless) {
+    if (function->kind == VartemLibrary::Kind::ModalCode || function->kind == VartemLibrary::Kind::FieldLookup) {
         bool ok = false;
         code = QInputDialog::getText(this, item->text(), QStringLiteral("Codice:"), QLineEdit::Normal, {}, &ok);
         if (!ok)
@@ -72,6 +72,8 @@ QString LauncherWindow::apri(const QString& name, const QString& code, const QSt
         return {};
     case VartemLibrary::Kind::ModalCode:
         return library_.callModalCode(name, user_, code);
+    case VartemLibrary::Kind::ModalSearch:
+        return library_.callModalCode(name, user_, {});
     case VartemLibrary::Kind::FieldLookup:
         return library_.callFieldLookup(name, user_, code, column);
     }

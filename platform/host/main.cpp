@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "common/traduzioniqt.h"
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
 #include "hostinstaller.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     TerminazioneOrdinata::bloccaSegnali();
     ApplicazioneOspite app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vartem-host"));
+    installaTraduzioniQt();
     const TerminazioneOrdinata terminazione;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Programma ospite del modulo clienti e fornitori"));

@@ -6,7 +6,9 @@
 // The module's library, loaded by absolute path and called by name.
 class VartemLibrary {
 public:
-    enum class Kind { Modeless, ModalCode, FieldLookup };
+    // ModalCode takes a code and gives one back; ModalSearch only gives one
+    // back (its buffer is output only).
+    enum class Kind { Modeless, ModalCode, ModalSearch, FieldLookup };
 
     struct Function {
         const char* name;

@@ -28,6 +28,7 @@ bool isSelect(const QString& sql)
 
 LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* parent)
     : QDialog(parent)
+    , EtichettaRicerca(new QLabel(this))
     , EditRicerca(new QLineEdit(this))
     , Griglia(new TKZRGrid(this))
     , session_(session)
@@ -35,7 +36,7 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
 {
     setWindowTitle(QStringLiteral("Ricerca - ") + request_.nomeTabella + session.captionSuffix());
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Cerca (colonna selezionata, Invio per scegliere, Esc per uscire):"), this));
+    layout->addWidget(EtichettaRicerca);
     layout->addWidget(EditRicerca);
     layout->addWidget(Griglia);
     connect(EditRicerca, &QLineEdit::textChanged, this, &LookupWindow::carica);
@@ -107,17 +108,41 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
     Griglia->SorgenteDati(*transaction_);
     Griglia->PrimaDiAprire = [this] { preparaIstruzione(); };
     carica();
-    int focus = 0;
-    for (size_t i = 0; i < request_.campiRicerca.size(); ++i) {
-        if (request_.campiRicerca[i].first.compare(request_.focusIniziale, Qt::CaseInsensitive) == 0)
-            focus = static_cast<int>(i);
-    }
-    Griglia->setCurrentIndex(Griglia->modello().index(0, focus));
+    Griglia->setCurrentIndex(Griglia->modello().index(0, colonnaIniziale()));
+    connect(Griglia->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, &LookupWindow::mostraColonnaRicerca);
+    mostraColonnaRicerca();
     posiziona();
     EditRicerca->setFocus();
 }
 
 LookupWindow::~LookupWindow() = default;
+
+int LookupWindow::colonnaIniziale() const
+{
+    // the column the request names, else its first description: typing
+    // then finds names without a click on a cell first
+    int descrizione = -1;
+    for (size_t i = 0; i < request_.campiRicerca.size(); ++i) {
+        const QString& nome = request_.campiRicerca[i].first;
+        if (!request_.focusIniziale.isEmpty() && nome.compare(request_.focusIniziale, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+        if (descrizione < 0 && nome.contains(QLatin1String("DESCRIZIONE"), Qt::CaseInsensitive))
+            descrizione = static_cast<int>(i);
+    }
+    return std::max(descrizione, 0);
+}
+
+void LookupWindow::mostraColonnaRicerca()
+{
+    const QString colonna = colonnaRicerca();
+    QString didascalia = colonna;
+    for (const auto& [nome, etichetta] : request_.campiRicerca)
+        if (nome.compare(colonna, Qt::CaseInsensitive) == 0 && !etichetta.isEmpty())
+            didascalia = etichetta;
+    EtichettaRicerca->setText(QStringLiteral("Cerca in \u00AB%1\u00BB (clic su una colonna per cambiarla, Invio per scegliere, "
+                                             "Esc per uscire):")
+                                  .arg(didascalia));
+}
 
 bool LookupWindow::valida(QString& motivo) const
 {

@@ -8,6 +8,7 @@
 #include "filtrolookup.h"
 #include "session/richiestakzr.h"
 
+class QLabel;
 class QLineEdit;
 class TKZRGrid;
 class TTabXForm;
@@ -26,6 +27,7 @@ public:
     bool valida(QString& motivo) const;
     QString risultato() const { return result_; }
 
+    QLabel* EtichettaRicerca;   // which column the typing searches
     QLineEdit* EditRicerca;
     TKZRGrid* Griglia;
 
@@ -40,6 +42,8 @@ private:
     void salvaAspetto();
     void preparaIstruzione();
     QString colonnaRicerca() const;
+    int colonnaIniziale() const;
+    void mostraColonnaRicerca();
     QStringList colonne() const;
     QString valoreRitorno(int riga, const QString& colonna) const;
 

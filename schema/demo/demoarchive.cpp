@@ -302,9 +302,10 @@ private:
             const QString bban = cin + bank.abi + bank.cab + account;
             exec(QStringLiteral("INSERT INTO BANCHE (CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, "
                                 "CODICECIN, NSNUMCONTOCORRENTE, CODICEIBAN, CODICESIA, CONTO, NSBANCA, EMISSIONERIBA, "
-                                "CRITERI_CONTAB_SCAD_RIBA) VALUES (:C, :D, :ABI, :CAB, :AG, :CIN, :CC, :IBAN, :SIA, "
-                                ":CONTO, :NS, :EM, :CRIT)"),
-                 {{"C", int64_t(bank.code)}, {"D", QString::fromUtf8(bank.name)}, {"ABI", QString::fromLatin1(bank.abi)},
+                                "CRITERI_CONTAB_SCAD_RIBA, DESCRIZIONEESTESA) VALUES (:C, :D, :ABI, :CAB, :AG, :CIN, :CC, :IBAN, :SIA, "
+                                ":CONTO, :NS, :EM, :CRIT, :ESTESA)"),
+                 {{"C", int64_t(bank.code)}, {"D", QString::fromUtf8(bank.name)},
+                  {"ESTESA", QString::fromUtf8(bank.name) + QStringLiteral(" - ") + QString::fromLatin1(bank.agency)}, {"ABI", QString::fromLatin1(bank.abi)},
                   {"CAB", QString::fromLatin1(bank.cab)}, {"AG", QString::fromLatin1(bank.agency)},
                   {"CIN", bank.own ? db::ParamValue(cin) : db::nullValue()},
                   {"CC", bank.own ? db::ParamValue(account) : db::nullValue()},

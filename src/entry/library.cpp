@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "common/traduzioniqt.h"
 #include "entry/callchain.h"
 #include "framework/qtmessageservice.h"
 #include "session/consolemessageservice.h"
@@ -18,6 +19,7 @@ void applicazionePerLeFinestre()
     static char nome[] = "vartem";
     static char* argv[] = {nome, nullptr};
     new QApplication(argc, argv);
+    installaTraduzioniQt();
 }
 
 } // namespace

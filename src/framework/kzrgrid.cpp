@@ -1,7 +1,10 @@
 #include "framework/kzrgrid.h"
 
+#include <QFontMetrics>
+
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +16,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "framework/azioneprotetta.h"
+#include "framework/didascaliecolonne.h"
 #include "framework/modellogriglia.h"
 #include "framework/pkzrgridform.h"
 #include "framework/rkzrgridform.h"
@@ -27,14 +31,17 @@ const QString kRifiutoNonIndicizzato = QStringLiteral(
     "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di grandi dimensioni");
 const QColor kColoriOrdinamentoSeguenti[] = {QColor(0xFF, 0x80, 0x00), QColor(0x80, 0x00, 0x80)};
 
-int larghezzaPredefinita(const db::ColumnInfo& colonna)
+// Wide enough for the caption and for the column's typical values.
+int larghezzaPredefinita(const db::ColumnInfo& colonna, const QString& intestazione, const QFontMetrics& metriche)
 {
     int caratteri = colonna.size;
     if (colonna.isNumeric())
         caratteri = 12;
     else if (colonna.isTemporal())
         caratteri = 11;
-    return std::clamp(caratteri * 8, 48, 320);
+    const int perValori = std::clamp(caratteri * metriche.averageCharWidth(), 48, 320);
+    const int perIntestazione = metriche.horizontalAdvance(intestazione) + 2 * metriche.averageCharWidth() + 12;
+    return std::max(perValori, perIntestazione);
 }
 
 } // namespace
@@ -229,9 +236,9 @@ void TKZRGrid::applicaPredefinito()
         if (visivo != logico)
             header->moveSection(visivo, logico);
         StatoColonna& stato = stati_[static_cast<size_t>(logico)];
-        stato.intestazione = IntestazioniPredefinite.value(colonne[static_cast<size_t>(logico)].name,
-                                                          colonne[static_cast<size_t>(logico)].name);
-        stato.larghezza = larghezzaPredefinita(colonne[static_cast<size_t>(logico)]);
+        const db::ColumnInfo& colonna = colonne[static_cast<size_t>(logico)];
+        stato.intestazione = IntestazioniPredefinite.value(colonna.name, didascaliaColonna(colonna.name));
+        stato.larghezza = larghezzaPredefinita(colonna, stato.intestazione, header->fontMetrics());
         model_->impostaIntestazione(logico, stato.intestazione);
         model_->impostaColore(logico, QColor());
         setColumnHidden(logico, false);

@@ -87,6 +87,8 @@ const char* const kColonneConsultazione[][2] = {
     {"CLASSIFICAZIONE5", "Classificazione5"}, {"ABILITATOPROFORMA", "Agente abilitato a proforma"},
 };
 
+const QStringList kColonneSiNo{QStringLiteral("BLOCCO"), QStringLiteral("ABILITATOPROFORMA")};
+
 } // namespace
 
 TAgentiForm::TAgentiForm(TDataModuleVartem& dataModule, QWidget* parent)
@@ -267,9 +269,19 @@ QWidget* TAgentiForm::creaConsultazione()
     auto* frame = new QWidget(this);
     auto* form = new QFormLayout(frame);
     for (const auto& [colonna, etichetta] : kColonneConsultazione) {
+        const QString nome = QString::fromLatin1(colonna);
+        if (kColonneSiNo.contains(nome)) {
+            // a flag reads as a check box, which the view does not let change
+            auto* casella = new QCheckBox(QString::fromUtf8(etichetta), frame);
+            casella->setAttribute(Qt::WA_TransparentForMouseEvents);
+            casella->setFocusPolicy(Qt::NoFocus);
+            ConsultazioneSiNo.insert(nome, casella);
+            form->addRow(QString(), casella);
+            continue;
+        }
         auto* edit = new QLineEdit(frame);
         edit->setReadOnly(true);
-        Consultazione.insert(QString::fromLatin1(colonna), edit);
+        Consultazione.insert(nome, edit);
         form->addRow(QString::fromUtf8(etichetta), edit);
     }
     if (magMultipli_)
@@ -495,6 +507,10 @@ void TAgentiForm::rigaCambiata()
         if (colonna.startsWith(QLatin1String("ZONA")) && !testo.isEmpty())
             testo = descrizioniZone_.value(testo.toInt());
         it.value()->setText(testo);
+    }
+    for (auto it = ConsultazioneSiNo.begin(); it != ConsultazioneSiNo.end(); ++it) {
+        const int indice = modello.colonna(it.key());
+        it.value()->setChecked(indice >= 0 && riga >= 0 && modello.testo(riga, indice).trimmed() == QLatin1String("1"));
     }
     const int agente = riga >= 0 ? valoreCorrente(QStringLiteral("CODICE")).toInt() : 0;
     // the list never holds the password: only whether one is set is asked

@@ -45,6 +45,7 @@ public:
 
     // Consultation frame: one read-only field per column, by column name.
     QHash<QString, QLineEdit*> Consultazione;
+    QHash<QString, QCheckBox*> ConsultazioneSiNo;   // flags of the view
     QLineEdit* ConsultazioneMagazzini;
 
     // B2B customers of the agent (customer-specific variant).

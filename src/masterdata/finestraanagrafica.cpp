@@ -158,7 +158,7 @@ void TFinestraAnagrafica::costruisci()
     Griglia->SorgenteDati(session.IBTransaction1());
     Griglia->TabellaPiccola = true;
     Griglia->BinDir = session.GetV(QStringLiteral("BinDir"));
-    Griglia->NomeDitta = session.captionSuffix();
+    Griglia->NomeDitta = session.ditta();
     Griglia->PrimaDiAprire = [this] {
         if (!ricercaGrigliaInCorso_)
             preparaLista();

@@ -463,6 +463,8 @@ TEST(JournalServerTest, TwoWritersOnTheSameDayGetDistinctNumbers)
     {
         db::Database database;
         schema::createArchive(database, name);
+        testing_support::exec(database, "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('01001000001', 3, 'Cassa')");
+        testing_support::exec(database, "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('02001000001', 3, 'Banca')");
     }
     QTemporaryDir host;
     testing_support::installTestUserDatabase(host.path());
@@ -474,7 +476,8 @@ TEST(JournalServerTest, TwoWritersOnTheSameDayGetDistinctNumbers)
         QByteArray text = "[";
         for (int i = 0; i < 40; ++i)
             text += QByteArray(i ? "," : "") + R"({"DATAREGISTRAZIONE":"15/06/2026","DESCRIZIONESUPPLEMENTARE":"prova",
-                "MOVIMENTI":[{"CONTO":"01","DAREAVERE":"D","IMPORTOTOTALE":1},{"CONTO":"02","DAREAVERE":"A","IMPORTOTOTALE":1}]})";
+                "MOVIMENTI":[{"CONTO":"01001000001","DAREAVERE":"D","IMPORTOTOTALE":1},
+                {"CONTO":"02001000001","DAREAVERE":"A","IMPORTOTOTALE":1}]})";
         file.write(text + "]");
     }
     auto start = [&](QProcess& process) {

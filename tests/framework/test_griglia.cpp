@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "common/traduzioniqt.h"
+#include "framework/didascaliecolonne.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -302,7 +304,7 @@ TEST_F(GrigliaTest, SearchDialogFiltersWithBoundTextAndF6RestoresTheList)
     g->setCurrentIndex(g->modello().index(0, 1));
     {
         TRKZRGridForm dialogo(*g, 1);
-        EXPECT_EQ(dialogo.windowTitle(), "Ricerca su RAGSOC");
+        EXPECT_EQ(dialogo.windowTitle(), "Ricerca su Ragione sociale");
         dialogo.EditRicerca->setText("rossi 1'");
         dialogo.TipoContiene->setChecked(true);
         dialogo.CheckUpper->setChecked(true);
@@ -477,7 +479,7 @@ TEST_F(GrigliaTest, CustomisationEditsCopiesAndResetsTheLayout)
         messages.answerInput(QString("2"));
         form.acquisisciAspettoDa();
         EXPECT_EQ(form.Tabella->item(0, TPKZRGridForm::ColLarghezza)->data(Qt::EditRole).toInt(), 123);
-        EXPECT_EQ(form.Tabella->item(1, TPKZRGridForm::ColIntestazione)->text(), "RAGSOC");
+        EXPECT_EQ(form.Tabella->item(1, TPKZRGridForm::ColIntestazione)->text(), "Ragione sociale");
 
         messages.answerNo();   // Cancel keeps everything
         form.aspettoBase();
@@ -544,4 +546,20 @@ TEST_F(GrigliaTest, WindowsReadByKeyMatchThePlainStatement)
         EXPECT_EQ(letti, attesi) << ordine.toStdString();
         EXPECT_EQ(modello.trova(0, QString("0200")), attesi.indexOf("0200")) << ordine.toStdString();
     }
+}
+
+TEST(TraduzioniQt, QtDialogsSpeakItalian)
+{
+    ASSERT_TRUE(installaTraduzioniQt());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Cerca in:");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
+}
+
+TEST(DidascalieColonne, ItalianCaptionsForTheModulesColumns)
+{
+    EXPECT_EQ(didascaliaColonna("RAGSOC"), "Ragione sociale");
+    EXPECT_EQ(didascaliaColonna("NATURAGIURIDICA"), "Nat. giur.");
+    EXPECT_EQ(didascaliaColonna("DESCRIZIONESINTETICA"), "Descrizione sintetica");
+    EXPECT_EQ(didascaliaColonna("CODICEBANCAABI"), "ABI");
+    EXPECT_EQ(didascaliaColonna("CAMPONUOVO"), "CAMPONUOVO");
 }

@@ -289,3 +289,27 @@ TEST_F(AgentiFormTest, LinkedWarehousesAreRewritten)
     ASSERT_TRUE(form.conferma());
     EXPECT_EQ(TAgentiAgeMagForm::elenco(fixture.session(), 1), "Ancona");
 }
+
+TEST_F(AgentiFormTest, FlagsReadAsCheckBoxesAndTheListSpeaksItalian)
+{
+    exec("INSERT INTO AGENTI (CODICE, DESCRIZIONE, BLOCCO) VALUES (1, 'Verdi', 1)");
+    exec("INSERT INTO AGENTI (CODICE, DESCRIZIONE, BLOCCO) VALUES (2, 'Neri', 0)");
+    fixture.session().IBTransaction1().restart();
+    auto form = open();
+    ASSERT_TRUE(form->Griglia->posiziona("CODICE", 1));
+    form->Griglia->setFocus();
+    QCheckBox* blocco = form->ConsultazioneSiNo.value("BLOCCO");
+    ASSERT_NE(blocco, nullptr);
+    EXPECT_TRUE(blocco->isChecked());
+    EXPECT_EQ(form->Consultazione.value("BLOCCO"), nullptr) << "no 0/1 text for a flag";
+    ASSERT_TRUE(form->Griglia->posiziona("CODICE", 2));
+    EXPECT_FALSE(blocco->isChecked());
+    const QAbstractItemModel& modello = *form->Griglia->model();
+    QStringList intestazioni;
+    for (int c = 0; c < modello.columnCount(); ++c)
+        intestazioni << modello.headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(intestazioni.contains("Codice"));
+    EXPECT_TRUE(intestazioni.contains("Descrizione"));
+    for (const QString& intestazione : intestazioni)
+        EXPECT_NE(intestazione, intestazione.toUpper()) << "raw column name " << intestazione.toStdString();
+}

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
@@ -205,4 +206,19 @@ TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
                                      "SELECT GEN_ID(ID_SEMAFORI_LOG_COUNTER, 0) FROM RDB$DATABASE"),
               "0")
         << "no generator moved";
+}
+
+TEST_F(LookupWindowTest, TypingSearchesTheDescriptionFirstAndSaysWhichColumn)
+{
+    QString etichetta;
+    int righe = -1;
+    onLookupWindow([&](QDialog& dialog) {
+        etichetta = dialog.findChild<QLabel*>()->text();
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(), "bon");
+        righe = dialog.findChild<QTableView*>()->model()->rowCount();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(accounting->RicercaPagamento(""), "2");
+    EXPECT_EQ(righe, 1);
+    EXPECT_TRUE(etichetta.startsWith("Cerca in «Descrizione»")) << etichetta.toStdString();
 }

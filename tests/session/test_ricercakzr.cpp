@@ -38,7 +38,7 @@ TEST(RichiestaKZRTest, WritesTheElementsInTheirOrder)
               "<KZRForm><NomeTabella>PAGAMENT</NomeTabella><IBDatabase>1</IBDatabase><CodiceProgettoForm>519</CodiceProgettoForm>"
               "<SituazioneForm>5</SituazioneForm><CodiceProgetto>519</CodiceProgetto><SituazioneKZRGrid>6</SituazioneKZRGrid>"
               "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta></CampoRic><CampoRic><Nome>DESCRIZIONE</Nome>"
-              "<Etichetta>Descrizione</Etichetta></CampoRic></CampiRic><FocusIniziale>CODICE</FocusIniziale><CampiRitorno>"
+              "<Etichetta>Descrizione</Etichetta></CampoRic></CampiRic><FocusIniziale>DESCRIZIONE</FocusIniziale><CampiRitorno>"
               "<CampoRitorno>CODICE</CampoRitorno></CampiRitorno><PosizionaCampo><Campo><NomeCampo>CODICE</NomeCampo>"
               "<ValoreCampo>3</ValoreCampo></Campo></PosizionaCampo></KZRForm>");
 
