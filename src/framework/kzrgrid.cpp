@@ -270,7 +270,9 @@ void TKZRGrid::ApplicaAspetto()
         StatoColonna& stato = stati_[static_cast<size_t>(logico)];
         if (riga.larghezza > 0)
             stato.larghezza = riga.larghezza;
-        if (!riga.nomeColonna.isEmpty())
+        // a caption that is just the column's name was never the user's
+        // choice (older layouts stored it): the default caption stands
+        if (!riga.nomeColonna.isEmpty() && riga.nomeColonna.compare(riga.nomeCampo, Qt::CaseInsensitive) != 0)
             stato.intestazione = riga.nomeColonna;
         stato.colore = riga.coloreColonna;
         stato.visibile = riga.visibile;

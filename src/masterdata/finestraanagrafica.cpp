@@ -103,7 +103,7 @@ void TFinestraAnagrafica::costruisci()
     divisore->setStretchFactor(0, configurazione_.grigliaSopra ? 2 : 3);
     divisore->setStretchFactor(1, configurazione_.grigliaSopra ? 3 : 2);
     if (configurazione_.grigliaSopra)
-        divisore->setSizes({300, 480});
+        divisore->setSizes({255, 525});   // the pages fit whole at the default size
     Pagine->addWidget(paginaGriglia);
 
     // Search page: the criteria, then the list below them.

@@ -41,7 +41,7 @@ void TSchedaCampi::costruisci(int colonneLayout)
     auto* griglia = new QGridLayout(this);
     griglia->setContentsMargins(4, 4, 4, 4);
     griglia->setHorizontalSpacing(6);
-    griglia->setVerticalSpacing(3);
+    griglia->setVerticalSpacing(2);
     const int perColonna = static_cast<int>((campi_.size() + static_cast<size_t>(colonneLayout) - 1) / static_cast<size_t>(colonneLayout));
     controlli_.reserve(campi_.size());
     for (size_t i = 0; i < campi_.size(); ++i) {
@@ -70,7 +70,7 @@ void TSchedaCampi::costruisci(int colonneLayout)
             campo.controllo->setMinimumWidth(100);
             campo.testoDescrizione = new QLabel(campo.riga);
             campo.testoDescrizione->setObjectName(QStringLiteral("Label") + nome);
-            campo.testoDescrizione->setMinimumWidth(120);
+            campo.testoDescrizione->setMinimumWidth(96);
             campo.testoDescrizione->setStyleSheet(QStringLiteral("color: #003399;"));
             riga->addWidget(campo.testoDescrizione, 1);
         }

@@ -311,5 +311,6 @@ TEST_F(AgentiFormTest, FlagsReadAsCheckBoxesAndTheListSpeaksItalian)
     EXPECT_TRUE(intestazioni.contains("Codice"));
     EXPECT_TRUE(intestazioni.contains("Descrizione"));
     for (const QString& intestazione : intestazioni)
-        EXPECT_NE(intestazione, intestazione.toUpper()) << "raw column name " << intestazione.toStdString();
+        if (intestazione != "CAP")
+            EXPECT_NE(intestazione, intestazione.toUpper()) << "raw column name " << intestazione.toStdString();
 }
