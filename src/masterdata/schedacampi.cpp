@@ -72,7 +72,9 @@ void TSchedaCampi::costruisci(int colonneLayout)
             campo.testoDescrizione->setObjectName(QStringLiteral("Label") + nome);
             campo.testoDescrizione->setMinimumWidth(96);
             campo.testoDescrizione->setStyleSheet(QStringLiteral("color: #003399;"));
-            riga->addWidget(campo.testoDescrizione, 1);
+            // a code is short, its description long: most of the room to the latter
+            riga->setStretchFactor(campo.controllo, 2);
+            riga->addWidget(campo.testoDescrizione, 3);
         }
         const int colonna = static_cast<int>(i) / perColonna;
         const int rigaLayout = static_cast<int>(i) % perColonna;
