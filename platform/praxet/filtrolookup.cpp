@@ -155,27 +155,24 @@ private:
             errore_ = QStringLiteral("condizione troppo annidata");
             return false;
         }
-        QString parte;
-        if (!condizioneAnd(parte, profondita))
-            return false;
-        testo = parte;
-        while (parola(QStringLiteral("OR"))) {
-            if (!condizioneAnd(parte, profondita))
-                return false;
-            testo += QStringLiteral(" OR ") + parte;
-        }
-        return true;
+        return unite(testo, QStringLiteral("OR"), [&](QString& parte) { return condizioneAnd(parte, profondita); });
     }
     bool condizioneAnd(QString& testo, int profondita)
     {
+        return unite(testo, QStringLiteral("AND"), [&](QString& parte) { return fattore(parte, profondita); });
+    }
+    // One or more parts joined by the keyword: "a OR b OR c".
+    template <typename Parte>
+    bool unite(QString& testo, const QString& chiave, Parte leggiParte)
+    {
         QString parte;
-        if (!fattore(parte, profondita))
+        if (!leggiParte(parte))
             return false;
         testo = parte;
-        while (parola(QStringLiteral("AND"))) {
-            if (!fattore(parte, profondita))
+        while (parola(chiave)) {
+            if (!leggiParte(parte))
                 return false;
-            testo += QStringLiteral(" AND ") + parte;
+            testo += u' ' + chiave + u' ' + parte;
         }
         return true;
     }
