@@ -489,7 +489,10 @@ void TFinestraSoggetto::aggiornaDescrizioni()
                 continue;
             const QString valore = pagina->testo(campo.colonna);
             try {
-                etichetta->setText(descrizioneCodice(campo.colonna, valore));
+                const QString descrizione = descrizioneCodice(campo.colonna, valore);
+                etichetta->setText(descrizione);
+                // the whole description under the mouse when the row cuts it
+                etichetta->setToolTip(descrizione);
             } catch (const db::DbError& error) {
                 etichetta->clear();
                 sessione().messages().error(error.message());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -214,6 +215,12 @@ TEST_F(LookupWindowTest, TypingSearchesTheDescriptionFirstAndSaysWhichColumn)
     int righe = -1;
     onLookupWindow([&](QDialog& dialog) {
         etichetta = dialog.findChild<QLabel*>()->text();
+        auto* griglia = dialog.findChild<QTableView*>();
+        for (int c = 0; c < griglia->model()->columnCount(); ++c) {
+            const QString titolo = griglia->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(griglia->columnWidth(c), griglia->horizontalHeader()->fontMetrics().horizontalAdvance(titolo))
+                << "caption cut: " << titolo.toStdString();
+        }
         QTest::keyClicks(dialog.findChild<QLineEdit*>(), "bon");
         righe = dialog.findChild<QTableView*>()->model()->rowCount();
         QTest::keyClick(&dialog, Qt::Key_Return);
