@@ -9,7 +9,6 @@
 
 #include "common/bufferrisultato.h"
 #include "common/win1252.h"
-#include "db/dberror.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/agentiform.h"

@@ -549,7 +549,7 @@ void TAgentiForm::aggiornaB2B()
         else
             GrigliaB2B->Apri();
     } catch (const db::DbError& error) {
-        dataModule().sessione().messages().error(error.message());
+        dataModule().sessione().messages().error(testoErrore(error));
     }
 }
 

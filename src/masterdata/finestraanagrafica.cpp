@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "db/dberror.h"
 #include "db/transaction.h"
 #include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
@@ -216,11 +215,7 @@ QString TFinestraAnagrafica::codiceCorrente() const
 
 void TFinestraAnagrafica::aggiorna()
 {
-    try {
-        Griglia->Apri();
-    } catch (const db::DbError& error) {
-        dataModule_.sessione().messages().error(error.message());
-    }
+    eseguiProtetto(dataModule_.sessione().messages(), [this] { Griglia->Apri(); });
     rigaCambiata();
 }
 

@@ -495,7 +495,7 @@ void TFinestraSoggetto::aggiornaDescrizioni()
                 etichetta->setToolTip(descrizione);
             } catch (const db::DbError& error) {
                 etichetta->clear();
-                sessione().messages().error(error.message());
+                sessione().messages().error(testoErrore(error));
                 return;
             }
         }
