@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "db/transaction.h"
+#include "entry/callchain.h"
 #include "accounts/contoform.h"
 #include "framework/kzrgrid.h"
 #include "framework/rkzrgridform.h"
@@ -31,6 +32,7 @@
 #include "session/sessioneutente.h"
 #include "support/finestramodale.h"
 #include "support/testsession.h"
+#include "schema/archiveschema.h"
 
 using Kind = ScriptedMessageService::Kind;
 using Stato = GestoreAnagrafica::Stato;
@@ -615,4 +617,38 @@ TEST_F(ClientiFormTest, DescriptionsBesideCodesFollowTheRowAndTheTypedCode)
     QTest::qWait(300);
     EXPECT_EQ(form->Edit[0]->descrizione("CODICEPAGAMENTO")->text(), "Ri.Ba. 60 gg");
     form->BtnAnnulla->click();
+}
+
+// The same on a Firebird server: the server drops the window's attachment,
+// as it does when it is stopped or shut down.
+TEST(ClientiFormServerTest, LostServerConnectionIsShownAndTheWindowGoesOn)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString name = testing_support::uniqueServerDatabase(server, "connessione");
+    db::Database amministratore;
+    schema::createArchive(amministratore, name);
+    testing_support::exec(amministratore, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi S.r.l.')");
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(host.path()));
+    ScriptedMessageService messages;
+    MessageService::setCurrent(&messages);
+    {
+        CallChain::Options opzioni;
+        opzioni.archivio = name;
+        auto catena = CallChain::avvia(1, opzioni);
+        ASSERT_TRUE(catena->sessione().IBDatabase1().isConnected());
+        TClientiForm form(catena->dataModule());
+        form.show();
+        ASSERT_TRUE(form.Griglia->posiziona("CODICE", "0001"));
+        testing_support::exec(amministratore, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        form.BtnEdit->click();
+        const QStringList errori = messages.texts(Kind::Error);
+        ASSERT_FALSE(errori.isEmpty());
+        EXPECT_TRUE(errori.first().startsWith("Errore di connessione all'archivio: ")) << errori.first().toStdString();
+        EXPECT_EQ(form.stato(), Stato::Consultazione);
+        form.close();
+    }
+    MessageService::setCurrent(nullptr);
+    qunsetenv("VARTEM_CARTELLA_PROGRAMMA");
 }
