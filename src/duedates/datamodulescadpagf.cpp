@@ -196,24 +196,36 @@ void TDataModuleScadPagF::CalcolaScadenzeLight(int codicePagamento, ArrayOfScade
 
 // ---- stored instalments --------------------------------------------------------
 
+TDataModuleScadPagF::SelezioneDocumento TDataModuleScadPagF::selezioneDocumento(const QDate& dataDocumento,
+                                                                             const QString& numero, const QString& linea,
+                                                                             const QString* fornitore)
+{
+    SelezioneDocumento selezione;
+    selezione.condizione = QStringLiteral("DATADOCUMENTO = :D AND NUMERODOCUMENTO = :N");
+    selezione.parametri = {{QStringLiteral("D"), dataDocumento}, {QStringLiteral("N"), numero}};
+    if (linea.isEmpty()) {
+        selezione.condizione += QStringLiteral(" AND LINEADOCUMENTO = 'NO LINEA'");
+    } else {
+        selezione.condizione += QStringLiteral(" AND (LINEADOCUMENTO = :L OR LINEADOCUMENTO = 'NO LINEA')");
+        selezione.parametri.push_back({QStringLiteral("L"), linea});
+    }
+    if (fornitore) {
+        selezione.condizione += QStringLiteral(" AND CODICEPERSONA = :P");
+        selezione.parametri.push_back({QStringLiteral("P"), *fornitore});
+    }
+    return selezione;
+}
+
 void TDataModuleScadPagF::carica(const QString& tabella, const QString& dataDocumento, const QString& numero,
                                  const QString& linea, const QString* fornitore, bool giroEffetto, ArrayOfScadenze& scadenze)
 {
     scadenze.clear();
-    QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" WHERE DATADOCUMENTO = :D AND NUMERODOCUMENTO = :N");
-    sql += linea.isEmpty() ? QStringLiteral(" AND LINEADOCUMENTO = 'NO LINEA'")
-                           : QStringLiteral(" AND (LINEADOCUMENTO = :L OR LINEADOCUMENTO = 'NO LINEA')");
-    if (fornitore)
-        sql += QStringLiteral(" AND CODICEPERSONA = :P");
-    sql += QStringLiteral(" ORDER BY NUMERORATA");
+    const SelezioneDocumento selezione = selezioneDocumento(parseDate(dataDocumento), numero, linea, fornitore);
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
-    db::Query q(*transaction, sql);
-    q.setParam(QStringLiteral("D"), parseDate(dataDocumento));
-    q.setParam(QStringLiteral("N"), numero);
-    if (!linea.isEmpty())
-        q.setParam(QStringLiteral("L"), linea);
-    if (fornitore)
-        q.setParam(QStringLiteral("P"), *fornitore);
+    db::Query q(*transaction, QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" WHERE ") + selezione.condizione
+                                  + QStringLiteral(" ORDER BY NUMERORATA"));
+    for (const auto& [nome, valore] : selezione.parametri)
+        q.setParam(nome, valore);
     q.execute();
     auto flag = [&](const char* name) { return q.field(QString::fromLatin1(name)).asInt() == 1; };
     auto number = [&](const char* name) { return q.field(QString::fromLatin1(name)).asInt(); };

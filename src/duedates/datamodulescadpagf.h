@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "db/query.h"
 #include "duedates/scadenze.h"
 
 namespace db {
@@ -45,6 +46,15 @@ public:
     void CalcolaScadenzeLight(int codicePagamento, ArrayOfScadenze& scadenze, const QDate& dataDocumento, double totale,
                               double iva, int nsBanca = 0);
 
+    // The stored instalments of one document: the WHERE of its table
+    // (series "NO LINEA" when empty; for suppliers also the person) with
+    // its parameters.
+    struct SelezioneDocumento {
+        QString condizione;
+        std::vector<std::pair<QString, db::ParamValue>> parametri;
+    };
+    static SelezioneDocumento selezioneDocumento(const QDate& dataDocumento, const QString& numero, const QString& linea,
+                                                 const QString* fornitore);
     void CaricaScadCliDocumento(const QString& dataDocumento, const QString& numero, const QString& linea,
                                 ArrayOfScadenze& scadenze);
     void CaricaScadForDocumento(const QString& dataDocumento, const QString& numero, const QString& linea,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "duedates/scadenzedocumento.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -288,4 +289,108 @@ TEST(InsDataFormTest, AsksForADate)
     QDate date(2026, 3, 5);
     EXPECT_TRUE(InserisciData("Data", "Data di pagamento", date));
     EXPECT_EQ(date, QDate(2026, 4, 7));
+}
+
+// --- the schedule of one document -------------------------------------------
+
+namespace {
+
+TScadPagInfo fatturaCliente(const QString& numero, const QString& linea = {})
+{
+    TScadPagInfo documento;
+    documento.tipo = TScadPagInfo::Tipo::DocumentoCliente;
+    documento.DATADOCUMENTO = QDate(2026, 1, 31);
+    documento.NUMERODOCUMENTO = numero;
+    documento.LINEADOCUMENTO = linea;
+    documento.CODICEPERSONA = "0001";
+    documento.CODICEPAGAMENTO = 3;
+    documento.totaleDocumento = 1220;
+    documento.totaleIva = 220;
+    return documento;
+}
+
+} // namespace
+
+TEST_F(DueDateModuleTest, DocumentScheduleGeneratesEditsAndReplacesItsInstalments)
+{
+    ScadenzeDocumento scheda(*dm, fatturaCliente("D'12"));
+    scheda.carica();
+    ASSERT_TRUE(scheda.rate().empty());
+    EXPECT_EQ(scheda.genera(1), std::nullopt);
+    ASSERT_EQ(scheda.rate().size(), 3u);
+    EXPECT_EQ(scheda.genera(1), QString("Per eseguire la generazione automatica non devono essere già presenti delle scadenze"));
+    scheda.aggiungi();
+    EXPECT_EQ(scheda.rate().back().NUMERORATA, 4);
+    EXPECT_EQ(scheda.rigaIncompleta(), QString("Attenzione: tutte le scadenze devono avere la data"));
+    scheda.rate().back().DATASCADENZA = QDate(2026, 6, 30);
+    EXPECT_EQ(scheda.rigaIncompleta(), QString("Attenzione: tutte le scadenze devono avere un importo"));
+    scheda.rate().back().IMPORTORATA = 10;
+    EXPECT_EQ(scheda.rigaIncompleta(), std::nullopt);
+    scheda.elimina(1);   // the second of four: the others become 1, 2, 3
+    std::vector<int> numeri;
+    for (const TScadenza& rata : scheda.rate())
+        numeri.push_back(rata.NUMERORATA);
+    EXPECT_EQ(numeri, (std::vector<int>{1, 2, 3}));
+    scheda.memorizza({"X", "IT60X0542811101000000123456", {}, false});
+
+    // the number with its apostrophe stored as the module stores texts, the
+    // series as "NO LINEA", three instalments that know they are three
+    EXPECT_EQ(testing_support::value(fixture.archive().database(),
+                                     "SELECT COUNT(*) || ';' || MIN(TOTALERATE) || ';' || MIN(LINEADOCUMENTO) || ';' || MIN(CIN) "
+                                     "FROM SCADCLI WHERE NUMERODOCUMENTO = 'D´12'"),
+              "3;3;NO LINEA;X");
+    ScadenzeDocumento riletta(*dm, fatturaCliente("D'12"));
+    riletta.carica();
+    EXPECT_EQ(riletta.rate().size(), 0u) << "the typed apostrophe is not the stored accent";
+    ScadenzeDocumento comeArchiviata(*dm, fatturaCliente("D´12"));
+    comeArchiviata.carica();
+    ASSERT_EQ(comeArchiviata.rate().size(), 3u);
+    EXPECT_EQ(comeArchiviata.rate()[2].DATASCADENZA, QDate(2026, 6, 30));
+}
+
+TEST_F(DueDateModuleTest, FailedSaveLeavesTheStoredInstalmentsAndGroupedOnesRefuseIt)
+{
+    ScadenzeDocumento scheda(*dm, fatturaCliente("7"));
+    ASSERT_EQ(scheda.genera(1), std::nullopt);
+    scheda.memorizza({});
+    const QString prima = testing_support::value(fixture.archive().database(),
+                                                 "SELECT LIST(CODICEINTERNO || '/' || IMPORTORATA) FROM SCADCLI");
+    // the second new row cannot be stored (a note longer than its column):
+    // the delete that came before it is undone
+    scheda.rate()[0].IMPORTORATA = 1;
+    scheda.rate()[1].NOTE = QString(300, 'n');
+    try {
+        scheda.memorizza({});
+        FAIL() << "the note cannot be stored";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_TRUE(errore.message().startsWith("Errore interno durante il salvataggio delle scadenze:\r")) << errore.message().toStdString();
+    }
+    EXPECT_EQ(testing_support::value(fixture.archive().database(), "SELECT LIST(CODICEINTERNO || '/' || IMPORTORATA) FROM SCADCLI"),
+              prima);
+
+    EXPECT_FALSE(scheda.raggruppate());
+    exec("UPDATE SCADCLI SET RAGGRUPPATO = 1 WHERE NUMERORATA = 2");
+    EXPECT_TRUE(scheda.raggruppate());
+    ScadenzeDocumento altra(*dm, fatturaCliente("8"));
+    EXPECT_FALSE(altra.raggruppate()) << "only the document's own instalments count";
+}
+
+TEST_F(DueDateModuleTest, OrdersAndSupplierDocumentsWriteTheirOwnTables)
+{
+    struct Caso {
+        TScadPagInfo::Tipo tipo;
+        const char* tabella;
+    };
+    for (const Caso caso : {Caso{TScadPagInfo::Tipo::OrdineCliente, "SCADCLIO"}, Caso{TScadPagInfo::Tipo::OrdineFornitore, "SCADFORO"},
+                            Caso{TScadPagInfo::Tipo::DocumentoFornitore, "SCADFOR"}}) {
+        TScadPagInfo documento = fatturaCliente("9");
+        documento.tipo = caso.tipo;
+        ScadenzeDocumento scheda(*dm, documento);
+        ASSERT_EQ(scheda.genera(0), std::nullopt);
+        scheda.memorizza({});
+        EXPECT_EQ(testing_support::value(fixture.archive().database(), QString("SELECT COUNT(*) FROM %1").arg(caso.tabella)), "3");
+        ScadenzeDocumento riletta(*dm, documento);
+        riletta.carica();
+        EXPECT_EQ(riletta.rate().size(), 3u) << caso.tabella;
+    }
 }
