@@ -52,6 +52,7 @@ TScadPagForm::TScadPagForm(TScadPagInfo documento, TTabXForm& session, QWidget* 
     , LabelBanca(new QLabel(this))
     , LabelTotali(new QLabel(this))
     , ComboTipoDoc(new QComboBox(this))
+    , EtichettaNsBancaTestata(new QLabel(QStringLiteral("Ns. banca per le scadenze generate"), this))
     , EditNsBancaTestata(new QLineEdit(this))
     , BtnNsBancaTestata(new QPushButton(QStringLiteral("Ns. &Banca"), this))
     , DescrNsBancaTestata(new QLabel(this))
@@ -107,7 +108,7 @@ TScadPagForm::TScadPagForm(TScadPagInfo documento, TTabXForm& session, QWidget* 
     bancaTestata->addWidget(EditNsBancaTestata);
     bancaTestata->addWidget(BtnNsBancaTestata);
     bancaTestata->addWidget(DescrNsBancaTestata, 1);
-    testata->addRow(QStringLiteral("Ns. banca per le scadenze generate"), bancaTestata);
+    testata->addRow(EtichettaNsBancaTestata, bancaTestata);
     layout->addLayout(testata);
     layout->addWidget(Griglia, 1);
 
@@ -248,8 +249,12 @@ void TScadPagForm::aggiornaGriglia()
                                 importo(rata.IMPORTORATA),
                                 rata.CODICENSBANCA > 0 ? QString::number(rata.CODICENSBANCA) : QString(), rata.NOTE,
                                 siNo(rata.EMESSARICHIESTAPAGAMENTO), kPagato.value(rata.PAGATO), siNo(rata.CONTABILIZZATO)};
-        for (int c = 0; c < testi.size(); ++c)
-            Griglia->setItem(r, c, new QTableWidgetItem(testi[c]));
+        for (int c = 0; c < testi.size(); ++c) {
+            auto* cella = new QTableWidgetItem(testi[c]);
+            if (c == 2)
+                cella->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Griglia->setItem(r, c, cella);
+        }
     }
     if (!rate.empty())
         Griglia->setCurrentCell(std::min(corrente, static_cast<int>(rate.size()) - 1), 0);
@@ -262,8 +267,8 @@ void TScadPagForm::aggiornaModo()
     // with no instalments the header's bank is the one of the generated
     // ones; with instalments each row has its own
     const bool conRate = !scheda_->rate().empty();
-    for (QWidget* w : {static_cast<QWidget*>(EditNsBancaTestata), static_cast<QWidget*>(BtnNsBancaTestata),
-                       static_cast<QWidget*>(DescrNsBancaTestata)})
+    for (QWidget* w : {static_cast<QWidget*>(EtichettaNsBancaTestata), static_cast<QWidget*>(EditNsBancaTestata),
+                       static_cast<QWidget*>(BtnNsBancaTestata), static_cast<QWidget*>(DescrNsBancaTestata)})
         w->setVisible(!conRate);
     for (QWidget* w : {static_cast<QWidget*>(EditNsBancaRiga), static_cast<QWidget*>(BtnNsBancaRiga),
                        static_cast<QWidget*>(DescrNsBancaRiga)})

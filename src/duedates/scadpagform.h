@@ -33,6 +33,7 @@ public:
     QLabel* LabelBanca;
     QLabel* LabelTotali;
     QComboBox* ComboTipoDoc;       // "Fattura", "Nota cred."
+    QLabel* EtichettaNsBancaTestata;
     QLineEdit* EditNsBancaTestata;
     QPushButton* BtnNsBancaTestata;
     QLabel* DescrNsBancaTestata;
