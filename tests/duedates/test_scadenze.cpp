@@ -394,3 +394,20 @@ TEST_F(DueDateModuleTest, OrdersAndSupplierDocumentsWriteTheirOwnTables)
         EXPECT_EQ(riletta.rate().size(), 3u) << caso.tabella;
     }
 }
+
+TEST_F(DueDateModuleTest, OneInstalmentWithVatOnTheFirstIsTheWholeDocument)
+{
+    exec("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, DECORRENZA, NUMERORATE, DIFFGGRATA1DADECORR, INTERVALLOMESITRARATE, "
+         "IVASUPRIMARATA) VALUES (4, 'Rimessa 30 gg', 0, 1, 30, 1, 1)");
+    TScadPagInfo documento = fatturaCliente("21");
+    documento.CODICEPAGAMENTO = 4;
+    ScadenzeDocumento scheda(*dm, documento);
+    ASSERT_EQ(scheda.genera(0), std::nullopt);
+    ASSERT_EQ(scheda.rate().size(), 1u);
+    EXPECT_DOUBLE_EQ(scheda.rate()[0].IMPORTORATA, 1220);
+    TScadPagInfo sconosciuto = fatturaCliente("22");
+    sconosciuto.CODICEPAGAMENTO = 99;
+    ScadenzeDocumento senzaTermini(*dm, sconosciuto);
+    EXPECT_EQ(senzaTermini.genera(0), QString("Pagamento 99 non riconosciuto"));
+    EXPECT_TRUE(senzaTermini.rate().empty()) << "a generation error adds nothing";
+}
