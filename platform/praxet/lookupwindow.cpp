@@ -119,17 +119,11 @@ LookupWindow::~LookupWindow() = default;
 
 int LookupWindow::colonnaIniziale() const
 {
-    // the column the request names, else its first description: typing
-    // then finds names without a click on a cell first
-    int descrizione = -1;
-    for (size_t i = 0; i < request_.campiRicerca.size(); ++i) {
-        const QString& nome = request_.campiRicerca[i].first;
-        if (!request_.focusIniziale.isEmpty() && nome.compare(request_.focusIniziale, Qt::CaseInsensitive) == 0)
+    const QString colonna = request_.colonnaDiPartenza();
+    for (size_t i = 0; i < request_.campiRicerca.size(); ++i)
+        if (request_.campiRicerca[i].first.compare(colonna, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
-        if (descrizione < 0 && nome.contains(QLatin1String("DESCRIZIONE"), Qt::CaseInsensitive))
-            descrizione = static_cast<int>(i);
-    }
-    return std::max(descrizione, 0);
+    return 0;
 }
 
 void LookupWindow::mostraColonnaRicerca()

@@ -73,10 +73,17 @@ void ScadenzeDocumento::carica()
     }
 }
 
+std::optional<QString> ScadenzeDocumento::rifiutoGenerazione() const
+{
+    if (rate_.empty())
+        return std::nullopt;
+    return QStringLiteral("Per eseguire la generazione automatica non devono essere già presenti delle scadenze");
+}
+
 std::optional<QString> ScadenzeDocumento::genera(int nsBanca)
 {
-    if (!rate_.empty())
-        return QStringLiteral("Per eseguire la generazione automatica non devono essere già presenti delle scadenze");
+    if (std::optional<QString> rifiuto = rifiutoGenerazione())
+        return rifiuto;
     ArrayOfScadenze generate;
     try {
         scadenze_.CalcolaScadenze(documento_.CODICEPAGAMENTO, nsBanca, documento_.totaleDocumento, documento_.totaleIva,

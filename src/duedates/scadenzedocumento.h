@@ -55,6 +55,8 @@ public:
     QString tabella() const;
 
     void carica();
+    // Why a generation cannot start: rows exist already.
+    std::optional<QString> rifiutoGenerazione() const;
     // Appends the instalments of the terms; the refusal's text when rows
     // exist or the terms are unknown.
     std::optional<QString> genera(int nsBanca);

@@ -328,8 +328,8 @@ void TScadPagForm::decodificaNsBanca(QLineEdit* campo, QLabel* descrizione, bool
 void TScadPagForm::genera()
 {
     MessageService& messaggi = session_.messages();
-    if (!scheda_->rate().empty()) {
-        messaggi.warning(*scheda_->genera(0));
+    if (const std::optional<QString> rifiuto = scheda_->rifiutoGenerazione()) {
+        messaggi.warning(*rifiuto);
         return;
     }
     if (!messaggi.askYesNo(QStringLiteral("Generare le scadenze?")))

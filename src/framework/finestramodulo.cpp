@@ -7,6 +7,7 @@
 
 #include "framework/posizioneformwidget.h"
 #include "session/erroreoperatore.h"
+#include "session/messageservice.h"
 #include "session/tabxform.h"
 
 TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int situazione, const QString& titolo,
@@ -24,9 +25,13 @@ TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int sit
 
 bool TFinestraModulo::event(QEvent* event)
 {
-    bool gestito = true;
-    eseguiProtetto(session_.messages(), [&] { gestito = QWidget::event(event); });
-    return gestito;
+    // every event passes here: a plain try, nothing built per event
+    try {
+        return QWidget::event(event);
+    } catch (const std::exception& errore) {
+        session_.messages().error(testoErrore(errore));
+        return true;
+    }
 }
 
 void TFinestraModulo::showEvent(QShowEvent* event)

@@ -54,7 +54,6 @@ TFinestraAnagrafica::Configurazione configurazione()
     c.descrizione.fileErrore = QStringLiteral("errore.sql");
     c.descrizione.registraAggiornamento = false;
     c.descrizione.motivoErroreInserimento = false;
-    c.descrizione.colonneSegrete = {QStringLiteral("PASSWORD")};
     c.situazioneFinestra = TDataModuleVartem::Situazione::FinestraAgenti;
     c.situazioneGriglia = TDataModuleVartem::Situazione::GrigliaAgenti;
     c.titolo = QStringLiteral("Gestione Agenti");

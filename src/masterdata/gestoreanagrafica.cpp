@@ -4,6 +4,7 @@
 
 #include "common/sqltext.h"
 #include "common/statementdump.h"
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "session/dbrecordlocker.h"
@@ -93,7 +94,7 @@ void GestoreAnagrafica::eseguiInserimento(const IstruzioneGriglia& istruzione)
 void GestoreAnagrafica::scriviErrore(IstruzioneGriglia istruzione, const db::DbError& errore) const
 {
     for (auto& [nome, valore] : istruzione.parametri)
-        if (descrizione_.colonneSegrete.contains(nome))
+        if (db::catalog::isSecretColumn(descrizione_.tabella, nome))
             valore = QStringLiteral("***");
     scriviFileIstruzione(descrizione_.fileErrore, istruzione.testo() + QStringLiteral("\r\n") + errore.message());
 }

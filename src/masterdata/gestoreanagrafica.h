@@ -36,7 +36,6 @@ struct DescrizioneAnagrafica {
     QString fileErrore = QStringLiteral("Errore.sql");
     bool registraAggiornamento = true;      // DATAULTIMOAGGIORNAMENTO and OP2 on save
     bool motivoErroreInserimento = true;    // the database's reason after the insert error
-    QStringList colonneSegrete;             // never written to the error file
     // The ledger account of a person being deleted (customers, suppliers).
     QString messaggioContoConMovimenti;
     QString domandaContoSenzaMovimenti;

@@ -101,19 +101,15 @@ RichiestaKZR RichiestaKZR::leggi(const QString& testo)
     return request;
 }
 
-namespace {
-
-// Without a column of its own choice a lookup starts on the first
-// description it searches, so that typing finds a name; else on the first.
-QString focusPredefinito(const std::vector<std::pair<QString, QString>>& campi)
+QString RichiestaKZR::colonnaDiPartenza() const
 {
-    for (const auto& [nome, etichetta] : campi)
+    if (!focusIniziale.isEmpty())
+        return focusIniziale;
+    for (const auto& [nome, etichetta] : campiRicerca)
         if (nome.contains(QLatin1String("DESCRIZIONE"), Qt::CaseInsensitive))
             return nome;
-    return campi.empty() ? QString() : campi.front().first;
+    return campiRicerca.empty() ? QString() : campiRicerca.front().first;
 }
-
-} // namespace
 
 RichiestaKZR richiestaPerRicerca(const std::vector<RicercaTabella>& ricerche, int codiceProgetto, const QString& tabella,
                                  const QString& attuale)
@@ -129,7 +125,7 @@ RichiestaKZR richiestaPerRicerca(const std::vector<RicercaTabella>& ricerche, in
         request.situazioneGriglia = ricerca.situazioneGriglia;
         for (const auto& [name, caption] : ricerca.campi)
             request.campiRicerca.emplace_back(QString::fromLatin1(name), QString::fromUtf8(caption));
-        request.focusIniziale = ricerca.focus ? QString::fromLatin1(ricerca.focus) : focusPredefinito(request.campiRicerca);
+        request.focusIniziale = ricerca.focus ? QString::fromLatin1(ricerca.focus) : request.colonnaDiPartenza();
         request.campiRitorno = QString::fromLatin1(ricerca.ritorno).split(u';');
         if (!attuale.isEmpty() && request.campiRitorno.size() == 1) {
             request.posizionaCampo = request.campiRitorno.first();
@@ -149,7 +145,7 @@ RichiestaKZR RichiestaKZR::perTabella(const QString& tabella, int progetto, int 
     richiesta.codiceProgetto = progetto;
     richiesta.situazioneGriglia = griglia;
     richiesta.campiRicerca = std::move(campi);
-    richiesta.focusIniziale = focusPredefinito(richiesta.campiRicerca);
+    richiesta.focusIniziale = richiesta.colonnaDiPartenza();
     richiesta.campiRitorno = {ritorno};
     return richiesta;
 }

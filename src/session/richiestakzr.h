@@ -33,6 +33,9 @@ struct RichiestaKZR {
 
     // The "<KZRForm>" text, elements in their fixed order, values as they are.
     QString testo() const;
+    // The column the search starts on: the request's own choice, else its
+    // first description (typing then finds a name), else its first column.
+    QString colonnaDiPartenza() const;
     // Reads a request text back (the lookup window's side); tolerant of
     // values that contain markup-like characters.
     static RichiestaKZR leggi(const QString& testo);
