@@ -39,6 +39,8 @@ const std::vector<VartemLibrary::Function>& VartemLibrary::functions()
         {"ShowInsClienteVeloceFormX", "Inserimento veloce cliente", Kind::Modeless},
         {"ShowContaCodCliBrulandiFormX", "Codici clienti liberi", Kind::Modeless},
         {"ShowProspScCliFormX", "Prospetto sconti clienti", Kind::Modeless},
+        // exports of this platform beyond the suite's fifteen
+        {"ShowPartitaFormX", "Prima nota", Kind::Modeless},
     };
     return list;
 }

@@ -413,8 +413,8 @@ private:
                   {"DA", db::textOrNull(QString::fromLatin1(causal.side))}, {"MC", int64_t(vat ? 1 : 0)}});
             ++summary_.causali;
         }
-        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE) VALUES ('V', 'Vendite')"), {});
-        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE) VALUES ('A', 'Acquisti')"), {});
+        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('V', 'Vendite', 'D')"), {});
+        exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('A', 'Acquisti', 'C')"), {});
         exec(QStringLiteral("INSERT INTO REGIVA (CODICE, NUMERO, DESCRIZIONE, NUMEROULTIMOPROTOCOLLO) VALUES ('V', 1, 'Registro vendite', 0)"), {});
         exec(QStringLiteral("INSERT INTO REGIVA (CODICE, NUMERO, DESCRIZIONE, NUMEROULTIMOPROTOCOLLO) VALUES ('A', 1, 'Registro acquisti', 0)"), {});
         exec(QStringLiteral("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CODICETRIBUTO, PERCIMPDAASSARIT, PERCENTUALERITACC, "
@@ -586,7 +586,7 @@ private:
                             "NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, IMPORTO, IMPONIBILE, DIVISA, "
                             "CAMBIO, PAGAMENTO, FLAGCLIFOR, ANNOCOMPLIQIVA, MESECOMPLIQIVA) VALUES (:K, :D, :N, :E, :C, "
                             ":DS, :DS, :ND, :DD, 'NO LINEA', :TR, 1, :P, :CL, :FO, :I, :IMP, 1, 1, :PAG, :F, :A, :M)"),
-             {{"K", int64_t(key)}, {"D", date}, {"N", int64_t(number)}, {"E", QString::number(date.year())},
+             {{"K", int64_t(key)}, {"D", date}, {"N", int64_t(number)}, {"E", QStringLiteral("C")},
               {"C", int64_t(causal)}, {"DS", QStringLiteral("Fatt. n. %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")).left(30)},
               {"ND", document}, {"DD", documentDate}, {"TR", registerType}, {"P", int64_t(protocol)},
               {"CL", customer ? db::ParamValue(subject.code) : db::nullValue()},
@@ -608,6 +608,34 @@ private:
             ++summary_.movimenti;
         }
         ++summary_.registrazioni;
+        if (lastInvoice_ < kInvoicesWithLines)
+            invoice(key, customer, document, documentDate, subject, total, taxable);
+    }
+
+    // The invoice behind a posted registration, with its lines, for the
+    // first registrations of the archive.
+    static constexpr int kInvoicesWithLines = 300;
+    void invoice(int registration, bool customer, const QString& document, const QDate& documentDate,
+                 const Subject& subject, double total, double taxable)
+    {
+        const int id = ++lastInvoice_;
+        const QString table = customer ? QStringLiteral("FATTURE") : QStringLiteral("FATTURECAR");
+        exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (ID, DATADOCUMENTO, NDOCUMENTO, LINEA, ") +
+                 (customer ? QStringLiteral("CODICECLIENTE") : QStringLiteral("CODICEFORNITORE")) +
+                 QStringLiteral(", IDPNOTA, TOTALEIMPONIBILE, TOTALEIVA, TOTALEDOCUMENTO) VALUES (:ID, :DD, :ND, "
+                                "'NO LINEA', :S, :P, :IMP, :IVA, :TOT)"),
+             {{"ID", int64_t(id)}, {"DD", documentDate}, {"ND", document}, {"S", subject.code},
+              {"P", int64_t(registration)}, {"IMP", taxable}, {"IVA", cents(total - taxable)}, {"TOT", total}});
+        const double first = cents(taxable * 0.6);
+        const std::pair<const char*, double> lines[] = {{"Servizio di consulenza", first},
+                                                        {"Materiale di consumo", cents(taxable - first)}};
+        int row = 0;
+        for (const auto& [description, amount] : lines)
+            exec(QStringLiteral("INSERT INTO RIGHE") + table +
+                     QStringLiteral(" (IDFATTURA, NRIGA, CODICEARTICOLO, DESCRIZIONE, QUANTITA, PREZZO, CODICEIVA, IMPORTO) "
+                                    "VALUES (:ID, :R, :A, :D, 1, :I, 22, :I)"),
+                 {{"ID", int64_t(id)}, {"R", int64_t(++row)}, {"A", QStringLiteral("ART%1").arg(row, 3, 10, QChar(u'0'))},
+                  {"D", QString::fromLatin1(description)}, {"I", amount}});
     }
 
     void instalments(bool customer, const Subject& subject, const QString& document, const QDate& documentDate,
@@ -718,6 +746,7 @@ private:
     std::map<QDate, int> registrationsOfDay_;
     std::map<QString, int> protocols_;
     std::map<QString, std::pair<double, double>> accountTotals_;
+    int lastInvoice_ = 0;
     int lastRegistration_ = 0;
     int lastCustomerDue_ = 0;
     int lastSupplierDue_ = 0;

@@ -21,6 +21,11 @@ struct RichiestaKZR;
 class TDataModuleContabF {
 public:
     static constexpr int CodiceProgettoRicerche = 519;
+    // Window position and list layout of the journal entry window.
+    struct Situazione {
+        static constexpr int FinestraPartita = 1;
+        static constexpr int GrigliaPartita = 2;
+    };
 
     enum class Lock { PNota, TipoReg, RegIva, Causali, PConti, IniFtInt, CauPagC, CauPagF, CauRita, FattRa };
 
@@ -58,6 +63,13 @@ public:
     void LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data = {});
     QDate DataUltimaChiusura(const QDate& data = {});
     bool DecodificaConto(QString& codice, QString& descrizione);
+    // A VAT code of CODIVA; nothing for an unknown or non-numeric code.
+    struct Aliquota {
+        double aliquota = 0;
+        double indetraibile = 0;
+        QString descrizione;
+    };
+    std::optional<Aliquota> aliquota(const QString& codiceIva);
 
     // Lookups through the suite's lookup window (project 519); each answers
     // the chosen code, empty when nothing was chosen.
@@ -107,12 +119,6 @@ private:
     };
     std::optional<PercorsoProgramma> percorsoProgramma(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
     void appendAccount(TMovimenti& movimenti, const QString& conto, const QString& lato);
-    struct Aliquota {
-        double aliquota = 0;
-        double indetraibile = 0;
-        QString descrizione;
-    };
-    std::optional<Aliquota> aliquota(const QString& codiceIva);
 
     TTabXForm& session_;
     std::array<std::unique_ptr<db::Transaction>, 10> lockTransactions_;

@@ -332,8 +332,17 @@ void TScadPagForm::genera()
         messaggi.warning(*rifiuto);
         return;
     }
-    if (!messaggi.askYesNo(QStringLiteral("Generare le scadenze?")))
+    if (messaggi.askYesNo(QStringLiteral("Generare le scadenze?")))
+        generaScadenze();
+}
+
+void TScadPagForm::generaScadenze()
+{
+    MessageService& messaggi = session_.messages();
+    if (const std::optional<QString> rifiuto = scheda_->rifiutoGenerazione()) {
+        messaggi.warning(*rifiuto);
         return;
+    }
     bool numero = false;
     const int nsBanca = EditNsBancaTestata->text().trimmed().toInt(&numero);
     if (const std::optional<QString> errore = scheda_->genera(numero ? nsBanca : 0))

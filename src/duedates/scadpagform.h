@@ -58,6 +58,8 @@ public:
     const ScadenzeDocumento& scheda() const { return *scheda_; }
 
     void genera();
+    // The generation a caller asks for, without the operator's question.
+    void generaScadenze();
     void nuovo();
     void elimina();
     void azzera();

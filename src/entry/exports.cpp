@@ -2,6 +2,7 @@
 // library is hidden.
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <exception>
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 
 #include "common/bufferrisultato.h"
 #include "common/win1252.h"
+#include "accounting/partitaform.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/agentiform.h"
@@ -77,7 +79,11 @@ int apriNonModale(int utente, int idFinestra, CallChain::Options options = {},
         auto chain = CallChain::avvia(utente, options);
         if (primaDellaFinestra && !primaDellaFinestra(chain->sessione()))
             return 0;
-        auto* window = new Window(chain->dataModule());
+        Window* window = nullptr;
+        if constexpr (std::is_constructible_v<Window, TDataModuleVartem&>)
+            window = new Window(chain->dataModule());
+        else
+            window = new Window(chain->sessione());
         if (preparaFinestra)
             preparaFinestra(*window, chain->sessione());
         mostraNonModale(std::move(chain), window, idFinestra);
@@ -190,4 +196,11 @@ VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* 
 VARTEM_EXPORT int DecodificaCampoFornitoreE(int utente, const char* codice, char* campo)
 {
     return decodificaCampo(TDataModuleVartem::Soggetto::Fornitore, utente, codice, campo);
+}
+
+// Beyond the suite's exports: the journal entry window, which the suite
+// opens from its own accounting program.
+VARTEM_EXPORT int ShowPartitaFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TPartitaForm>(utente, idFinestra);
 }

@@ -124,6 +124,19 @@ QString didascaliaColonna(const QString& colonna)
         {"CODICEIVA", "IVA"},
         {"NUMERORATE", "N. rate"},
         {"TIPOPAGAMENTO", "Tipo pagamento"},
+        {"CODICEINTERNO", "Cod. interno"},
+        {"ESERCIZIO", "Esercizio"},
+        {"LINEADOCUMENTO", "Linea doc."},
+        {"IDDOCUMENTO", "ID documento"},
+        {"TIPOREGISTROIVA", "Tipo reg. IVA"},
+        {"NREGISTROIVA", "N. reg. IVA"},
+        {"DIVISA", "Divisa"},
+        {"PAGAMENTO", "Pagamento"},
+        {"NRIGABOLLATO", "Riga bollato"},
+        {"FLAGCLIFOR", "Cli/For"},
+        {"NUMEROPARTITA", "N. partita"},
+        {"ANNOCOMPLIQIVA", "Anno liq. IVA"},
+        {"MESECOMPLIQIVA", "Mese liq. IVA"},
     };
     const QString chiave = colonna.trimmed().toUpper();
     return didascalie.value(chiave, colonna);

@@ -334,7 +334,14 @@ QString ModelloGriglia::testo(int riga, int colonna) const
 {
     if (colonna < 0 || colonna >= static_cast<int>(colonne_.size()))
         return {};
-    return formatta(colonne_[static_cast<size_t>(colonna)], valore(riga, colonna));
+    const db::ColumnInfo& info = colonne_[static_cast<size_t>(colonna)];
+    const auto fisso = decimaliFissi_.find(info.name);
+    if (fisso != decimaliFissi_.end() && info.isNumeric()) {
+        const QVariant v = valore(riga, colonna);
+        static const QLocale italiano(QLocale::Italian, QLocale::Italy);
+        return v.isNull() || !v.isValid() ? QString() : italiano.toString(v.toDouble(), 'f', fisso->second);
+    }
+    return formatta(info, valore(riga, colonna));
 }
 
 void ModelloGriglia::conta()

@@ -50,6 +50,10 @@ public:
     int trova(int colonna, const QVariant& valore);
     int finestreInCache() const { return static_cast<int>(cache_.size()); }
 
+    // Numeric columns shown with a fixed number of decimals ("1.234,50"),
+    // by column name.
+    void impostaDecimali(const QString& colonna, int decimali) { decimaliFissi_[colonna] = decimali; }
+
     void impostaIntestazione(int colonna, const QString& testo);
     void impostaColore(int colonna, const QColor& colore);
     void impostaColoreIntestazione(int colonna, const QColor& colore);
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<Scansione> scansione_;
     std::vector<db::ColumnInfo> colonne_;
     std::vector<QString> intestazioni_;
+    std::map<QString, int> decimaliFissi_;
     std::vector<QColor> colori_;
     std::vector<QColor> coloriIntestazione_;
     int righe_ = 0;

@@ -1,5 +1,7 @@
 #include "masterdata/clientiform.h"
 
+#include "accounting/partitaform.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -208,9 +210,6 @@ void TClientiForm::preparaPagine()
     connect(BtnSaldo, &QPushButton::clicked, this, protetta(this, &TClientiForm::saldoContabile));
     connect(BtnContatti, &QPushButton::clicked, this, protetta(this, &TClientiForm::storicoContatti));
     connect(BtnPartitario, &QPushButton::clicked, this, protetta(this, &TClientiForm::partitario));
-    // the journal entry window is not part of this installation: the ledger
-    // of an account kept here is read through the journal writer's print
-    BtnPartitario->setEnabled(dm.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1"));
 
     const QString cartella = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Script"));
     for (TSchedaCampi* pagina : {Vista[Pagina1], Edit[Pagina1]}) {
@@ -572,6 +571,21 @@ void TClientiForm::storicoContatti()
 
 void TClientiForm::partitario()
 {
-    if (contoCorrente())
+    const std::optional<QString> conto = contoCorrente();
+    if (!conto)
+        return;
+    if (dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
         segnalaPianoDeiContiLocale(sessione());
+        return;
+    }
+    QString codice = *conto;
+    QString descrizione;
+    if (!contabilita().DecodificaConto(codice, descrizione)) {
+        sessione().messages().warning(QStringLiteral("Conto \"%1\" non trovato nel piano dei conti").arg(*conto));
+        return;
+    }
+    // the journal window on the registrations that move the account
+    TPartitaForm finestra(sessione());
+    finestra.mostraConto(codice);
+    finestra.esegui();
 }

@@ -1,5 +1,7 @@
 #include "masterdata/schedacampi.h"
 
+#include "common/letturacampi.h"
+
 #include <cmath>
 
 #include <QCheckBox>
@@ -371,27 +373,12 @@ void TSchedaCampi::impostaValoriCheck(QWidget* controllo, bool spuntato, const Q
 
 std::optional<QDate> TSchedaCampi::leggiData(const QString& testo)
 {
-    const QString t = testo.trimmed();
-    for (const char* formato : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy", "d/M/yy"}) {
-        QDate data = QDate::fromString(t, QString::fromLatin1(formato));
-        if (data.isValid()) {
-            if (QString::fromLatin1(formato).endsWith(QLatin1String("/yy")) && data.year() < 1950)
-                data = data.addYears(100);
-            return data;
-        }
-    }
-    return std::nullopt;
+    return ::leggiData(testo);
 }
 
 std::optional<double> TSchedaCampi::leggiDecimale(const QString& testo)
 {
-    QString t = testo.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double valore = t.toDouble(&ok);
-    if (!ok || !std::isfinite(valore))
-        return std::nullopt;
-    return valore;
+    return ::leggiDecimale(testo);
 }
 
 std::optional<QString> TSchedaCampi::erroreTipo(const QString& colonna) const

@@ -1,0 +1,553 @@
+#include "accounting/partitaform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "accounting/datamodulecontabf.h"
+#include "accounting/framepartitaricerche.h"
+#include "accounting/partitadoppia.h"
+#include "accounting/partitaedit1frame.h"
+#include "accounting/partitaedit2frame.h"
+#include "accounting/scadenzeregistrazione.h"
+#include "accounting/visualizzadocumento.h"
+#include "common/errors.h"
+#include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
+#include "duedates/scadpagform.h"
+#include "framework/azioneprotetta.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
+#include "masterdata/clientiform.h"
+#include "masterdata/datamodulevartem.h"
+#include "masterdata/fornitoform.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+namespace {
+
+const QString kListaBase = QStringLiteral("SELECT * FROM PNOTA WHERE CODICEINTERNO IS NOT NULL");
+
+} // namespace
+
+TPartitaForm::TPartitaForm(TTabXForm& session, QWidget* parent)
+    : TFinestraModulo(session, TDataModuleContabF::CodiceProgettoRicerche, TDataModuleContabF::Situazione::FinestraPartita,
+                      QStringLiteral("Gestione partita doppia"), parent)
+    , contabilitaPropria_(std::make_unique<TDataModuleContabF>(session))
+    , contabilita_(*contabilitaPropria_)
+{
+    costruisci();
+}
+
+TPartitaForm::TPartitaForm(TDataModuleContabF& contabilita, QWidget* parent)
+    : TFinestraModulo(contabilita.sessione(), TDataModuleContabF::CodiceProgettoRicerche,
+                      TDataModuleContabF::Situazione::FinestraPartita, QStringLiteral("Gestione partita doppia"), parent)
+    , contabilita_(contabilita)
+{
+    costruisci();
+}
+
+TPartitaForm::~TPartitaForm() = default;
+
+void TPartitaForm::costruisci()
+{
+    TTabXForm& session = sessione();
+    partita_ = std::make_unique<PartitaDoppia>(contabilita_);
+    const QString icona = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Grafica/CONTABD.ICO"));
+    if (QFile::exists(icona))
+        setWindowIcon(QIcon(icona));
+
+    TabSet = new QTabBar(this);
+    Pagine = new QStackedWidget(this);
+    PanelSelezione = new QWidget(this);
+    TestoSelezione = new QLabel(PanelSelezione);
+    BtnAnnullaSelezPanel = new QPushButton(QStringLiteral("Annulla Selez."), PanelSelezione);
+    GridPNota = new TKZRGrid(this);
+    Frame = new QStackedWidget(this);
+    Consultazione = new TPartitaEdit1Frame(*partita_, this);
+    Editazione = new TPartitaEdit2Frame(*partita_, this);
+    Ricerche = new TFramePartitaRicerche(this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* striscia = new QHBoxLayout(PanelSelezione);
+    striscia->setContentsMargins(4, 2, 4, 2);
+    striscia->addWidget(new QLabel(QStringLiteral("SELEZIONE ATTIVA:"), PanelSelezione));
+    striscia->addWidget(TestoSelezione, 1);
+    striscia->addWidget(BtnAnnullaSelezPanel);
+    PanelSelezione->setStyleSheet(QStringLiteral("background-color: #fff3b0;"));
+    PanelSelezione->hide();
+    layout->addWidget(PanelSelezione);
+    layout->addWidget(Pagine, 1);
+    layout->addWidget(TabSet);
+
+    auto* paginaRegistrazioni = new QWidget(this);
+    auto* registrazioni = new QVBoxLayout(paginaRegistrazioni);
+    registrazioni->setContentsMargins(0, 0, 0, 0);
+    auto* divisore = new QSplitter(Qt::Vertical, paginaRegistrazioni);
+    divisore->addWidget(GridPNota);
+    Frame->addWidget(Consultazione);
+    Frame->addWidget(Editazione);
+    divisore->addWidget(Frame);
+    divisore->setSizes({260, 560});
+    registrazioni->addWidget(divisore);
+    Pagine->addWidget(paginaRegistrazioni);
+    Pagine->addWidget(Ricerche);
+    TabSet->addTab(QStringLiteral("Registrazioni"));
+    TabSet->addTab(QStringLiteral("Ricerche"));
+    resize(1180, 860);
+
+    // The pop-up menu of the list: the special postings arrive with their
+    // windows; until then they are shown disabled.
+    AzioneInsoluti = new QAction(QStringLiteral("Registrazione insoluti"), this);
+    AzionePagamentoFornitore = new QAction(QStringLiteral("Pagamento fornitore"), this);
+    AzioneIncassoCliente = new QAction(QStringLiteral("Incasso cliente"), this);
+    AzioneReverseCharge = new QAction(QStringLiteral("Reverse charge"), this);
+    AzioneFattureIntra = new QAction(QStringLiteral("Fatture fornitore INTRA"), this);
+    AzioneGiroBolla = new QAction(QStringLiteral("Giro bolla doganale"), this);
+    for (QAction* azione : {AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
+                            AzioneFattureIntra})
+        azione->setEnabled(false);
+    GridPNota->impostaVociFinestra({AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
+                                    AzioneFattureIntra, AzioneGiroBolla});
+    connect(AzioneGiroBolla, &QAction::triggered, this, protetta(this, &TPartitaForm::giroBollaDoganale));
+    for (QPushButton* speciale : {Consultazione->BtnRitenuta, Consultazione->BtnPartitarioCorrente,
+                                  Consultazione->BtnPartitarioGenerale})
+        speciale->setEnabled(false);
+
+    connect(TabSet, &QTabBar::currentChanged, this, protetta(this, &TPartitaForm::mostraPagina));
+    connect(Consultazione->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TPartitaForm::nuovo));
+    connect(Consultazione->BtnEdit, &QPushButton::clicked, this, protetta(this, &TPartitaForm::modifica));
+    connect(Consultazione->BtnElimina, &QPushButton::clicked, this, protetta(this, &TPartitaForm::elimina));
+    connect(Consultazione->BtnChiudi, &QPushButton::clicked, this, protetta(this, &QWidget::close));
+    connect(Consultazione->BtnRicerche, &QPushButton::clicked, this, protetta(this, [this] { TabSet->setCurrentIndex(1); }));
+    connect(Consultazione->BtnAggiorna, &QPushButton::clicked, this, protetta(this, &TPartitaForm::aggiorna));
+    connect(Consultazione->BtnGrid, &QPushButton::clicked, this, protetta(this, [this] {
+        GridPNota->setVisible(!GridPNota->isVisible());
+        Consultazione->BtnGrid->setText(GridPNota->isVisible() ? QStringLiteral("Grid &OFF") : QStringLiteral("Grid &ON"));
+    }));
+    connect(Consultazione->BtnVisualizzaDoc, &QPushButton::clicked, this, protetta(this, &TPartitaForm::visualizzaDocumento));
+    connect(Consultazione->BtnScadenze, &QPushButton::clicked, this, protetta(this, &TPartitaForm::scadenze));
+    connect(Consultazione->BtnSaldo, &QPushButton::clicked, this, protetta(this, &TPartitaForm::saldoMovimento));
+    connect(Consultazione->BtnConsulta, &QPushButton::clicked, this, protetta(this, &TPartitaForm::consultaSoggetto));
+    connect(Consultazione->BtnDescrizione, &QPushButton::clicked, this, protetta(this, &TPartitaForm::mostraDescrizione));
+    connect(Consultazione->BtnBloccaCausale, &QPushButton::clicked, this, protetta(this, [this] { bloccaCausale(true); }));
+    connect(Consultazione->BtnSbloccaCausale, &QPushButton::clicked, this, protetta(this, [this] { bloccaCausale(false); }));
+    connect(Editazione->BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TPartitaForm::memorizza));
+    connect(Editazione->BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TPartitaForm::annulla));
+    Editazione->apriAnagrafica = [this](bool cliente, const QString& codice) { return apriAnagrafica(cliente, codice, true); };
+    connect(Ricerche->BtnAttivaSelez, &QPushButton::clicked, this, protetta(this, &TPartitaForm::attivaSelezione));
+    connect(Ricerche->BtnAnnullaSelez, &QPushButton::clicked, this, protetta(this, &TPartitaForm::annullaSelezione));
+    connect(Ricerche->BtnRitorna, &QPushButton::clicked, this, protetta(this, [this] { TabSet->setCurrentIndex(0); }));
+    connect(BtnAnnullaSelezPanel, &QPushButton::clicked, this, protetta(this, &TPartitaForm::annullaSelezione));
+    for (int i = 0; i < TFramePartitaRicerche::NumeroCriteri; ++i)
+        connect(Ricerche->campo(static_cast<TFramePartitaRicerche::Criterio>(i)), &QLineEdit::returnPressed, this,
+                protetta(this, &TPartitaForm::attivaSelezione));
+
+    GridPNota->CodiceProgetto = TDataModuleContabF::CodiceProgettoRicerche;
+    GridPNota->Situazione = TDataModuleContabF::Situazione::GrigliaPartita;
+    GridPNota->Utente = session.GetNumUser();
+    GridPNota->NomeTabella = QStringLiteral("PNOTA");
+    GridPNota->OrdinePredefinito = QStringLiteral("PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");
+    GridPNota->BinDir = session.GetV(QStringLiteral("BinDir"));
+    GridPNota->NomeDitta = session.ditta();
+    GridPNota->modello().impostaDecimali(QStringLiteral("IMPORTO"), 2);
+    GridPNota->modello().impostaDecimali(QStringLiteral("IMPONIBILE"), 2);
+    GridPNota->modello().impostaDecimali(QStringLiteral("CAMBIO"), 2);
+    GridPNota->SorgenteDati(session.IBTransaction1());
+    GridPNota->PrimaDiAprire = [this] {
+        if (!ricercaGrigliaInCorso_)
+            preparaLista();
+    };
+    connect(GridPNota, &TKZRGrid::OnInizioRicerca, this, protetta(this, [this] { ricercaGrigliaInCorso_ = true; }));
+    connect(GridPNota, &TKZRGrid::OnFineRicerca, this, protetta(this, [this] {
+        ricercaGrigliaInCorso_ = false;
+        rigaCambiata();
+    }));
+    connect(GridPNota->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            protetta(this, [this] { rigaCambiata(); }));
+    aggiorna();
+    impostaModo(Modo::Consultazione);
+}
+
+// ---- the list --------------------------------------------------------------------
+
+void TPartitaForm::preparaLista()
+{
+    GridPNota->SQLIniziale = QStringList{kListaBase};
+    GridPNota->ParametriIniziali.clear();
+    TestoSelezione->clear();
+    if (PanelSelezione->isHidden())
+        return;
+    QString errore;
+    const auto selezione = Ricerche->selezione(errore);
+    if (!selezione)
+        return;
+    GridPNota->SQLIniziale = QStringList{kListaBase + selezione->condizioni};
+    GridPNota->ParametriIniziali = selezione->parametri;
+    TestoSelezione->setText(selezione->riepilogo);
+}
+
+int TPartitaForm::codiceCorrente() const
+{
+    return GridPNota->aperto() ? GridPNota->valoreCorrente(QStringLiteral("CODICEINTERNO")).toInt() : 0;
+}
+
+void TPartitaForm::aggiorna()
+{
+    eseguiProtetto(sessione().messages(), [this] { GridPNota->Apri(); });
+    rigaCambiata();
+}
+
+void TPartitaForm::rigaCambiata()
+{
+    if (modo_ == Modo::Consultazione)
+        Consultazione->mostra(codiceCorrente());
+}
+
+void TPartitaForm::riapriSu(int codice)
+{
+    sessione().IBTransaction1().restart();
+    eseguiProtetto(sessione().messages(), [this] { GridPNota->Apri(); });
+    if (codice != 0)
+        GridPNota->posiziona(QStringLiteral("CODICEINTERNO"), QVariant(qlonglong(codice)));
+    rigaCambiata();
+}
+
+void TPartitaForm::mostraPagina(int pagina)
+{
+    if (modo_ != Modo::Consultazione && pagina != 0) {
+        TabSet->setCurrentIndex(0);
+        return;
+    }
+    Pagine->setCurrentIndex(pagina);
+    if (TabSet->currentIndex() != pagina)
+        TabSet->setCurrentIndex(pagina);
+}
+
+void TPartitaForm::attivaSelezione()
+{
+    QString errore;
+    if (!Ricerche->selezione(errore)) {
+        sessione().messages().warning(errore);
+        return;
+    }
+    if (GridPNota->ricercaAttiva())
+        GridPNota->AnnullaRicerca();
+    PanelSelezione->setVisible(!Ricerche->vuota());
+    aggiorna();
+    TabSet->setCurrentIndex(0);
+}
+
+void TPartitaForm::annullaSelezione()
+{
+    Ricerche->svuota();
+    PanelSelezione->hide();
+    aggiorna();
+}
+
+void TPartitaForm::selezionaRegistrazione(int codice)
+{
+    if (GridPNota->ricercaAttiva())
+        GridPNota->AnnullaRicerca();
+    Ricerche->svuota();
+    Ricerche->campo(TFramePartitaRicerche::CodiceInterno)->setText(QString::number(codice));
+    PanelSelezione->show();
+    sessione().IBTransaction1().restart();
+    aggiorna();
+    TabSet->setCurrentIndex(0);
+}
+
+void TPartitaForm::mostraConto(const QString& conto)
+{
+    Ricerche->svuota();
+    Ricerche->campo(TFramePartitaRicerche::Conto)->setText(conto);
+    PanelSelezione->show();
+    aggiorna();
+}
+
+// ---- modes -----------------------------------------------------------------------
+
+void TPartitaForm::impostaModo(Modo modo)
+{
+    modo_ = modo;
+    const bool consultazione = modo == Modo::Consultazione;
+    Frame->setCurrentIndex(consultazione ? 0 : 1);
+    GridPNota->setEnabled(consultazione);
+    TabSet->setTabEnabled(1, consultazione);
+    setWindowTitle(QStringLiteral("Gestione partita doppia") + sessione().captionSuffix());
+}
+
+void TPartitaForm::nuovo()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    int codice = 0;
+    try {
+        codice = partita_->creaBozza(ultimaData_, causaleBloccata_);
+    } catch (const ErroreOperazione& errore) {
+        sessione().messages().error(errore.message());
+        return;
+    }
+    codice_ = codice;
+    impostaModo(Modo::Inserimento);
+    Editazione->carica(partita_->carica(codice));
+    Editazione->EditCausale->setFocus();
+}
+
+void TPartitaForm::modifica()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    const int codice = codiceCorrente();
+    if (!partita_->verificaModificabile(codice, true))
+        return;
+    riapriSu(codice);
+    try {
+        Editazione->carica(partita_->carica(codice));
+    } catch (const ErroreOperazione& errore) {
+        partita_->rilasciaBlocco(codice);
+        sessione().messages().warning(errore.message());
+        return;
+    }
+    codice_ = codice;
+    impostaModo(Modo::Modifica);
+    Editazione->EditCausale->setFocus();
+}
+
+bool TPartitaForm::memorizza()
+{
+    if (modo_ == Modo::Consultazione)
+        return false;
+    // the pending grid edit is posted before anything is read
+    setFocus();
+    RegistrazioneManuale registrazione = Editazione->registrazione();
+    if (!partita_->verifica(registrazione))
+        return false;
+    const bool inserimento = modo_ == Modo::Inserimento;
+    try {
+        partita_->scrivi(registrazione, inserimento);
+    } catch (const ErroreOperazione& errore) {
+        sessione().messages().error(errore.message());
+        return false;
+    }
+    if (inserimento && GridPNota->ricercaAttiva())
+        GridPNota->AnnullaRicerca();
+    ultimaData_ = registrazione.testata.data;
+    impostaModo(Modo::Consultazione);
+    riapriSu(codice_);
+    proponiScadenze(partita_->carica(codice_));
+    return true;
+}
+
+void TPartitaForm::annulla()
+{
+    if (modo_ == Modo::Consultazione)
+        return;
+    partita_->rilasciaBlocco(codice_);
+    const bool inserimento = modo_ == Modo::Inserimento;
+    if (inserimento) {
+        try {
+            partita_->annullaBozza(codice_);
+        } catch (const ErroreOperazione& errore) {
+            sessione().messages().error(errore.message());
+        }
+    }
+    impostaModo(Modo::Consultazione);
+    riapriSu(inserimento ? 0 : codice_);
+}
+
+void TPartitaForm::elimina()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    const int posizione = GridPNota->currentIndex().row();
+    if (!partita_->elimina(codiceCorrente()))
+        return;
+    sessione().IBTransaction1().restart();
+    aggiorna();
+    const int righe = GridPNota->model()->rowCount();
+    if (righe > 0)
+        GridPNota->setCurrentIndex(GridPNota->model()->index(std::min(posizione, righe - 1), 0));
+    rigaCambiata();
+}
+
+void TPartitaForm::giroBollaDoganale()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    const std::optional<int> giro = partita_->giroBollaDoganale(codiceCorrente());
+    if (giro)
+        riapriSu(*giro);
+}
+
+// ---- due dates -------------------------------------------------------------------
+
+void TPartitaForm::proponiScadenze(const RegistrazioneManuale& registrazione)
+{
+    TDataModuleScadPagF scadenze(sessione());
+    if (!Consultazione->BtnScadenze->isEnabled() ||
+        !scadenze_registrazione::daProporre(*partita_, scadenze, registrazione))
+        return;
+    apriScadenze(registrazione, true);
+}
+
+void TPartitaForm::scadenze()
+{
+    const int codice = codiceCorrente();
+    if (!partita_->verificaModificabile(codice, true))
+        return;
+    const RegistrazioneManuale registrazione = partita_->carica(codice);
+    if (auto rifiuto = scadenze_registrazione::rifiuto(*partita_, registrazione)) {
+        partita_->rilasciaBlocco(codice);
+        sessione().messages().warning(*rifiuto);
+        return;
+    }
+    apriScadenze(registrazione, false);
+    partita_->rilasciaBlocco(codice);
+}
+
+void TPartitaForm::apriScadenze(const RegistrazioneManuale& registrazione, bool genera)
+{
+    TDataModuleScadPagF scadenze(sessione());
+    TScadPagForm finestra(scadenze_registrazione::documento(*partita_, scadenze, registrazione), sessione(), this);
+    if (genera)
+        finestra.generaScadenze();
+    finestra.exec();
+    rigaCambiata();
+}
+
+// ---- the other buttons -----------------------------------------------------------
+
+void TPartitaForm::visualizzaDocumento()
+{
+    const int codice = codiceCorrente();
+    MessageService& messages = sessione().messages();
+    if (codice == 0) {
+        messages.warning(testi_partita::nessunaSelezione);
+        return;
+    }
+    const RegistrazioneManuale registrazione = partita_->carica(codice, true);
+    if (registrazione.testata.tipoRegistro.isEmpty()) {
+        messages.warning(QStringLiteral("La registrazione non ha un registro IVA"));
+        return;
+    }
+    const std::optional<QString> tipoIva = partita_->tipoIvaRegistro(registrazione.testata.tipoRegistro);
+    if (!tipoIva) {
+        messages.warning(QStringLiteral("Registro IVA non riconosciuto"));
+        return;
+    }
+    if (!partita_->verificaModificabile(codice, true))
+        return;
+    const bool carico = *tipoIva == QLatin1String("C");
+    if (const std::optional<DocumentoFattura> documento = trovaFattura(sessione(), codice, carico))
+        apriFattura(messages, sessione().GetNumUser(), *documento);
+    else
+        messages.warning(QStringLiteral("Documento non trovato"));
+    partita_->rilasciaBlocco(codice);
+}
+
+QString TPartitaForm::apriAnagrafica(bool cliente, const QString& codice, bool perModifica)
+{
+    TDataModuleVartem anagrafiche(sessione());
+    std::unique_ptr<TFinestraSoggetto> finestra;
+    if (cliente)
+        finestra = std::make_unique<TClientiForm>(anagrafiche);
+    else
+        finestra = std::make_unique<TFornitoForm>(anagrafiche);
+    if (perModifica) {
+        if (sessione().ProfiloSicurezzaUtente() > 100)
+            finestra->DisabilitaEditazione();
+        if (codice.isEmpty() || !finestra->SettaPerEditazione(codice) ||
+            finestra->stato() == GestoreAnagrafica::Stato::Consultazione)
+            finestra->AbilitaRitorno(true);
+    } else {
+        finestra->SettaPerConsultazione(codice);
+    }
+    return finestra->esegui() ? finestra->codiceModale() : QString();
+}
+
+void TPartitaForm::consultaSoggetto()
+{
+    const RegistrazioneManuale& registrazione = Consultazione->registrazione();
+    const TCausale causale = partita_->causale(registrazione.testata.causale);
+    if (registrazione.codice == 0 || causale.tipoSoggetto == TipoSoggetto::Nessuno ||
+        registrazione.testata.soggetto.isEmpty())
+        return;
+    apriAnagrafica(causale.tipoSoggetto == TipoSoggetto::Cliente, registrazione.testata.soggetto, false);
+}
+
+void TPartitaForm::mostraDescrizione()
+{
+    sessione().messages().information(Consultazione->descrizioneCompleta());
+}
+
+void TPartitaForm::saldoMovimento()
+{
+    const QString conto = Consultazione->contoSelezionato();
+    if (conto.isEmpty())
+        return;
+    double saldo = 0;
+    QString segno;
+    contabilita_.CalcolaSaldo(conto, saldo, segno);
+    static const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    Consultazione->BtnSaldo->setText(QStringLiteral("F7 Calc. saldo (") + italiano.toString(saldo, 'f', 2) +
+                                     (segno.isEmpty() ? QString() : QStringLiteral(" in ") + segno) + QStringLiteral(")"));
+}
+
+void TPartitaForm::bloccaCausale(bool blocca)
+{
+    causaleBloccata_ = blocca ? Consultazione->registrazione().testata.causale : QString();
+    Consultazione->LabelCausaleBloccata->setText(causaleBloccata_.isEmpty() ? QString()
+                                                                            : QStringLiteral("Causale bloccata: ") + causaleBloccata_);
+}
+
+// ---- keys and closing ------------------------------------------------------------
+
+void TPartitaForm::keyPressEvent(QKeyEvent* event)
+{
+    if (modo_ == Modo::Consultazione && Pagine->currentIndex() == 0 && event->key() == Qt::Key_F7) {
+        saldoMovimento();
+        return;
+    }
+    if (modo_ != Modo::Consultazione && event->key() == Qt::Key_F7) {
+        Editazione->BtnSaldo->click();
+        return;
+    }
+    TFinestraModulo::keyPressEvent(event);
+}
+
+void TPartitaForm::closeEvent(QCloseEvent* event)
+{
+    if (modo_ != Modo::Consultazione) {
+        sessione().messages().warning(
+            QStringLiteral("Memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
+        event->ignore();
+        return;
+    }
+    eseguiProtetto(sessione().messages(), [this] { GridPNota->Chiudi(); });
+    TFinestraModulo::closeEvent(event);
+    if (cicloModale_)
+        cicloModale_->exit(0);
+}
+
+void TPartitaForm::esegui()
+{
+    QEventLoop ciclo;
+    cicloModale_ = &ciclo;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    ciclo.exec();
+    cicloModale_ = nullptr;
+}

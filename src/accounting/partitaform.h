@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+
+#include <QDate>
+
+#include "framework/finestramodulo.h"
+
+class PartitaDoppia;
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class TDataModuleContabF;
+class TFramePartitaRicerche;
+class TKZRGrid;
+class TPartitaEdit1Frame;
+class TPartitaEdit2Frame;
+struct RegistrazioneManuale;
+
+// "Gestione partita doppia": the list of the journal's registrations, the
+// one under the cursor with its movements, and the entry, change and
+// deletion of registrations by hand. The special postings of the module
+// start from its buttons and pop-up menu.
+class TPartitaForm : public TFinestraModulo {
+    Q_OBJECT
+public:
+    enum class Modo { Consultazione = 0, Inserimento = 1, Modifica = 2 };
+
+    // With its own accounting data module.
+    explicit TPartitaForm(TTabXForm& session, QWidget* parent = nullptr);
+    // On the accounting data module of the calling window.
+    explicit TPartitaForm(TDataModuleContabF& contabilita, QWidget* parent = nullptr);
+    ~TPartitaForm() override;
+
+    QTabBar* TabSet;                   // "Registrazioni", "Ricerche"
+    QStackedWidget* Pagine;
+    QWidget* PanelSelezione;           // "SELEZIONE ATTIVA:"
+    QLabel* TestoSelezione;
+    QPushButton* BtnAnnullaSelezPanel;
+    TKZRGrid* GridPNota;
+    QStackedWidget* Frame;             // consultation, edit
+    TPartitaEdit1Frame* Consultazione;
+    TPartitaEdit2Frame* Editazione;
+    TFramePartitaRicerche* Ricerche;
+    QAction* AzioneInsoluti;
+    QAction* AzionePagamentoFornitore;
+    QAction* AzioneIncassoCliente;
+    QAction* AzioneReverseCharge;
+    QAction* AzioneFattureIntra;
+    QAction* AzioneGiroBolla;
+
+    // A modal run, until the window is closed.
+    void esegui();
+
+    Modo modo() const { return modo_; }
+    int codiceCorrente() const;
+    PartitaDoppia& partita() { return *partita_; }
+
+    void nuovo();
+    void modifica();
+    bool memorizza();
+    void annulla();
+    void elimina();
+    void giroBollaDoganale();
+    void scadenze();
+    void visualizzaDocumento();
+    void consultaSoggetto();
+    void mostraDescrizione();
+    void saldoMovimento();
+    void bloccaCausale(bool blocca);
+    void attivaSelezione();
+    void annullaSelezione();
+    void aggiorna();
+    // Another window hands a registration back: the list shows only it.
+    void selezionaRegistrazione(int codice);
+    // The registrations that move an account (the ledger button of the
+    // customer window).
+    void mostraConto(const QString& conto);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void costruisci();
+    void preparaLista();
+    void rigaCambiata();
+    void impostaModo(Modo modo);
+    void riapriSu(int codice);
+    void mostraPagina(int pagina);
+    void proponiScadenze(const RegistrazioneManuale& registrazione);
+    void apriScadenze(const RegistrazioneManuale& registrazione, bool genera);
+    QString apriAnagrafica(bool cliente, const QString& codice, bool perModifica);
+
+    std::unique_ptr<TDataModuleContabF> contabilitaPropria_;
+    TDataModuleContabF& contabilita_;
+    std::unique_ptr<PartitaDoppia> partita_;
+    Modo modo_ = Modo::Consultazione;
+    int codice_ = 0;
+    QDate ultimaData_;
+    QString causaleBloccata_;
+    bool ricercaGrigliaInCorso_ = false;
+    class QEventLoop* cicloModale_ = nullptr;
+};

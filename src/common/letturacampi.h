@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+// What the operator typed in a date or number field, read the one way the
+// module's windows accept: dates as dd/MM/yyyy (days, months and two-digit
+// years may be short), numbers with a decimal comma or point and no
+// thousands separator.
+std::optional<QDate> leggiData(const QString& testo);
+std::optional<double> leggiDecimale(const QString& testo);
