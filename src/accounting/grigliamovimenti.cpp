@@ -98,6 +98,10 @@ TGrigliaMovimenti::TGrigliaMovimenti(bool iva, QWidget* parent)
             imposta(item->row(), item->column(), item->text().toUpper());
             return;   // the change above posts the cell again
         }
+        if (colonnaImporto(item->column()) && item->text() != importo(numero(item->text()))) {
+            imposta(item->row(), item->column(), importo(numero(item->text())));
+            return;
+        }
         emit cellaModificata(item->row(), item->column());
         assicuraRigaVuota();
     });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "accounting/dataregform.h"
@@ -226,6 +228,17 @@ TPartitaEdit2Frame::TPartitaEdit2Frame(PartitaDoppia& partita, QWidget* parent)
         connect(griglia, &TGrigliaMovimenti::cellaModificata, this,
                 protetta(this, [this, griglia](int riga, int colonna) { cellaModificata(griglia, riga, colonna); }));
     }
+    // Ctrl+Tab: header, main section, VAT section, and round again
+    auto* giro = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    giro->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(giro, &QShortcut::activated, this, [this] {
+        if (GrigliaPrincipale->hasFocus() || GrigliaPrincipale->isAncestorOf(QApplication::focusWidget()))
+            GrigliaIva->setFocus();
+        else if (GrigliaIva->hasFocus() || GrigliaIva->isAncestorOf(QApplication::focusWidget()))
+            EditCausale->setFocus();
+        else if (!PanelMovimenti->isHidden())
+            GrigliaPrincipale->setFocus();
+    });
     caricaDivise();
 }
 

@@ -310,3 +310,49 @@ TEST_F(PartitaFormTest, TheCustomerLedgerButtonOpensTheJournalOnItsAccount)
     EXPECT_EQ(selezione, "CONTO=05001000001;");
     EXPECT_EQ(righe, 1);
 }
+
+TEST_F(PartitaFormTest, ARegistrationIsEnteredWithTheKeyboardOnly)
+{
+    TPartitaForm form(fixture.session());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto tasto = [](int key, Qt::KeyboardModifiers modificatori = Qt::NoModifier) {
+        QWidget* fuoco = QApplication::focusWidget();
+        ASSERT_NE(fuoco, nullptr);
+        QTest::keyClick(fuoco, static_cast<Qt::Key>(key), modificatori);
+        if (modificatori & Qt::AltModifier)
+            QTest::qWait(250);   // a button's key clicks it after its animation
+        QCoreApplication::processEvents();   // an editor posts its value queued
+    };
+    auto scrivi = [&](const QString& testo) {
+        for (const QChar c : testo)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    tasto(Qt::Key_N, Qt::AltModifier);                 // &Nuovo
+    ASSERT_EQ(form.modo(), TPartitaForm::Modo::Inserimento);
+    scrivi("7");
+    tasto(Qt::Key_Return);
+    tasto(Qt::Key_O, Qt::AltModifier);                 // M&ostra movimenti
+    TGrigliaMovimenti* griglia = form.Editazione->GrigliaPrincipale;
+    ASSERT_TRUE(griglia->hasFocus());
+    for (const char* conto : {"30001000001", "31001000001"}) {
+        scrivi(conto);
+        tasto(Qt::Key_Return);                         // posts the account, decoded
+        tasto(Qt::Key_Return);                         // on to the side
+        tasto(Qt::Key_Return);                         // on to the amount
+        scrivi("40.5");
+        tasto(Qt::Key_Return);
+        tasto(Qt::Key_Return);                         // description
+        tasto(Qt::Key_Return);                         // next row
+    }
+    EXPECT_EQ(cella(griglia, 1, TGrigliaMovimenti::PDareAvere), "A");
+    EXPECT_EQ(cella(griglia, 1, TGrigliaMovimenti::PImporto), "40,50");
+    tasto(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(form.Editazione->GrigliaIva->hasFocus());
+    tasto(Qt::Key_M, Qt::AltModifier);                 // &Memorizza
+    ASSERT_EQ(form.modo(), TPartitaForm::Modo::Consultazione) << fixture.messages().texts(Kind::Warning).join("|").toStdString();
+    EXPECT_EQ(value("SELECT LIST(CONTO || DAREAVERE || IMPORTOTOTALE, ' ') FROM PNOTAMOV"),
+              "30001000001D40.50000000000000 31001000001A40.50000000000000");
+    form.close();
+}
