@@ -535,7 +535,7 @@ QDate TDataModuleContabF::DataUltimaChiusura(const QDate& data)
     return chiusura;
 }
 
-bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione)
+bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione, db::Transaction* lettura)
 {
     constexpr int lengths[3] = {2, 3, 6};
     QString parts[3];
@@ -557,7 +557,10 @@ bool TDataModuleContabF::DecodificaConto(QString& codice, QString& descrizione)
             parts[i] = parts[i].rightJustified(lengths[i], u'0');
     }
     descrizione.clear();
-    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
+    std::unique_ptr<db::Transaction> propria;
+    if (!lettura)
+        propria = db::Transaction::startReadOnly(session_.IBDatabase1());
+    db::Transaction* transaction = lettura ? lettura : propria.get();
     db::Query query(*transaction, QStringLiteral("SELECT TIPO, DESCRIZIONE FROM PCONTI WHERE CODICE = :C"));
     query.setParam(QStringLiteral("C"), parts[0] + parts[1] + parts[2]);
     if (query.open()) {

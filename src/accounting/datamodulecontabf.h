@@ -62,7 +62,9 @@ public:
     void CalcolaSaldo(const QString& conto, double& saldo, QString& segno);
     void LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data = {});
     QDate DataUltimaChiusura(const QDate& data = {});
-    bool DecodificaConto(QString& codice, QString& descrizione);
+    // On a read transaction of the caller's, when given (a check of many
+    // accounts reads them all in one).
+    bool DecodificaConto(QString& codice, QString& descrizione, db::Transaction* lettura = nullptr);
     // A VAT code of CODIVA; nothing for an unknown or non-numeric code.
     struct Aliquota {
         double aliquota = 0;

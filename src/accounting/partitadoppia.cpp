@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QSet>
+
 #include "accounting/datamodulecontabf.h"
 #include "accounting/numerazioneregistrazioni.h"
 #include "accounting/scrividbregistrazione.h"
@@ -79,6 +81,8 @@ QString testoCampo(const db::Field& field)
 PartitaDoppia::PartitaDoppia(TDataModuleContabF& contabilita)
     : contabilita_(contabilita)
     , vincoli_(VincoliRegistrazione::leggi(contabilita))
+    , erarioAcquisti_(contabilita.sessione().ValoreTabX(QStringLiteral("ContoErarioIVAAcq"), false).trimmed())
+    , erarioVendite_(contabilita.sessione().ValoreTabX(QStringLiteral("ContoErarioIVAVen"), false).trimmed())
 {
 }
 
@@ -400,6 +404,7 @@ bool PartitaDoppia::verifica(RegistrazioneManuale& registrazione)
     if (t.causale.trimmed().isEmpty())
         return ferma(QStringLiteral("Attenzione: causale non definita"));
     const TCausale c = causale(t.causale);
+    causaleVerificata_ = c;
     if (c.CODICE.isEmpty())
         return ferma(QStringLiteral("Attenzione: la causale impostata non esiste"));
 
@@ -493,10 +498,39 @@ bool PartitaDoppia::verifica(RegistrazioneManuale& registrazione)
     return true;
 }
 
+QSet<QString> PartitaDoppia::sottocontiEsistenti(db::Transaction& lettura, const RegistrazioneManuale& registrazione)
+{
+    // the accounts of all the rows read at once; a code that is not a
+    // sub-account as typed goes through the account decoding instead
+    QStringList codici;
+    for (const auto* sezione : {&registrazione.principali, &registrazione.iva})
+        for (const RigaMovimento& riga : *sezione)
+            if (!riga.vuota() && !riga.conto.trimmed().isEmpty() && !codici.contains(riga.conto.trimmed()))
+                codici << riga.conto.trimmed();
+    QSet<QString> trovati;
+    constexpr int kPerLettura = 50;
+    for (qsizetype inizio = 0; inizio < codici.size(); inizio += kPerLettura) {
+        const QStringList parte = codici.mid(inizio, kPerLettura);
+        QStringList segnaposti;
+        for (qsizetype i = 0; i < parte.size(); ++i)
+            segnaposti << QStringLiteral(":C%1").arg(i);
+        db::Query query(lettura, QStringLiteral("SELECT CODICE FROM PCONTI WHERE TIPO = 3 AND CODICE IN (%1)")
+                                     .arg(segnaposti.join(QStringLiteral(", "))));
+        for (qsizetype i = 0; i < parte.size(); ++i)
+            query.setParam(QStringLiteral("C%1").arg(i), parte[i]);
+        query.execute();
+        while (query.next())
+            trovati.insert(query.field(0).asString().trimmed());
+    }
+    return trovati;
+}
+
 bool PartitaDoppia::verificaMovimenti(RegistrazioneManuale& registrazione)
 {
     bool contiImpropri = false;
     bool segniImpropri = false;
+    auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
+    const QSet<QString> sottoconti = sottocontiEsistenti(*lettura, registrazione);
     auto esamina = [&](RigaMovimento& riga) {
         if (riga.vuota())
             return;
@@ -505,10 +539,10 @@ bool PartitaDoppia::verificaMovimenti(RegistrazioneManuale& registrazione)
             riga.dareAvere = riga.dareAvere.toUpper();
         if (!riga.dareAvere.isEmpty() && riga.dareAvere != QLatin1String("A") && riga.dareAvere != QLatin1String("D"))
             segniImpropri = true;
-        if (!riga.conto.trimmed().isEmpty()) {
+        if (!riga.conto.trimmed().isEmpty() && !sottoconti.contains(riga.conto.trimmed())) {
             QString conto = riga.conto.trimmed();
             QString descrizione;
-            if (!contabilita_.DecodificaConto(conto, descrizione))
+            if (!contabilita_.DecodificaConto(conto, descrizione, lettura.get()))
                 contiImpropri = true;
         }
     };
@@ -539,14 +573,12 @@ bool PartitaDoppia::verificaMovimenti(RegistrazioneManuale& registrazione)
             return ferma(QStringLiteral("Attenzione: manca un segno nei movimenti"));
     }
 
-    const QString erarioAcquisti = sessione().ValoreTabX(QStringLiteral("ContoErarioIVAAcq"), false).trimmed();
-    const QString erarioVendite = sessione().ValoreTabX(QStringLiteral("ContoErarioIVAVen"), false).trimmed();
     bool contoErario = false;
     for (const auto* sezione : {&registrazione.principali, &registrazione.iva})
         for (const RigaMovimento& riga : *sezione)
             if (!riga.vuota() && !riga.conto.trimmed().isEmpty() &&
-                ((!erarioAcquisti.isEmpty() && riga.conto.trimmed() == erarioAcquisti) ||
-                 (!erarioVendite.isEmpty() && riga.conto.trimmed() == erarioVendite)))
+                ((!erarioAcquisti_.isEmpty() && riga.conto.trimmed() == erarioAcquisti_) ||
+                 (!erarioVendite_.isEmpty() && riga.conto.trimmed() == erarioVendite_)))
                 contoErario = true;
     bool contoNullo = false;
     bool contoMancante = false;
@@ -569,7 +601,9 @@ bool PartitaDoppia::verificaMovimenti(RegistrazioneManuale& registrazione)
 
 void PartitaDoppia::scrivi(RegistrazioneManuale& registrazione, bool inserimento)
 {
-    const TCausale c = causale(registrazione.testata.causale);
+    const TCausale c = causaleVerificata_.CODICE == registrazione.testata.causale.trimmed() && !causaleVerificata_.CODICE.isEmpty()
+        ? causaleVerificata_
+        : causale(registrazione.testata.causale);
     db::Transaction& transazione = sessione().IBTransaction1();
     // The row lock of a change is a pending update of the row in a
     // transaction of its own: it would stop this one too, so it is let go

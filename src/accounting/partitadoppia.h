@@ -5,10 +5,14 @@
 #include <vector>
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include "accounting/registrazionemanuale.h"
 
+namespace db {
+class Transaction;
+} // namespace db
 class MessageService;
 class NumerazioneRegistrazioni;
 class TDataModuleContabF;
@@ -94,12 +98,18 @@ private:
     MessageService& messages() const;
     TTabXForm& sessione() const;
     bool verificaMovimenti(RegistrazioneManuale& registrazione);
+    QSet<QString> sottocontiEsistenti(db::Transaction& lettura, const RegistrazioneManuale& registrazione);
     void scriviMovimenti(const RegistrazioneManuale& registrazione);
     void scriviTestata(const RegistrazioneManuale& registrazione, const TCausale& causale);
     void chiudiNumerazione(bool scritta);
 
     TDataModuleContabF& contabilita_;
     VincoliRegistrazione vincoli_;
+    // the VAT settlement accounts, read once like the constraints
+    QString erarioAcquisti_;
+    QString erarioVendite_;
+    // the causal the last check decoded, used by the save that follows
+    TCausale causaleVerificata_;
     std::unique_ptr<NumerazioneRegistrazioni> numerazione_;
     QDate giornoRiservato_;
     int numeroRiservato_ = 0;

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounting/datamodulecontabf.h"
@@ -175,8 +176,14 @@ void TPartitaForm::costruisci()
         ricercaGrigliaInCorso_ = false;
         rigaCambiata();
     }));
-    connect(GridPNota->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            protetta(this, [this] { rigaCambiata(); }));
+    // moving along the list (a held arrow key) reads one registration, the
+    // one the cursor stops on
+    seguiCursore_ = new QTimer(this);
+    seguiCursore_->setSingleShot(true);
+    seguiCursore_->setInterval(0);
+    connect(seguiCursore_, &QTimer::timeout, this, protetta(this, [this] { rigaCambiata(); }));
+    connect(GridPNota->selectionModel(), &QItemSelectionModel::currentRowChanged, seguiCursore_,
+            qOverload<>(&QTimer::start));
     aggiorna();
     impostaModo(Modo::Consultazione);
 }
@@ -210,8 +217,17 @@ void TPartitaForm::aggiorna()
     rigaCambiata();
 }
 
+void TPartitaForm::consultazioneAggiornata()
+{
+    if (seguiCursore_->isActive()) {
+        seguiCursore_->stop();
+        rigaCambiata();
+    }
+}
+
 void TPartitaForm::rigaCambiata()
 {
+    seguiCursore_->stop();
     if (modo_ == Modo::Consultazione)
         Consultazione->mostra(codiceCorrente());
 }
@@ -480,6 +496,7 @@ QString TPartitaForm::apriAnagrafica(bool cliente, const QString& codice, bool p
 
 void TPartitaForm::consultaSoggetto()
 {
+    consultazioneAggiornata();
     const RegistrazioneManuale& registrazione = Consultazione->registrazione();
     const TCausale causale = partita_->causale(registrazione.testata.causale);
     if (registrazione.codice == 0 || causale.tipoSoggetto == TipoSoggetto::Nessuno ||
@@ -490,11 +507,13 @@ void TPartitaForm::consultaSoggetto()
 
 void TPartitaForm::mostraDescrizione()
 {
+    consultazioneAggiornata();
     sessione().messages().information(Consultazione->descrizioneCompleta());
 }
 
 void TPartitaForm::saldoMovimento()
 {
+    consultazioneAggiornata();
     const QString conto = Consultazione->contoSelezionato();
     if (conto.isEmpty())
         return;
@@ -508,6 +527,7 @@ void TPartitaForm::saldoMovimento()
 
 void TPartitaForm::bloccaCausale(bool blocca)
 {
+    consultazioneAggiornata();
     causaleBloccata_ = blocca ? Consultazione->registrazione().testata.causale : QString();
     Consultazione->LabelCausaleBloccata->setText(causaleBloccata_.isEmpty() ? QString()
                                                                             : QStringLiteral("Causale bloccata: ") + causaleBloccata_);

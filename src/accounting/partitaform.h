@@ -87,6 +87,8 @@ private:
     void costruisci();
     void preparaLista();
     void rigaCambiata();
+    // The consultation frame of the current row, now if it is pending.
+    void consultazioneAggiornata();
     void impostaModo(Modo modo);
     void riapriSu(int codice);
     void mostraPagina(int pagina);
@@ -103,4 +105,6 @@ private:
     QString causaleBloccata_;
     bool ricercaGrigliaInCorso_ = false;
     class QEventLoop* cicloModale_ = nullptr;
+    // the consultation frame follows the cursor once the list has settled
+    class QTimer* seguiCursore_ = nullptr;
 };

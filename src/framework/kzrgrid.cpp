@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -206,7 +207,13 @@ void TKZRGrid::Apri()
     if (ordine.isEmpty())
         ordine = ordinePerChiavePrimaria();
     model_->apri(*transaction_, istruzione, ordine);
-    ApplicaAspetto();
+    // what the settings hold is known since the last read or write: a
+    // reopening applies it without reading it back
+    if (aspettoScrittoValido())
+        aspettoSalvato_ = aspettoScritto_;
+    else
+        leggiAspetto();
+    applicaAspettoLetto();
     if (model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, std::max(0, horizontalHeader()->logicalIndex(0))));
 }
@@ -226,23 +233,38 @@ void TKZRGrid::Chiudi()
     model_->chiudi();
 }
 
-void TKZRGrid::applicaPredefinito()
+void TKZRGrid::statiPredefiniti()
 {
-    QHeaderView* header = horizontalHeader();
+    const QFontMetrics metriche = horizontalHeader()->fontMetrics();
     const auto& colonne = model_->colonne();
     stati_.assign(colonne.size(), StatoColonna{});
-    for (int logico = 0; logico < static_cast<int>(colonne.size()); ++logico) {
-        const int visivo = header->visualIndex(logico);
-        if (visivo != logico)
-            header->moveSection(visivo, logico);
-        StatoColonna& stato = stati_[static_cast<size_t>(logico)];
-        const db::ColumnInfo& colonna = colonne[static_cast<size_t>(logico)];
-        stato.intestazione = IntestazioniPredefinite.value(colonna.name, didascaliaColonna(colonna.name));
-        stato.larghezza = larghezzaPredefinita(colonna, stato.intestazione, header->fontMetrics());
+    for (size_t logico = 0; logico < colonne.size(); ++logico) {
+        StatoColonna& stato = stati_[logico];
+        stato.intestazione = IntestazioniPredefinite.value(colonne[logico].name, didascaliaColonna(colonne[logico].name));
+        stato.larghezza = larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
+    }
+}
+
+// The states onto the header and the model, each widget call made only
+// when it changes something; the columns in the order asked (logical
+// index by visual position).
+void TKZRGrid::applicaStati(const std::vector<int>& ordine)
+{
+    QHeaderView* header = horizontalHeader();
+    const int quante = static_cast<int>(stati_.size());
+    for (int visivo = 0; visivo < quante; ++visivo) {
+        const int logico = ordine[static_cast<size_t>(visivo)];
+        if (header->visualIndex(logico) != visivo)
+            header->moveSection(header->visualIndex(logico), visivo);
+    }
+    for (int logico = 0; logico < quante; ++logico) {
+        const StatoColonna& stato = stati_[static_cast<size_t>(logico)];
         model_->impostaIntestazione(logico, stato.intestazione);
-        model_->impostaColore(logico, QColor());
-        setColumnHidden(logico, false);
-        setColumnWidth(logico, stato.larghezza);
+        model_->impostaColore(logico, stato.colore ? coloreDaCodice(stato.colore) : QColor());
+        if (isColumnHidden(logico) != !stato.visibile)
+            setColumnHidden(logico, !stato.visibile);
+        if (stato.visibile && columnWidth(logico) != stato.larghezza)
+            setColumnWidth(logico, stato.larghezza);
     }
 }
 
@@ -250,18 +272,55 @@ void TKZRGrid::ApplicaAspetto()
 {
     if (!model_->aperto())
         return;
+    leggiAspetto();
+    applicaAspettoLetto();
+}
+
+void TKZRGrid::leggiAspetto()
+{
     try {
         aspettoSalvato_ = AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).leggi(chiaveAspetto());
+        ricordaAspettoScritto(aspettoSalvato_);
     } catch (const std::exception& error) {
         qWarning("Aspetto griglia non letto: %s", error.what());
     }
-    applicaPredefinito();
-    QHeaderView* header = horizontalHeader();
+}
+
+void TKZRGrid::applicaAspettoLetto()
+{
+    if (!model_->aperto())
+        return;
+    {
+        // captions and colours column by column, announced once
+        const QSignalBlocker unaVolta(model_);
+        applicaAspettoColonne();
+    }
+    model_->notificaAspetto();
+    if (Situazione > 0 && memorizzazioneDisabilitata_) {
+        Situazione = -Situazione;
+        try {
+            AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
+            ricordaAspettoScritto(aspettoCorrente());
+        } catch (const std::exception& error) {
+            qWarning("Aspetto griglia non salvato: %s", error.what());
+        }
+    }
+}
+
+void TKZRGrid::applicaAspettoColonne()
+{
+    statiPredefiniti();
+    // the saved positions, as moving the sections one after the other in
+    // the saved rows' order would leave them
+    std::vector<int> ordine(stati_.size());
+    for (size_t i = 0; i < ordine.size(); ++i)
+        ordine[i] = static_cast<int>(i);
     for (const ColonnaAspetto& riga : aspettoSalvato_) {
         const int logico = model_->colonna(riga.nomeCampo);
         if (logico < 0 || riga.posizione < 0 || riga.posizione >= model_->columnCount())
             continue;
-        header->moveSection(header->visualIndex(logico), riga.posizione);
+        ordine.erase(std::find(ordine.begin(), ordine.end(), logico));
+        ordine.insert(ordine.begin() + riga.posizione, logico);
     }
     for (const ColonnaAspetto& riga : aspettoSalvato_) {
         const int logico = model_->colonna(riga.nomeCampo);
@@ -276,20 +335,9 @@ void TKZRGrid::ApplicaAspetto()
             stato.intestazione = riga.nomeColonna;
         stato.colore = riga.coloreColonna;
         stato.visibile = riga.visibile;
-        model_->impostaIntestazione(logico, stato.intestazione);
-        model_->impostaColore(logico, stato.colore ? coloreDaCodice(stato.colore) : QColor());
-        setColumnWidth(logico, stato.larghezza);
-        setColumnHidden(logico, !stato.visibile);
     }
+    applicaStati(ordine);
     coloraIntestazioni();
-    if (Situazione > 0 && memorizzazioneDisabilitata_) {
-        Situazione = -Situazione;
-        try {
-            AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
-        } catch (const std::exception& error) {
-            qWarning("Aspetto griglia non salvato: %s", error.what());
-        }
-    }
 }
 
 bool TKZRGrid::memorizzazioneDisabilitata()
@@ -359,8 +407,11 @@ void TKZRGrid::SalvaAspetto()
     if (!model_->aperto() || model_->colonne().empty())
         return;
     try {
-        // the stored rows are read back when the layout is next applied
-        AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).salva(chiaveAspetto(), aspettoCorrente());
+        std::vector<ColonnaAspetto> corrente = aspettoCorrente();
+        if (aspettoScrittoValido() && corrente == aspettoScritto_)
+            return;
+        AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).salva(chiaveAspetto(), corrente);
+        ricordaAspettoScritto(corrente);
     } catch (const std::exception& error) {
         qWarning("Aspetto griglia non salvato: %s", error.what());
     }
@@ -510,6 +561,7 @@ void TKZRGrid::PersonalizzaGriglia()
 void TKZRGrid::ripristinaAspettoBase()
 {
     AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).elimina(chiaveAspetto());
+    aspettoScrittoNoto_ = false;
     aspettoSalvato_.clear();
     aspettoCaricato_ = true;
     ordinamento_.azzera();
@@ -518,6 +570,21 @@ void TKZRGrid::ripristinaAspettoBase()
     apriConMessaggio();
     emit OnFineRicerca();
     AspettoGriglia(databaseImpostazioni(), TabellaAspettoGriglia).sostituisci(chiaveAspetto(), aspettoCorrente());
+    ricordaAspettoScritto(aspettoCorrente());
+}
+
+bool TKZRGrid::aspettoScrittoValido() const
+{
+    const ChiaveAspetto chiave = chiaveAspetto();
+    return aspettoScrittoNoto_ && chiave.progetto == chiaveScritta_.progetto && chiave.situazione == chiaveScritta_.situazione
+        && chiave.utente == chiaveScritta_.utente;
+}
+
+void TKZRGrid::ricordaAspettoScritto(std::vector<ColonnaAspetto> aspetto)
+{
+    aspettoScritto_ = std::move(aspetto);
+    chiaveScritta_ = chiaveAspetto();
+    aspettoScrittoNoto_ = true;
 }
 
 void TKZRGrid::StampaGriglia()

@@ -134,7 +134,13 @@ private:
     bool puoCercareSu(const QString& campo);
     bool memorizzazioneDisabilitata();
     void caricaAspettoSalvato();
-    void applicaPredefinito();
+    void leggiAspetto();
+    void applicaAspettoLetto();
+    void applicaAspettoColonne();
+    bool aspettoScrittoValido() const;
+    void ricordaAspettoScritto(std::vector<ColonnaAspetto> aspetto);
+    void statiPredefiniti();
+    void applicaStati(const std::vector<int>& ordine);
     void coloraIntestazioni();
     void apriConMessaggio();
     std::optional<ColonnaAspetto> colonnaSalvata(const QString& campo) const;
@@ -144,6 +150,10 @@ private:
     ImpostazioniGriglia impostazioni_;
     OrdinamentoGriglia ordinamento_;
     std::vector<ColonnaAspetto> aspettoSalvato_;
+    // the layout the settings hold, as last read or written by this grid
+    std::vector<ColonnaAspetto> aspettoScritto_;
+    ChiaveAspetto chiaveScritta_;
+    bool aspettoScrittoNoto_ = false;
     bool aspettoCaricato_ = false;
     bool memorizzazioneDisabilitata_ = false;   // 'DisabilitaMemPosGriglie' of the user
     std::vector<StatoColonna> stati_;

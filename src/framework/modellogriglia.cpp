@@ -1,5 +1,7 @@
 #include "framework/modellogriglia.h"
 
+#include "common/formatoitaliano.h"
+
 #include <limits>
 
 #include <QLocale>
@@ -57,6 +59,12 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
         for (size_t i = 0; i < colonne_.size(); ++i)
             intestazioni_[i] = colonne_[i].name;
         colori_.assign(colonne_.size(), QColor());
+        decimaliColonna_.assign(colonne_.size(), -1);
+        for (size_t i = 0; i < colonne_.size(); ++i) {
+            const auto fisso = decimaliFissi_.find(colonne_[i].name);
+            if (fisso != decimaliFissi_.end() && colonne_[i].isNumeric())
+                decimaliColonna_[i] = fisso->second;
+        }
         coloriIntestazione_.assign(colonne_.size(), QColor());
         leggiFinestra(0);
     } catch (...) {
@@ -334,14 +342,14 @@ QString ModelloGriglia::testo(int riga, int colonna) const
 {
     if (colonna < 0 || colonna >= static_cast<int>(colonne_.size()))
         return {};
-    const db::ColumnInfo& info = colonne_[static_cast<size_t>(colonna)];
-    const auto fisso = decimaliFissi_.find(info.name);
-    if (fisso != decimaliFissi_.end() && info.isNumeric()) {
-        const QVariant v = valore(riga, colonna);
-        static const QLocale italiano(QLocale::Italian, QLocale::Italy);
-        return v.isNull() || !v.isValid() ? QString() : italiano.toString(v.toDouble(), 'f', fisso->second);
-    }
-    return formatta(info, valore(riga, colonna));
+    const Riga* r = this->riga(riga);
+    if (!r || colonna >= static_cast<int>(r->size()))
+        return {};
+    const QVariant& v = (*r)[static_cast<size_t>(colonna)];
+    const int decimali = decimaliColonna_[static_cast<size_t>(colonna)];
+    if (decimali >= 0)
+        return v.isNull() || !v.isValid() ? QString() : formato_italiano::importo(v.toDouble(), decimali);
+    return formatta(colonne_[static_cast<size_t>(colonna)], v);
 }
 
 void ModelloGriglia::conta()
@@ -411,6 +419,24 @@ int ModelloGriglia::trova(int colonna, const QVariant& valore)
         ++posizione;
     }
     return -1;
+}
+
+void ModelloGriglia::impostaDecimali(const QString& colonna, int decimali)
+{
+    decimaliFissi_[colonna] = decimali;
+    for (size_t i = 0; i < colonne_.size(); ++i)
+        if (colonne_[i].name == colonna && colonne_[i].isNumeric())
+            decimaliColonna_[i] = decimali;
+}
+
+void ModelloGriglia::notificaAspetto()
+{
+    if (colonne_.empty())
+        return;
+    const int ultima = static_cast<int>(colonne_.size()) - 1;
+    emit headerDataChanged(Qt::Horizontal, 0, ultima);
+    if (righe_ > 0)
+        emit dataChanged(index(0, 0), index(righe_ - 1, ultima), {Qt::BackgroundRole});
 }
 
 void ModelloGriglia::impostaIntestazione(int colonna, const QString& testo)
@@ -485,11 +511,13 @@ QString ModelloGriglia::formatta(const db::ColumnInfo& colonna, const QVariant& 
     static const QLocale italiano(QLocale::Italian, QLocale::Italy);
     switch (colonna.kind) {
     case db::ColumnKind::Decimal:
-        return italiano.toString(valore.toDouble(), 'f', colonna.decimals);
+        return formato_italiano::importo(valore.toDouble(), colonna.decimals);
     case db::ColumnKind::Float:
         return italiano.toString(valore.toDouble(), 'g', 15);
     case db::ColumnKind::Date:
-        return valore.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return formato_italiano::data(valore.toDate());
+    case db::ColumnKind::Integer:
+        return QString::number(valore.toLongLong());
     case db::ColumnKind::DateTime:
         return valore.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     default:

@@ -52,7 +52,10 @@ public:
 
     // Numeric columns shown with a fixed number of decimals ("1.234,50"),
     // by column name.
-    void impostaDecimali(const QString& colonna, int decimali) { decimaliFissi_[colonna] = decimali; }
+    void impostaDecimali(const QString& colonna, int decimali);
+    // Captions and colours set with the model's signals blocked, announced
+    // at once.
+    void notificaAspetto();
 
     void impostaIntestazione(int colonna, const QString& testo);
     void impostaColore(int colonna, const QColor& colore);
@@ -119,6 +122,7 @@ private:
     std::vector<db::ColumnInfo> colonne_;
     std::vector<QString> intestazioni_;
     std::map<QString, int> decimaliFissi_;
+    std::vector<int> decimaliColonna_;   // by column, -1: the column's own format
     std::vector<QColor> colori_;
     std::vector<QColor> coloriIntestazione_;
     int righe_ = 0;

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "common/formatoitaliano.h"
 #include "common/traduzioniqt.h"
 #include "framework/didascaliecolonne.h"
 #include "common/errors.h"
@@ -50,6 +51,29 @@ QString espressioneSemplice(const QString& campo)
 } // namespace
 
 // --- sort encoding ---------------------------------------------------------
+
+TEST(FormatoItaliano, DatesAndAmountsAsTheListsShowThem)
+{
+    struct Caso {
+        double valore;
+        int decimali;
+        const char* testo;
+    };
+    const Caso casi[] = {
+        {0, 2, "0,00"},          {1234.5, 2, "1.234,50"},     {-1234.5, 2, "-1.234,50"},  {999.999, 2, "1.000,00"},
+        {-0.001, 2, "0,00"},     {1234567.891, 0, "1.234.568"}, {12, 0, "12"},          {123456, 3, "123.456,000"},
+        {-12.5, 1, "-12,5"},     {100000, 2, "100.000,00"},
+    };
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    for (const Caso& caso : casi) {
+        EXPECT_EQ(formato_italiano::importo(caso.valore, caso.decimali), caso.testo) << caso.valore;
+        if (caso.valore != -0.001)
+            EXPECT_EQ(formato_italiano::importo(caso.valore, caso.decimali), italiano.toString(caso.valore, 'f', caso.decimali));
+    }
+    EXPECT_EQ(formato_italiano::data(QDate(2026, 3, 9)), "09/03/2026");
+    EXPECT_EQ(formato_italiano::data(QDate(1, 1, 1)), "01/01/0001");
+    EXPECT_EQ(formato_italiano::data(QDate()), "");
+}
 
 TEST(OrdinamentoGriglia, ReadsBothEncodings)
 {
