@@ -248,6 +248,7 @@ void TPartitaEdit2Frame::caricaDivise()
 {
     ComboDivisa->clear();
     ComboDivisa->addItem(QString(), QString());
+    ComboDivisa->setMinimumWidth(160);
     for (const PartitaDoppia::Divisa& divisa : partita_.divise())
         ComboDivisa->addItem(divisa.descrizione, divisa.codice);
 }

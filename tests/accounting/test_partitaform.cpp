@@ -356,3 +356,36 @@ TEST_F(PartitaFormTest, ARegistrationIsEnteredWithTheKeyboardOnly)
               "30001000001D40.50000000000000 31001000001A40.50000000000000");
     form.close();
 }
+
+TEST_F(PartitaFormTest, AFailedSaveKeepsTheWindowInsertingAndARetrySaves)
+{
+    exec("CREATE EXCEPTION TERZO_MOVIMENTO 'terzo movimento rifiutato'");
+    exec("CREATE TRIGGER PNOTAMOV_TERZO FOR PNOTAMOV BEFORE INSERT AS BEGIN IF (NEW.NRIGA = 3) THEN EXCEPTION "
+         "TERZO_MOVIMENTO; END");
+    fixture.session().IBTransaction1().restart();
+    TPartitaForm form(fixture.session());
+    form.Consultazione->BtnNuovo->click();
+    TPartitaEdit2Frame& edit = *form.Editazione;
+    invio(edit.EditCausale, "7");
+    edit.BtnMostraMovimenti->click();
+    const char* conti[] = {"30001000001", "31001000001", "30001000001"};
+    const char* importi[] = {"10", "15", "5"};
+    for (int riga = 0; riga < 3; ++riga) {
+        scriviCella(edit.GrigliaPrincipale, riga, TGrigliaMovimenti::PConto, conti[riga]);
+        scriviCella(edit.GrigliaPrincipale, riga, TGrigliaMovimenti::PImporto, importi[riga]);
+    }
+    scriviCella(edit.GrigliaPrincipale, 2, TGrigliaMovimenti::PDareAvere, "D");
+    ASSERT_EQ(edit.LabelSbilancio->text(), "0,00");
+
+    edit.BtnMemorizza->click();
+    EXPECT_EQ(form.modo(), TPartitaForm::Modo::Inserimento) << "the operator can retry or cancel";
+    ASSERT_EQ(fixture.messages().texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].startsWith("Errore interno durante il salvataggio dei movimenti:\r"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA") + value("SELECT COUNT(*) FROM PNOTAMOV"), "00");
+
+    exec("DROP TRIGGER PNOTAMOV_TERZO");
+    fixture.session().IBTransaction1().restart();
+    edit.BtnMemorizza->click();
+    EXPECT_EQ(form.modo(), TPartitaForm::Modo::Consultazione);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA") + value("SELECT COUNT(*) FROM PNOTAMOV"), "13");
+}
