@@ -291,24 +291,8 @@ RegistrazioneManuale PartitaDoppia::carica(int codice, bool tuttiICampi)
     }
     TMovimenti movimenti;
     contabilita_.OttieniMovimentiPNota(QString::number(codice), movimenti);
-    for (const TPNotaMov& m : movimenti) {
-        RigaMovimento riga;
-        riga.conto = m.CONTO;
-        riga.descrizioneConto = m.CONTO.isEmpty() ? QString() : m.CONTO_DESCRIZIONE;
-        riga.dareAvere = m.DAREAVERE;
-        riga.descrizione = m.DESCRIZIONESUPPLEMENTARE;
-        if (m.movimentoIva()) {
-            riga.codiceIva = m.CODICEIVA;
-            riga.descrizioneIva = m.IVA_DESCRIZIONE;
-            riga.aliquota = m.IVA_ALIQUOTA;
-            riga.imponibile = m.IMPONIBILE;
-            riga.imposta = m.IMPOSTA;
-            registrazione.iva.push_back(riga);
-        } else {
-            riga.importo = m.IMPORTOTOTALE;
-            registrazione.principali.push_back(riga);
-        }
-    }
+    for (const TPNotaMov& m : movimenti)
+        (m.movimentoIva() ? registrazione.iva : registrazione.principali).push_back(RigaMovimento::daMovimento(m));
     return registrazione;
 }
 

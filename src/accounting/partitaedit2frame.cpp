@@ -399,24 +399,8 @@ void TPartitaEdit2Frame::mostraMovimenti()
         TMovimenti proposti;
         contabilita_.GeneraPNotaMovCausale(causale_, soggetto, proposti, imponibile.value_or(0), importo.value_or(0));
         messages.information(QStringLiteral("Generazione movimenti previsti dalla causale"));
-        for (const TPNotaMov& m : proposti) {
-            RigaMovimento riga;
-            riga.conto = m.CONTO;
-            riga.descrizioneConto = m.CONTO_DESCRIZIONE;
-            riga.dareAvere = m.DAREAVERE;
-            riga.descrizione = m.DESCRIZIONESUPPLEMENTARE;
-            if (m.movimentoIva()) {
-                riga.codiceIva = m.CODICEIVA;
-                riga.descrizioneIva = m.IVA_DESCRIZIONE;
-                riga.aliquota = m.IVA_ALIQUOTA;
-                riga.imponibile = m.IMPONIBILE;
-                riga.imposta = m.IMPOSTA;
-                GrigliaIva->aggiungi(riga);
-            } else {
-                riga.importo = m.IMPORTOTOTALE;
-                GrigliaPrincipale->aggiungi(riga);
-            }
-        }
+        for (const TPNotaMov& m : proposti)
+            (m.movimentoIva() ? GrigliaIva : GrigliaPrincipale)->aggiungi(RigaMovimento::daMovimento(m));
         const std::vector<RigaMovimento> principali = GrigliaPrincipale->righe();
         if (latoPrimoMovimento_.isEmpty() && !principali.empty())
             latoPrimoMovimento_ = principali.front().dareAvere;

@@ -14,6 +14,25 @@ bool RigaMovimento::vuota() const
            imponibile == 0 && imposta == 0;
 }
 
+RigaMovimento RigaMovimento::daMovimento(const TPNotaMov& m)
+{
+    RigaMovimento riga;
+    riga.conto = m.CONTO;
+    riga.descrizioneConto = m.CONTO.isEmpty() ? QString() : m.CONTO_DESCRIZIONE;
+    riga.dareAvere = m.DAREAVERE;
+    riga.descrizione = m.DESCRIZIONESUPPLEMENTARE;
+    if (m.movimentoIva()) {
+        riga.codiceIva = m.CODICEIVA;
+        riga.descrizioneIva = m.IVA_DESCRIZIONE;
+        riga.aliquota = m.IVA_ALIQUOTA;
+        riga.imponibile = m.IMPONIBILE;
+        riga.imposta = m.IMPOSTA;
+    } else {
+        riga.importo = m.IMPORTOTOTALE;
+    }
+    return riga;
+}
+
 TMovimenti RegistrazioneManuale::movimenti() const
 {
     TMovimenti movimenti;

@@ -28,6 +28,8 @@ struct RigaMovimento {
 
     // A row whose every field is empty or zero is ignored everywhere.
     bool vuota() const;
+    // A journal movement as a row of its section.
+    static RigaMovimento daMovimento(const TPNotaMov& movimento);
 };
 
 // The header as the edit frame holds it: the operator's texts, checked and

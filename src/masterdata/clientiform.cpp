@@ -534,24 +534,32 @@ void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCarica
 
 } // namespace
 
-void TClientiForm::saldoContabile()
+std::optional<QString> TClientiForm::contoDelPianoDeiConti()
 {
     const std::optional<QString> conto = contoCorrente();
     if (!conto)
-        return;
+        return std::nullopt;
     if (dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
         segnalaPianoDeiContiLocale(sessione());
-        return;
+        return std::nullopt;
     }
     QString codice = *conto;
     QString descrizione;
     if (!contabilita().DecodificaConto(codice, descrizione)) {
         sessione().messages().warning(QStringLiteral("Conto \"%1\" non trovato nel piano dei conti").arg(*conto));
-        return;
+        return std::nullopt;
     }
+    return codice;
+}
+
+void TClientiForm::saldoContabile()
+{
+    const std::optional<QString> conto = contoDelPianoDeiConti();
+    if (!conto)
+        return;
     double saldo = 0;
     QString segno;
-    contabilita().CalcolaSaldo(codice, saldo, segno);
+    contabilita().CalcolaSaldo(*conto, saldo, segno);
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
     LabelSaldo->setText(italiano.toString(saldo, 'f', 2) + QStringLiteral(" in ") + segno);
 }
@@ -571,21 +579,11 @@ void TClientiForm::storicoContatti()
 
 void TClientiForm::partitario()
 {
-    const std::optional<QString> conto = contoCorrente();
+    const std::optional<QString> conto = contoDelPianoDeiConti();
     if (!conto)
         return;
-    if (dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
-        segnalaPianoDeiContiLocale(sessione());
-        return;
-    }
-    QString codice = *conto;
-    QString descrizione;
-    if (!contabilita().DecodificaConto(codice, descrizione)) {
-        sessione().messages().warning(QStringLiteral("Conto \"%1\" non trovato nel piano dei conti").arg(*conto));
-        return;
-    }
     // the journal window on the registrations that move the account
     TPartitaForm finestra(sessione());
-    finestra.mostraConto(codice);
+    finestra.mostraConto(*conto);
     finestra.esegui();
 }

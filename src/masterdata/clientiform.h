@@ -46,6 +46,9 @@ private:
     bool controllaEsenzione();
     // The account of the current customer, or nothing with its message.
     std::optional<QString> contoCorrente();
+    // The current customer's account as the chart of accounts of this
+    // archive holds it, or nothing (the reason shown).
+    std::optional<QString> contoDelPianoDeiConti();
     void chiediSdi();
     // False, with the warning, for an SDI code of a length other than 7.
     bool sdiRegolare(const QString& testo);
