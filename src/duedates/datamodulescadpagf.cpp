@@ -321,38 +321,62 @@ int TDataModuleScadPagF::idPerTitolo(const QString& tabella, const QString& tito
 
 // ---- grouping and checks ---------------------------------------------------------
 
+QString TDataModuleScadPagF::RataRaggruppabile::colonne()
+{
+    return QStringLiteral("CODICEINTERNO, CODICEPERSONA, DATASCADENZA, COALESCE(CODICEBANCAAPPOGGIO, 0), "
+                          "COALESCE(CODICENSBANCA, 0), COALESCE(EMESSARICHIESTAPAGAMENTO, 0), COALESCE(PAGATO, 0), "
+                          "COALESCE(CONTABILIZZATO, 0), COALESCE(RAGGRUPPATO, 0), COALESCE(CODICEINTRAGGRUPP, 0), "
+                          "COALESCE(TIPODOC, 0)");
+}
+
+TDataModuleScadPagF::RataRaggruppabile TDataModuleScadPagF::RataRaggruppabile::leggi(const db::Query& riga)
+{
+    RataRaggruppabile rata;
+    rata.chiave = riga.field(0).asInt();
+    rata.persona = riga.field(1).isNull() ? QString() : riga.field(1).asString();
+    rata.scadenza = riga.field(2).asDate();
+    rata.banca = riga.field(3).asInt64();
+    rata.nsBanca = riga.field(4).asInt64();
+    const int64_t raggruppato = riga.field(8).asInt64();
+    const int64_t unitoA = riga.field(9).asInt64();
+    rata.libera = riga.field(5).asInt64() == 0 && riga.field(6).asInt64() == 0 && riga.field(7).asInt64() == 0 &&
+                  raggruppato == 0 && unitoA >= 0;
+    rata.principale = unitoA == 0 && riga.field(10).asInt64() == 0 && raggruppato <= 0;
+    return rata;
+}
+
+bool TDataModuleScadPagF::raggruppabili(const RataRaggruppabile& principale, const RataRaggruppabile& altra)
+{
+    return altra.chiave != principale.chiave && altra.libera && altra.persona == principale.persona &&
+           altra.scadenza == principale.scadenza && altra.banca == principale.banca && altra.nsBanca == principale.nsBanca;
+}
+
 void TDataModuleScadPagF::TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi)
 {
     chiavi.clear();
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
-    db::Query reference(*transaction, QStringLiteral("SELECT CODICEPERSONA, DATASCADENZA, COALESCE(CODICEBANCAAPPOGGIO, 0), "
-                                                     "COALESCE(CODICENSBANCA, 0) FROM EDITASCA WHERE CODICESESSIONE = :S "
-                                                     "AND CODICEINTERNO = :K"));
+    db::Query reference(*transaction, QStringLiteral("SELECT ") + RataRaggruppabile::colonne() +
+                                          QStringLiteral(" FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K"));
     reference.setParam(QStringLiteral("S"), int64_t(sessione));
     reference.setParam(QStringLiteral("K"), int64_t(chiave));
     if (!reference.open())
         return;
-    const db::ParamValue person = reference.field(0).isNull() ? db::nullValue() : db::ParamValue(reference.field(0).asString());
-    const db::ParamValue due = reference.field(1).isNull() ? db::nullValue() : db::ParamValue(reference.field(1).asDate());
-    const int64_t bank = reference.field(2).asInt64();
-    const int64_t ownBank = reference.field(3).asInt64();
+    const RataRaggruppabile principale = RataRaggruppabile::leggi(reference);
     reference.close();
-    db::Query others(*transaction,
-                     QStringLiteral("SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO <> :K "
-                                    "AND CODICEPERSONA IS NOT DISTINCT FROM :P AND DATASCADENZA IS NOT DISTINCT FROM :D "
-                                    "AND COALESCE(CODICEBANCAAPPOGGIO, 0) = :B AND COALESCE(CODICENSBANCA, 0) = :NB "
-                                    "AND COALESCE(EMESSARICHIESTAPAGAMENTO, 0) = 0 AND COALESCE(PAGATO, 0) = 0 "
-                                    "AND COALESCE(CONTABILIZZATO, 0) = 0 AND COALESCE(RAGGRUPPATO, 0) = 0 "
-                                    "AND COALESCE(CODICEINTRAGGRUPP, 0) >= 0 ORDER BY CODICEINTERNO"));
+    // the subject's rows of that due date, the rule deciding among them
+    db::Query others(*transaction, QStringLiteral("SELECT ") + RataRaggruppabile::colonne() +
+                                       QStringLiteral(" FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEPERSONA IS NOT "
+                                                      "DISTINCT FROM :P AND DATASCADENZA IS NOT DISTINCT FROM :D ORDER BY "
+                                                      "CODICEINTERNO"));
     others.setParam(QStringLiteral("S"), int64_t(sessione));
-    others.setParam(QStringLiteral("K"), int64_t(chiave));
-    others.setParam(QStringLiteral("P"), person);
-    others.setParam(QStringLiteral("D"), due);
-    others.setParam(QStringLiteral("B"), bank);
-    others.setParam(QStringLiteral("NB"), ownBank);
+    others.setParam(QStringLiteral("P"), principale.persona.isNull() ? db::nullValue() : db::ParamValue(principale.persona));
+    others.setParam(QStringLiteral("D"), principale.scadenza.isValid() ? db::ParamValue(principale.scadenza) : db::nullValue());
     others.execute();
-    while (others.next())
-        chiavi.push_back(others.field(0).asInt());
+    while (others.next()) {
+        const RataRaggruppabile altra = RataRaggruppabile::leggi(others);
+        if (raggruppabili(principale, altra))
+            chiavi.push_back(altra.chiave);
+    }
 }
 
 int TDataModuleScadPagF::RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre)

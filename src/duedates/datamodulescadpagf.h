@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include <QDate>
 #include <QString>
 
 #include "db/query.h"
@@ -96,6 +97,20 @@ public:
     int IDStoScaCliT(const QString& titolo) { return idPerTitolo(QStringLiteral("STOSCACLIT"), titolo); }
     int IDStoScaForT(const QString& titolo) { return idPerTitolo(QStringLiteral("STOSCAFORT"), titolo); }
 
+    // What decides whether two instalments of a session may be grouped.
+    struct RataRaggruppabile {
+        int32_t chiave = 0;
+        QString persona;
+        QDate scadenza;
+        int64_t banca = 0;        // the subject's bank, 0 when none
+        int64_t nsBanca = 0;      // the own bank, 0 when none
+        bool libera = false;      // not issued, paid, posted, grouped nor merged
+        bool principale = false;  // an invoice neither grouped nor merged
+        static QString colonne();  // the select list leggi() reads, in order
+        static RataRaggruppabile leggi(const db::Query& riga);
+    };
+    // Same subject, due date and banks, the other one free and another row.
+    static bool raggruppabili(const RataRaggruppabile& principale, const RataRaggruppabile& altra);
     void TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi);
     // Throws ErroreOperazione "Errore interno: ..." on a database failure.
     int RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre);

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "common/errors.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
+#include "duedates/raggruppform.h"
+#include "framework/comunicazioneform.h"
+#include "support/testsession.h"
+
+using Kind = ScriptedMessageService::Kind;
+
+// Instalments of the editing session 9: each row its subject, document,
+// kind (0 invoice, 1 credit note), amount, due date and state.
+class RaggruppamentoTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+    std::unique_ptr<TDataModuleScadPagF> dati;
+
+    void SetUp() override { dati = std::make_unique<TDataModuleScadPagF>(fixture.session()); }
+
+    struct Rata {
+        int chiave;
+        const char* persona;
+        const char* documento;
+        int tipo;
+        double importo;
+        const char* scadenza = "2026-04-30";
+        int emessa = 0;
+    };
+    void righe(std::initializer_list<Rata> rate)
+    {
+        db::Transaction transaction(fixture.archive().database());
+        for (const Rata& rata : rate)
+            db::Query::exec(transaction,
+                            "INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                            "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, "
+                            "IMPORTODOCUMENTO, TIPODOC, CODICEBANCAAPPOGGIO, CODICENSBANCA, EMESSARICHIESTAPAGAMENTO) VALUES "
+                            "(9, :K, :K, '2026-03-01', :N, 'NO LINEA', :P, 1, 1, :S, :I, :I, :T, 4, 1, :E)",
+                            {{"K", int64_t(rata.chiave)}, {"N", QString::fromLatin1(rata.documento)},
+                             {"P", QString::fromLatin1(rata.persona)}, {"I", rata.importo}, {"T", int64_t(rata.tipo)},
+                             {"S", QDate::fromString(QString::fromLatin1(rata.scadenza), Qt::ISODate)},
+                             {"E", int64_t(rata.emessa)}});
+        transaction.commit();
+        fixture.session().IBTransaction1().restart();
+    }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
+    static int riga(const TGrigliaAnteprimaRaggruppamento& griglia, int32_t chiave)
+    {
+        for (size_t r = 0; r < griglia.righe().size(); ++r)
+            if (griglia.righe()[r].CodiceInterno == chiave)
+                return static_cast<int>(r);
+        return -1;
+    }
+};
+
+TEST_F(RaggruppamentoTest, HandGroupingRefusesWhatCannotBeGroupedAndJoinsTheMainRow)
+{
+    righe({{101, "0001", "A1", 0, 100}, {102, "0001", "A2", 0, 40}, {103, "0001", "N1", 1, 100}, {104, "0001", "A3", 0, 60}});
+    struct Caso {
+        std::vector<int32_t> selezione;
+        QString avviso;
+    };
+    const std::vector<Caso> casi = {
+        {{}, "Nessuna scadenza selezionata"},
+        {{101}, "Per il raggruppamento è necessario selezionare più di una scadenza"},
+        {{102}, "Per il raggruppamento è necessario selezionare più di una scadenza"},
+        {{101, 103}, "Il raggruppamento deve produrre un importo maggiore di 0.\rL'importo attualmente risultante è 0,00"},
+        {{102, 103}, "Il raggruppamento deve produrre un importo maggiore di 0.\rL'importo attualmente risultante è -60,00"},
+    };
+    ArrayOfInteger compatibili;
+    dati->TrovaScadenzeRaggruppabili(9, 101, compatibili);
+    ASSERT_EQ(compatibili, (ArrayOfInteger{102, 103, 104}));
+    for (const Caso& caso : casi) {
+        fixture.messages().clear();
+        TRaggruppForm finestra(nullptr, *dati);
+        EXPECT_EQ(finestra.windowTitle(), "Raggruppa scadenze - Utente: Operatore - Ditta: Ditta di prova");
+        finestra.CaricaAnteprima(9, 101, 0, compatibili);
+        ASSERT_EQ(finestra.Griglia->rowCount(), 4);
+        EXPECT_EQ(finestra.Griglia->item(riga(*finestra.Griglia, 103), 5)->text(), "-100,00") << "credit notes negative";
+        for (int32_t chiave : caso.selezione)
+            finestra.Griglia->invertiSelezione(riga(*finestra.Griglia, chiave));
+        finestra.BtnOk->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{caso.avviso});
+        EXPECT_NE(finestra.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "4") << "nothing grouped";
+
+    // two rows selected, not the main one: the main row joins them
+    TRaggruppForm finestra(nullptr, *dati);
+    finestra.CaricaAnteprima(9, 101, 0, compatibili);
+    finestra.Griglia->setCurrentCell(riga(*finestra.Griglia, 102), 0);
+    finestra.Griglia->invertiSelezione(riga(*finestra.Griglia, 102));
+    finestra.Griglia->invertiSelezione(riga(*finestra.Griglia, 104));
+    finestra.BtnOk->click();
+    ASSERT_EQ(finestra.result(), QDialog::Accepted);
+    const int32_t nuova = finestra.chiaveRaggruppata();
+    EXPECT_EQ(value(QStringLiteral("SELECT IMPORTORATA FROM EDITASCA WHERE CODICEINTERNO = %1").arg(nuova)), "200");
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM EDITASCA WHERE "
+                                   "CODICEINTRAGGRUPP = %1 ORDER BY CODICEINTERNO)").arg(nuova)),
+              "101,102,104");
+}
+
+TEST_F(RaggruppamentoTest, TheProposalGroupsEachInstalmentOnceAndItsWindowMakesTheChosenGroupings)
+{
+    righe({{201, "0001", "B1", 0, 100, "2026-04-30", 1},   // issued: still a main row
+           {202, "0001", "B2", 0, 50},
+           {203, "0001", "B3", 0, 70},
+           {204, "0001", "B4", 0, 10, "2026-05-31"},        // another due date, alone
+           {301, "0002", "C1", 0, 80},
+           {302, "0002", "C2", 1, 80},                      // invoice and credit note: nothing left
+           {401, "0003", "D1", 0, 30},
+           {402, "0003", "D2", 0, 30}});
+    RaggruppamentoScadenze raggruppamento(*dati, 9, 0);
+    const auto proposta = raggruppamento.proponi();
+    ASSERT_TRUE(proposta);
+    ASSERT_EQ(proposta->gruppi.size(), 3u);
+    EXPECT_EQ(proposta->gruppi[0].principale, 201);
+    EXPECT_EQ(proposta->gruppi[0].altre, (ArrayOfInteger{202, 203}));
+    EXPECT_EQ(proposta->gruppi[1].principale, 301);
+    EXPECT_EQ(proposta->gruppi[2].principale, 401);
+    // the same rule as the grouping by hand
+    for (const TRaggScadenze& gruppo : proposta->gruppi) {
+        ArrayOfInteger compatibili;
+        dati->TrovaScadenzeRaggruppabili(9, gruppo.principale, compatibili);
+        EXPECT_EQ(compatibili, gruppo.altre) << gruppo.principale;
+    }
+    int passi = 0;
+    EXPECT_FALSE(raggruppamento.proponi([&](qint64 passo, qint64) { return ++passi < 2 && passo < 2; }))
+        << "a stopped proposal proposes nothing";
+
+    // the window: the credit-note grouping stops everything before any grouping
+    TRaggTuttoForm finestra(nullptr, *dati);
+    ASSERT_TRUE(finestra.CaricaAnteprima(9, 0));
+    ASSERT_EQ(finestra.Griglia->rowCount(), 3);
+    finestra.BtnSelezTutto->click();
+    finestra.BtnOk->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Attenzione: il raggruppamento fatto a partire dalla scadenza con CodiceInterno 301 non produce un "
+                          "importo maggiore di 0"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "8");
+
+    // the second of the chosen groupings fails: the first stays, the third is skipped
+    testing_support::exec(fixture.archive().database(), "CREATE EXCEPTION RAGGRUPPAMENTO_RIFIUTATO 'rifiutato'");
+    testing_support::exec(fixture.archive().database(),
+                          "CREATE TRIGGER EDITASCA_C FOR EDITASCA BEFORE INSERT AS BEGIN IF (NEW.NUMERODOCUMENTO STARTING "
+                          "WITH 'C') THEN EXCEPTION RAGGRUPPAMENTO_RIFIUTATO; END");
+    testing_support::exec(fixture.archive().database(), "UPDATE EDITASCA SET TIPODOC = 0 WHERE CODICEINTERNO = 302");
+    fixture.session().IBTransaction1().restart();
+    fixture.messages().clear();
+    TRaggTuttoForm seconda(nullptr, *dati);
+    ASSERT_TRUE(seconda.CaricaAnteprima(9, 0));
+    EXPECT_EQ(seconda.proposte()[0].principale, 201);
+    EXPECT_EQ(seconda.proposte()[1].principale, 301);
+    seconda.BtnSelezTutto->click();
+    fixture.messages().answerYes();
+    seconda.BtnOk->click();
+    EXPECT_EQ(seconda.result(), QDialog::Accepted);
+    ASSERT_EQ(fixture.messages().texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].startsWith(
+        "Errore durante il raggruppamento fatto a partire dalla scadenza con CodiceInterno 301:"));
+    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].endsWith("\r\r(I precedenti raggruppamenti sono comunque validi)"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEINTRAGGRUPP > 0"), "3") << "201, 202, 203 joined";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEPERSONA IN ('0002', '0003') AND "
+                    "COALESCE(CODICEINTRAGGRUPP, 0) <> 0"),
+              "0")
+        << "the failed grouping left its rows as they were, the third was not made";
+    EXPECT_FALSE(seconda.comunicazione().isVisible());
+}
+
+TEST_F(RaggruppamentoTest, TwoSessionsCannotGroupTheSameInstalments)
+{
+    righe({{501, "0001", "E1", 0, 10}, {502, "0001", "E2", 0, 20}});
+    testing_support::exec(fixture.archive().database(),
+                          "INSERT INTO SCADCLI (CODICEINTERNO, CODICEPERSONA, NUMERODOCUMENTO) VALUES (501, '0001', 'E1')");
+    testing_support::exec(fixture.archive().database(),
+                          "INSERT INTO SCADCLI (CODICEINTERNO, CODICEPERSONA, NUMERODOCUMENTO) VALUES (502, '0001', 'E2')");
+    TDataModuleScadPagF altro(fixture.session());
+    ASSERT_TRUE(altro.CheckLockEditaScaCli("9", true)) << "another editing session holds the live rows";
+    fixture.session().IBTransaction1().restart();
+    RaggruppamentoScadenze raggruppamento(*dati, 9, 0);
+    try {
+        raggruppamento.raggruppa({501, {502}});
+        FAIL() << "the rows are another session's";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_EQ(errore.message(), "Attenzione: le scadenze della sessione sono in uso da parte di un altro utente");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "2");
+    altro.CheckLockEditaScaCli("9", false);
+    EXPECT_GT(raggruppamento.raggruppa({501, {502}}), 0);
+}
+
+TEST(ComunicazioneForm, ShowsItsLineAndProgressAndTakesTheStop)
+{
+    TComunicazioneForm comunicazione;
+    EXPECT_EQ(comunicazione.windowTitle(), "Comunicazione");
+    comunicazione.mostra("Calcolo anteprima in corso");
+    EXPECT_TRUE(comunicazione.isVisible());
+    comunicazione.impostaPasso(1, 3);
+    EXPECT_EQ(comunicazione.BarraAvanzamento->value(), 33);
+    comunicazione.impostaPasso(2, 3);
+    EXPECT_EQ(comunicazione.BarraAvanzamento->value(), 67);
+    EXPECT_FALSE(comunicazione.annullata());
+    comunicazione.BtnAnnulla->click();
+    EXPECT_TRUE(comunicazione.annullata());
+    comunicazione.chiudi();
+    EXPECT_FALSE(comunicazione.isVisible());
+}
