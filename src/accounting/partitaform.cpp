@@ -29,6 +29,7 @@
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/scadpagform.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/clientiform.h"
@@ -66,9 +67,7 @@ void TPartitaForm::costruisci()
 {
     TTabXForm& session = sessione();
     partita_ = std::make_unique<PartitaDoppia>(contabilita_);
-    const QString icona = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Grafica/CONTABD.ICO"));
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("CONTABD.ICO"));
 
     TabSet = new QTabBar(this);
     Pagine = new QStackedWidget(this);

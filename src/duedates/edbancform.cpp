@@ -20,6 +20,7 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -57,9 +58,7 @@ TEdBancForm::TEdBancForm(QWidget* owner, TDataModuleScadPagF& scadenze, int sess
     , tipo_(tipo)
 {
     setWindowTitle(QStringLiteral("Edita banche") + scadenze.sessione().captionSuffix());
-    const QString icona = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Grafica/SCADPAG.ICO"));
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     resize(1100, 700);
     const std::pair<const char*, int> colonne[] = {
         {"Data Doc.", 80},  {"Numero Doc.", 80}, {tipo == 1 ? "Cod. For." : "Cod. Cli.", 80}, {"Ragione Sociale", 200},

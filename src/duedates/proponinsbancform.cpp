@@ -15,6 +15,7 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -38,9 +39,7 @@ TProponiNsBancForm::TProponiNsBancForm(QWidget* owner, TDataModuleScadPagF& scad
     , tipo_(tipo)
 {
     setWindowTitle(QStringLiteral("Proponi Ns. Banca") + scadenze.sessione().captionSuffix());
-    const QString icona = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Grafica/SCADPAG.ICO"));
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     resize(620, 420);
     MemoRiepilogo->setReadOnly(true);
     auto* layout = new QVBoxLayout(this);

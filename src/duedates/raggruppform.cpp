@@ -18,6 +18,7 @@
 #include "duedates/datamodulescadpagf.h"
 #include "framework/azioneprotetta.h"
 #include "framework/comunicazioneform.h"
+#include "framework/iconafinestra.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -141,9 +142,7 @@ TFinestraRaggruppamento::TFinestraRaggruppamento(QWidget* owner, TDataModuleScad
     , scadenze_(scadenze)
 {
     setWindowTitle(titolo + scadenze.sessione().captionSuffix());
-    const QString icona = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Grafica/SCADPAG.ICO"));
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     resize(900, 520);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelIstruzioni);

@@ -22,6 +22,7 @@
 #include "duedates/datamodulescadpagf.h"
 #include "entry/callchain.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "session/editdata.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
@@ -78,9 +79,7 @@ TScadPagForm::TScadPagForm(TScadPagInfo documento, TTabXForm& session, QWidget* 
     , timerBanche_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Scadenze pagamenti") + session.captionSuffix());
-    const QString icona = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Grafica/SCADPAG.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     scheda_ = std::make_unique<ScadenzeDocumento>(*dati_, std::move(documento));
 
     ComboTipoDoc->addItems({QStringLiteral("Fattura"), QStringLiteral("Nota cred.")});

@@ -14,6 +14,7 @@
 #include "db/transaction.h"
 #include "entry/callchain.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "masterdata/datamodulevartem.h"
 #include "masterdata/schedacampi.h"
 #include "session/messageservice.h"
@@ -60,9 +61,7 @@ TDaRitAccForm::TDaRitAccForm(TDataModuleVartem& dataModule, const QString& codic
     TTabXForm& session = dataModule.sessione();
     aggiornaSchema();
     setWindowTitle(QStringLiteral("Dati per ritenute d'acconto") + session.captionSuffix());
-    const QString icona = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Grafica/CONTACFX.ICO"));
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("CONTACFX.ICO"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Dati);
     auto* pulsanti = new QHBoxLayout;

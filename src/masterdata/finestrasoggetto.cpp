@@ -30,6 +30,7 @@
 #include "db/transaction.h"
 #include "entry/callchain.h"
 #include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "masterdata/cartellasoggetto.h"
@@ -99,9 +100,7 @@ TFinestraSoggetto::TFinestraSoggetto(TDataModuleVartem& dataModule, Configurazio
     , datiDitta_(std::make_unique<TDataModulePraxet>(dataModule.sessione()))
     , timerDescrizioni_(new QTimer(this))
 {
-    const QString icona = QDir(CallChain::cartellaProgramma()).filePath(QStringLiteral("Grafica/CONTACFX.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    impostaIconaGrafica(this, QStringLiteral("CONTACFX.ICO"));
     timerDescrizioni_->setSingleShot(true);
     timerDescrizioni_->setInterval(200);
     connect(timerDescrizioni_, &QTimer::timeout, this, protetta(this, &TFinestraSoggetto::aggiornaDescrizioni));
