@@ -1,5 +1,10 @@
 #include "duedates/datamodulescadpagf.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
 #include <QFile>
 
 #include "common/errors.h"
@@ -381,82 +386,153 @@ void TDataModuleScadPagF::TrovaScadenzeRaggruppabili(int sessione, int chiave, A
 
 int TDataModuleScadPagF::RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre)
 {
+    return RaggruppaScadenzeInBlocco(tipo, sessione, {{chiavePrincipale, altre}}).front();
+}
+
+namespace {
+
+// A session row as the grouping reads it.
+struct RigaSessione {
+    QString numero;
+    QString linea;
+    QDate data;
+    int64_t rata = 0;
+    QString persona;
+    bool notaCredito = false;
+    double importo = 0;
+};
+
+// The rows that share a document, a line "NO LINEA" and an instalment
+// number (and, for suppliers, the subject): how a grouped row numbers its
+// instalment among its document's.
+using ChiaveRata = std::tuple<QString, QDate, int64_t, QString>;
+
+} // namespace
+
+ArrayOfInteger TDataModuleScadPagF::RaggruppaScadenzeInBlocco(int tipo, int sessione, const std::vector<Raggruppamento>& gruppi,
+                                                              const std::function<bool(qint64, qint64)>& avanzamento,
+                                                              int32_t* principaleFallito)
+{
     db::Transaction& transaction = session_.IBTransaction1();
+    ArrayOfInteger nuove;
+    int32_t inCorso = 0;
     try {
         transaction.ensureStarted();
-        QStringList keys{QString::number(chiavePrincipale)};
-        for (int key : altre)
-            keys << QString::number(key);
-        // the keys are integers of our own making, safe in the text
-        db::Query rows(transaction, QStringLiteral("SELECT CODICEINTERNO, NUMERODOCUMENTO, COALESCE(TIPODOC, 0), IMPORTORATA "
-                                                   "FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO IN (") +
-                                        keys.join(u',') + QStringLiteral(") ORDER BY DATADOCUMENTO, NUMERODOCUMENTO"));
-        rows.setParam(QStringLiteral("S"), int64_t(sessione));
-        rows.execute();
-        double sum = 0;
-        QString note = QStringLiteral("Altri doc:");
-        QString number;
-        while (rows.next()) {
-            const bool creditNote = rows.field(2).asInt() == 1;
-            const double amount = rows.field(3).asDouble();
-            sum += creditNote ? -amount : amount;
-            if (rows.field(0).asInt() == chiavePrincipale)
-                number = rows.field(1).asString();
-            else
-                note += (creditNote ? QStringLiteral(" -NC ") : QStringLiteral(" +FT ")) + rows.field(1).asString();
+        // the session once: the groups' rows and the instalment counts
+        std::map<int32_t, RigaSessione> righe;
+        std::map<ChiaveRata, int> rate;
+        auto chiaveRata = [tipo](const QString& numero, const QDate& data, int64_t rata, const QString& persona) {
+            return ChiaveRata{numero, data, rata, tipo == 1 ? persona : QString()};
+        };
+        {
+            db::Query lettura(transaction, QStringLiteral("SELECT CODICEINTERNO, NUMERODOCUMENTO, LINEADOCUMENTO, DATADOCUMENTO, "
+                                                          "NUMERORATA, CODICEPERSONA, COALESCE(TIPODOC, 0), IMPORTORATA FROM "
+                                                          "EDITASCA WHERE CODICESESSIONE = :S"));
+            lettura.setParam(QStringLiteral("S"), int64_t(sessione));
+            lettura.execute();
+            while (lettura.next()) {
+                RigaSessione riga;
+                auto testo = [&](int c) { return lettura.field(c).isNull() ? QString() : lettura.field(c).asString(); };
+                riga.numero = testo(1);
+                riga.linea = testo(2);
+                riga.data = lettura.field(3).asDate();
+                riga.rata = lettura.field(4).isNull() ? -1 : lettura.field(4).asInt64();
+                riga.persona = testo(5);
+                riga.notaCredito = lettura.field(6).asInt() == 1;
+                riga.importo = lettura.field(7).asDouble();
+                if (riga.linea == QLatin1String("NO LINEA"))
+                    ++rate[chiaveRata(riga.numero, riga.data, riga.rata, riga.persona)];
+                righe.emplace(lettura.field(0).asInt(), std::move(riga));
+            }
         }
-        const qsizetype star = number.indexOf(u'*');
-        if (star < 0 || star != number.size() - 1) {
-            const qsizetype plus = number.indexOf(u'+');
-            if (plus >= 0 && plus == number.size() - 1)
-                number[plus] = u'*';
-            else
-                number += u'+';
+        const QString generatore =
+            tipo == 0 ? QStringLiteral("CODICEINTERNOSCADCLICOUNTER") : QStringLiteral("CODICEINTERNOSCADFORCOUNTER");
+        const int64_t ultima = db::catalog::nextGeneratorValue(transaction, generatore, static_cast<int64_t>(gruppi.size()));
+        int64_t prossima = ultima - static_cast<int64_t>(gruppi.size()) + 1;
+        db::Query inserisci(transaction,
+                            QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                                           "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, "
+                                           "IMPORTODOCUMENTO, TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, "
+                                           "DESCRIZIONEBANCA, CODICEBANCAABI, CODICESPORTELLOCAB, CODICENSBANCA, NOTE, "
+                                           "EMESSARICHIESTAPAGAMENTO, PAGATO, CONTABILIZZATO, RIEMISSIONE, RAGGRUPPATO, "
+                                           "CODICEINTRAGGRUPP) SELECT CODICESESSIONE, :NEWKEY, DATADOCUMENTO, :N, 'NO LINEA', "
+                                           "CODICEPERSONA, :RATA, TOTALERATE, DATASCADENZA, :IMPORTO, 0, :TIPODOC, "
+                                           "CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, DESCRIZIONEBANCA, CODICEBANCAABI, "
+                                           "CODICESPORTELLOCAB, CODICENSBANCA, :NOTE, 0, 0, 0, RIEMISSIONE, 0, -CODICEINTERNO "
+                                           "FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K"));
+        db::Query unisci(transaction, QStringLiteral("UPDATE EDITASCA SET RAGGRUPPATO = 1, CODICEINTRAGGRUPP = :NEWKEY WHERE "
+                                                     "CODICESESSIONE = :S AND CODICEINTERNO = :K"));
+        const qint64 totale = static_cast<qint64>(gruppi.size());
+        for (qint64 g = 0; g < totale; ++g) {
+            const auto& [principale, altre] = gruppi[static_cast<size_t>(g)];
+            inCorso = principale;
+            if (avanzamento && !avanzamento(g + 1, totale))
+                throw AnnullamentoRaggruppamento();
+            const auto principaleRiga = righe.find(principale);
+            if (principaleRiga == righe.end())
+                throw ErroreOperazione(QStringLiteral("Errore interno: scadenza %1 non trovata nella sessione").arg(principale));
+            // the members by document date and number, the main row first among equals
+            ArrayOfInteger membri{principale};
+            for (int32_t chiave : altre)
+                if (righe.count(chiave))
+                    membri.push_back(chiave);
+            std::stable_sort(membri.begin(), membri.end(), [&](int32_t x, int32_t y) {
+                const RigaSessione& a = righe.at(x);
+                const RigaSessione& b = righe.at(y);
+                return std::tie(a.data, a.numero) < std::tie(b.data, b.numero);
+            });
+            double somma = 0;
+            QString nota = QStringLiteral("Altri doc:");
+            for (int32_t chiave : membri) {
+                const RigaSessione& riga = righe.at(chiave);
+                somma += riga.notaCredito ? -riga.importo : riga.importo;
+                if (chiave != principale)
+                    nota += (riga.notaCredito ? QStringLiteral(" -NC ") : QStringLiteral(" +FT ")) + riga.numero;
+            }
+            QString numero = principaleRiga->second.numero;
+            const qsizetype stella = numero.indexOf(u'*');
+            if (stella < 0 || stella != numero.size() - 1) {
+                const qsizetype piu = numero.indexOf(u'+');
+                if (piu >= 0 && piu == numero.size() - 1)
+                    numero[piu] = u'*';
+                else
+                    numero += u'+';
+            }
+            const RigaSessione& base = principaleRiga->second;
+            const int rata = 1 + rate[chiaveRata(numero, base.data, base.rata, base.persona)];
+            const int64_t nuova = prossima++;
+            inserisci.setParam(QStringLiteral("NEWKEY"), nuova);
+            inserisci.setParam(QStringLiteral("N"), numero);
+            inserisci.setParam(QStringLiteral("RATA"), int64_t(rata));
+            inserisci.setParam(QStringLiteral("IMPORTO"), std::fabs(somma));
+            inserisci.setParam(QStringLiteral("TIPODOC"), int64_t(somma >= 0 ? 0 : 1));
+            inserisci.setParam(QStringLiteral("NOTE"), nota);
+            inserisci.setParam(QStringLiteral("S"), int64_t(sessione));
+            inserisci.setParam(QStringLiteral("K"), int64_t(principale));
+            inserisci.execute();
+            ++rate[chiaveRata(numero, base.data, rata, base.persona)];
+            for (int32_t chiave : membri) {
+                unisci.setParam(QStringLiteral("NEWKEY"), nuova);
+                unisci.setParam(QStringLiteral("S"), int64_t(sessione));
+                unisci.setParam(QStringLiteral("K"), int64_t(chiave));
+                unisci.execute();
+            }
+            nuove.push_back(static_cast<int32_t>(nuova));
         }
-        const QString generator = tipo == 0 ? QStringLiteral("CODICEINTERNOSCADCLICOUNTER") : QStringLiteral("CODICEINTERNOSCADFORCOUNTER");
-        const int newKey = static_cast<int>(db::catalog::nextGeneratorValue(transaction, generator));
-        QString countSql = QStringLiteral("SELECT COUNT(*) FROM EDITASCA E WHERE E.CODICESESSIONE = :S AND E.NUMERODOCUMENTO = :N "
-                                          "AND E.LINEADOCUMENTO = 'NO LINEA' AND E.DATADOCUMENTO IS NOT DISTINCT FROM "
-                                          "(SELECT DATADOCUMENTO FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K) "
-                                          "AND E.NUMERORATA IS NOT DISTINCT FROM (SELECT NUMERORATA FROM EDITASCA WHERE "
-                                          "CODICESESSIONE = :S AND CODICEINTERNO = :K)");
-        if (tipo == 1)
-            countSql += QStringLiteral(" AND E.CODICEPERSONA IS NOT DISTINCT FROM (SELECT CODICEPERSONA FROM EDITASCA WHERE "
-                                       "CODICESESSIONE = :S AND CODICEINTERNO = :K)");
-        const int instalment = 1 + db::Query::selectValue(transaction, countSql,
-                                                          {{QStringLiteral("S"), int64_t(sessione)},
-                                                           {QStringLiteral("N"), number},
-                                                           {QStringLiteral("K"), int64_t(chiavePrincipale)}})
-                                       .toInt();
-        db::Query::exec(transaction,
-                        QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
-                                       "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, "
-                                       "IMPORTODOCUMENTO, TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, "
-                                       "DESCRIZIONEBANCA, CODICEBANCAABI, CODICESPORTELLOCAB, CODICENSBANCA, NOTE, "
-                                       "EMESSARICHIESTAPAGAMENTO, PAGATO, CONTABILIZZATO, RIEMISSIONE, RAGGRUPPATO, "
-                                       "CODICEINTRAGGRUPP) SELECT CODICESESSIONE, :NEWKEY, DATADOCUMENTO, :N, 'NO LINEA', "
-                                       "CODICEPERSONA, :RATA, TOTALERATE, DATASCADENZA, :IMPORTO, 0, :TIPODOC, CODICEPAGAMENTO, "
-                                       "TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, DESCRIZIONEBANCA, CODICEBANCAABI, "
-                                       "CODICESPORTELLOCAB, CODICENSBANCA, :NOTE, 0, 0, 0, RIEMISSIONE, 0, -CODICEINTERNO "
-                                       "FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K"),
-                        {{QStringLiteral("NEWKEY"), int64_t(newKey)},
-                         {QStringLiteral("N"), number},
-                         {QStringLiteral("RATA"), int64_t(instalment)},
-                         {QStringLiteral("IMPORTO"), std::fabs(sum)},
-                         {QStringLiteral("TIPODOC"), int64_t(sum >= 0 ? 0 : 1)},
-                         {QStringLiteral("NOTE"), note},
-                         {QStringLiteral("S"), int64_t(sessione)},
-                         {QStringLiteral("K"), int64_t(chiavePrincipale)}});
-        db::Query::exec(transaction,
-                        QStringLiteral("UPDATE EDITASCA SET RAGGRUPPATO = 1, CODICEINTRAGGRUPP = :NEWKEY WHERE "
-                                       "CODICESESSIONE = :S AND CODICEINTERNO IN (") + keys.join(u',') + u')',
-                        {{QStringLiteral("NEWKEY"), int64_t(newKey)}, {QStringLiteral("S"), int64_t(sessione)}});
         transaction.commitRetaining();
-        return newKey;
+        return nuove;
     } catch (const db::DbError& error) {
         if (transaction.isActive())
             transaction.rollbackRetaining();
+        if (principaleFallito)
+            *principaleFallito = inCorso;
         throw ErroreOperazione(QStringLiteral("Errore interno: ") + error.message());
+    } catch (...) {
+        if (transaction.isActive())
+            transaction.rollbackRetaining();
+        if (principaleFallito)
+            *principaleFallito = inCorso;
+        throw;
     }
 }
 

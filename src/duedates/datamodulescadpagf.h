@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include <QDate>
@@ -114,6 +117,17 @@ public:
     void TrovaScadenzeRaggruppabili(int sessione, int chiave, ArrayOfInteger& chiavi);
     // Throws ErroreOperazione "Errore interno: ..." on a database failure.
     int RaggruppaScadenze(int tipo, int sessione, int chiavePrincipale, const ArrayOfInteger& altre);
+    // A main instalment and those joined to it.
+    using Raggruppamento = std::pair<int32_t, ArrayOfInteger>;
+    // Stopped by the progress callback: nothing was grouped.
+    struct AnnullamentoRaggruppamento {};
+    // Several groupings as one unit of work: all made and committed, or
+    // none (ErroreOperazione, with the main key of the grouping that failed;
+    // AnnullamentoRaggruppamento when the progress callback says stop). The
+    // new keys in order.
+    ArrayOfInteger RaggruppaScadenzeInBlocco(int tipo, int sessione, const std::vector<Raggruppamento>& gruppi,
+                                             const std::function<bool(qint64, qint64)>& avanzamento = {},
+                                             int32_t* principaleFallito = nullptr);
     // Throws ErroreOperazione at the first company-level problem.
     void CheckRiBa(int nsBanca, int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni);
     void CheckDiscrepanzeDatiBancari(int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni);

@@ -170,7 +170,7 @@ double RaggruppamentoScadenze::importoRisultante(const TRaggScadenze& gruppo)
         .toDouble();
 }
 
-int RaggruppamentoScadenze::raggruppa(const TRaggScadenze& gruppo)
+void RaggruppamentoScadenze::bloccaSessione()
 {
     // the live instalments of the session are this session's to change:
     // another editing session holding them refuses the grouping
@@ -178,5 +178,26 @@ int RaggruppamentoScadenze::raggruppa(const TRaggScadenze& gruppo)
     const bool bloccate = tipo_ == 0 ? scadenze_.CheckLockEditaScaCli(chiave, true) : scadenze_.CheckLockEditaScaFor(chiave, true);
     if (!bloccate)
         throw ErroreOperazione(QStringLiteral("Attenzione: le scadenze della sessione sono in uso da parte di un altro utente"));
+}
+
+int RaggruppamentoScadenze::raggruppa(const TRaggScadenze& gruppo)
+{
+    bloccaSessione();
     return scadenze_.RaggruppaScadenze(tipo_, sessione_, gruppo.principale, gruppo.altre);
+}
+
+bool RaggruppamentoScadenze::raggruppaTutti(const std::vector<TRaggScadenze>& gruppi,
+                                            const std::function<bool(qint64, qint64)>& avanzamento, int32_t* fallito)
+{
+    bloccaSessione();
+    std::vector<TDataModuleScadPagF::Raggruppamento> elenco;
+    elenco.reserve(gruppi.size());
+    for (const TRaggScadenze& gruppo : gruppi)
+        elenco.emplace_back(gruppo.principale, gruppo.altre);
+    try {
+        scadenze_.RaggruppaScadenzeInBlocco(tipo_, sessione_, elenco, avanzamento, fallito);
+    } catch (const TDataModuleScadPagF::AnnullamentoRaggruppamento&) {
+        return false;
+    }
+    return true;
 }

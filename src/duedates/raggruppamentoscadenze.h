@@ -62,8 +62,15 @@ public:
     // Makes the grouping; the new instalment's key. Each grouping is one
     // unit of work. Throws ErroreOperazione.
     int raggruppa(const TRaggScadenze& gruppo);
+    // Makes the groupings as one unit of work: all or none. Throws
+    // ErroreOperazione with the failed grouping's main key in *fallito;
+    // false when the progress callback stopped it (nothing made).
+    bool raggruppaTutti(const std::vector<TRaggScadenze>& gruppi, const std::function<bool(qint64, qint64)>& avanzamento,
+                        int32_t* fallito);
 
 private:
+    void bloccaSessione();
+
     TDataModuleScadPagF& scadenze_;
     int sessione_;
     int tipo_;

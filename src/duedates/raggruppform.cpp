@@ -263,26 +263,32 @@ void TRaggTuttoForm::ok()
     comunicazione_->chiudi();
     if (!messages.askYesNo(QStringLiteral("Procedo a raggruppare le scadenze selezionate?")))
         return;
+    // the chosen groupings as one unit: all made, or none
+    std::vector<TRaggScadenze> scelti;
+    for (const TRaggScadenze& gruppo : proposte_)
+        if (selezionate.count(gruppo.principale))
+            scelti.push_back(gruppo);
     comunicazione_->mostra(QStringLiteral("Raggruppamento in corso"));
-    for (qint64 i = 0; i < totale; ++i) {
-        comunicazione_->impostaPasso(i + 1, totale);
-        const TRaggScadenze& gruppo = proposte_[static_cast<size_t>(i)];
-        if (!selezionate.count(gruppo.principale))
-            continue;
-        // a stop asked for between two groupings keeps the ones made
-        if (comunicazione_->annullata())
-            break;
-        try {
-            raggruppamento_->raggruppa(gruppo);
-        } catch (const ErroreOperazione& errore) {
-            comunicazione_->chiudi();
-            messages.error(QStringLiteral("Errore durante il raggruppamento fatto a partire dalla scadenza con CodiceInterno %1:")
-                               .arg(gruppo.principale) +
-                           errore.message() + QStringLiteral("\r\r") +
-                           QStringLiteral("(I precedenti raggruppamenti sono comunque validi)"));
-            break;
-        }
+    int32_t fallito = 0;
+    bool fatto = false;
+    try {
+        fatto = raggruppamento_->raggruppaTutti(
+            scelti,
+            [this](qint64 passo, qint64 totale) {
+                if (passo % 64 != 0 && passo != totale)
+                    return true;
+                comunicazione_->impostaPasso(passo, totale);
+                return !comunicazione_->annullata();
+            },
+            &fallito);
+    } catch (const ErroreOperazione& errore) {
+        comunicazione_->chiudi();
+        messages.error(QStringLiteral("Errore durante il raggruppamento fatto a partire dalla scadenza con CodiceInterno %1:")
+                           .arg(fallito) +
+                       errore.message() + QStringLiteral("\r\r") + QStringLiteral("(Nessun raggruppamento è stato effettuato)"));
+        return;
     }
     comunicazione_->chiudi();
-    accept();
+    if (fatto)
+        accept();
 }

@@ -132,6 +132,11 @@ TEST_F(RaggruppamentoTest, TheProposalGroupsEachInstalmentOnceAndItsWindowMakesT
     int passi = 0;
     EXPECT_FALSE(raggruppamento.proponi([&](qint64 passo, qint64) { return ++passi < 2 && passo < 2; }))
         << "a stopped proposal proposes nothing";
+    passi = 0;
+    int32_t fallito = 0;
+    EXPECT_FALSE(raggruppamento.raggruppaTutti(proposta->gruppi, [&](qint64, qint64) { return ++passi < 3; }, &fallito))
+        << "stopped at the third grouping";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "8") << "a stopped run leaves nothing";
 
     // the window: the credit-note grouping stops everything before any grouping
     TRaggTuttoForm finestra(nullptr, *dati);
@@ -144,7 +149,8 @@ TEST_F(RaggruppamentoTest, TheProposalGroupsEachInstalmentOnceAndItsWindowMakesT
                           "importo maggiore di 0"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "8");
 
-    // the second of the chosen groupings fails: the first stays, the third is skipped
+    // the second of the chosen groupings fails: the chosen ones are one
+    // unit, nothing is grouped and the window stays open
     testing_support::exec(fixture.archive().database(), "CREATE EXCEPTION RAGGRUPPAMENTO_RIFIUTATO 'rifiutato'");
     testing_support::exec(fixture.archive().database(),
                           "CREATE TRIGGER EDITASCA_C FOR EDITASCA BEFORE INSERT AS BEGIN IF (NEW.NUMERODOCUMENTO STARTING "
@@ -159,16 +165,22 @@ TEST_F(RaggruppamentoTest, TheProposalGroupsEachInstalmentOnceAndItsWindowMakesT
     seconda.BtnSelezTutto->click();
     fixture.messages().answerYes();
     seconda.BtnOk->click();
-    EXPECT_EQ(seconda.result(), QDialog::Accepted);
+    EXPECT_NE(seconda.result(), QDialog::Accepted);
     ASSERT_EQ(fixture.messages().texts(Kind::Error).size(), 1);
     EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].startsWith(
         "Errore durante il raggruppamento fatto a partire dalla scadenza con CodiceInterno 301:"));
-    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].endsWith("\r\r(I precedenti raggruppamenti sono comunque validi)"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEINTRAGGRUPP > 0"), "3") << "201, 202, 203 joined";
-    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEPERSONA IN ('0002', '0003') AND "
-                    "COALESCE(CODICEINTRAGGRUPP, 0) <> 0"),
-              "0")
-        << "the failed grouping left its rows as they were, the third was not made";
+    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].endsWith("\r\r(Nessun raggruppamento è stato effettuato)"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "8");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE COALESCE(CODICEINTRAGGRUPP, 0) <> 0"), "0");
+
+    // without the failing one the others are made together
+    testing_support::exec(fixture.archive().database(), "DROP TRIGGER EDITASCA_C");
+    fixture.session().IBTransaction1().restart();
+    fixture.messages().answerYes();
+    seconda.BtnOk->click();
+    EXPECT_EQ(seconda.result(), QDialog::Accepted);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE RAGGRUPPATO = 1"), "7") << "201-203, 301-302, 401-402";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEINTRAGGRUPP < 0"), "3") << "three grouped rows";
     EXPECT_FALSE(seconda.comunicazione().isVisible());
 }
 
