@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -8,8 +12,11 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/edbancform.h"
+#include "duedates/proponinsbancform.h"
 #include "duedates/raggruppform.h"
 #include "framework/comunicazioneform.h"
+#include "schema/demo/demoarchive.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
@@ -221,4 +228,50 @@ TEST(ComunicazioneForm, ShowsItsLineAndProgressAndTakesTheStop)
     EXPECT_TRUE(comunicazione.annullata());
     comunicazione.chiudi();
     EXPECT_FALSE(comunicazione.isVisible());
+}
+
+TEST_F(RaggruppamentoTest, TheWindowsWorkOnAnEditingSessionOfTheDemoArchive)
+{
+    demo::DemoSize dimensione;
+    dimensione.clienti = 40;
+    dimensione.fornitori = 5;
+    dimensione.scadenze = 300;
+    dimensione.registrazioni = 20;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    testing_support::exec(fixture.archive().database(),
+                          "INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                          "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, IMPORTODOCUMENTO, "
+                          "TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICENSBANCA, EMESSARICHIESTAPAGAMENTO, PAGATO, "
+                          "CONTABILIZZATO, RAGGRUPPATO) SELECT 1, CODICEINTERNO, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                          "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, IMPORTODOCUMENTO, "
+                          "TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICENSBANCA, EMESSARICHIESTAPAGAMENTO, PAGATO, "
+                          "CONTABILIZZATO, RAGGRUPPATO FROM SCADCLI");
+    fixture.session().IBTransaction1().restart();
+    const QString righe = value("SELECT COUNT(*) FROM EDITASCA");
+    ASSERT_GT(righe.toInt(), 0);
+
+    TRaggTuttoForm tutto(nullptr, *dati);
+    const bool proposte = tutto.CaricaAnteprima(1, 0);
+    EXPECT_EQ(proposte, !tutto.proposte().empty());
+    EXPECT_EQ(tutto.Griglia->rowCount(), static_cast<int>(tutto.proposte().size()));
+    for (const TRaggScadenze& gruppo : tutto.proposte()) {
+        ArrayOfInteger compatibili;
+        dati->TrovaScadenzeRaggruppabili(1, gruppo.principale, compatibili);
+        for (int32_t chiave : gruppo.altre)
+            EXPECT_NE(std::find(compatibili.begin(), compatibili.end(), chiave), compatibili.end()) << gruppo.principale;
+    }
+    if (proposte) {
+        tutto.Griglia->invertiSelezione(0);
+        fixture.messages().answerYes();
+        tutto.BtnOk->click();
+        EXPECT_EQ(tutto.result(), QDialog::Accepted) << fixture.messages().texts(Kind::Warning).join("|").toStdString();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE CODICEINTRAGGRUPP < 0"), "1");
+    }
+
+    TEdBancForm banche(nullptr, *dati, 1, 0);
+    EXPECT_GT(banche.GrigliaScadenze->rowCount(), 0);
+    EXPECT_GT(banche.GrigliaTotali->rowCount(), 0);
+    banche.BtnCancel->click();
+    TProponiNsBancForm proposta(nullptr, *dati, 1, 0);
+    EXPECT_TRUE(proposta.MemoRiepilogo->toPlainText().startsWith("Scadenze sessione interrogazione: "));
 }
