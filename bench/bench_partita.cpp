@@ -6,21 +6,18 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "accounting/datamodulecontabf.h"
 #include "accounting/partitadoppia.h"
 #include "accounting/partitaedit1frame.h"
 #include "accounting/partitaform.h"
 #include "benchutil.h"
+#include "sessionebench.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "entry/callchain.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
-#include "hostinstaller.h"
 #include "schema/demo/demoarchive.h"
-#include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
 
 using bench::median;
@@ -79,15 +76,7 @@ RegistrazioneManuale dieciMovimenti(int codice)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir cartella;
-    hostinstaller::installa(cartella.path(), 20);
-    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(cartella.path()));
-    // an archive written without a flush at each commit: the figures compare
-    // the window with the bare statements, not the disk
-    const QString percorso = cartella.filePath(QStringLiteral("partita.fdb"));
-    {
-        db::Database archivio;
-        bench::createArchiveWithoutFlush(archivio, percorso);
+    bench::SessioneBench banco(QStringLiteral("partita.fdb"), [](db::Database& archivio) {
         demo::DemoSize piccolo;
         piccolo.clienti = 20;
         piccolo.fornitori = 10;
@@ -96,13 +85,8 @@ int main(int argc, char** argv)
         demo::fillDemoArchive(archivio, piccolo);
         std::fprintf(stderr, "generating %d registrations...\n", kRegistrazioni);
         riempi(archivio);
-    }
-    ScriptedMessageService messaggi;
-    MessageService::setCurrent(&messaggi);
-    CallChain::Options opzioni;
-    opzioni.archivio = percorso;
-    auto catena = CallChain::avvia(1, opzioni);
-    TTabXForm& sessione = catena->sessione();
+    });
+    TTabXForm& sessione = banco.sessione();
 
     // the list: the window's grid against SELECT FIRST 50
     TPartitaForm finestra(sessione);
@@ -180,6 +164,5 @@ int main(int argc, char** argv)
     std::printf("partita_memorizza_10_movimenti_ms: %.2f\n", median(memorizza) * 1000);
     std::printf("partita_istruzioni_10_movimenti_ms: %.2f\n", median(istruzioni) * 1000);
     std::printf("partita_rapporto_memorizza: %.2f (target <= 1.5)\n", median(memorizza) / median(istruzioni));
-    MessageService::setCurrent(nullptr);
     return 0;
 }

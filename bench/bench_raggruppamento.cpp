@@ -6,17 +6,14 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "benchutil.h"
+#include "sessionebench.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/raggruppamentoscadenze.h"
-#include "entry/callchain.h"
-#include "hostinstaller.h"
 #include "schema/demo/demoarchive.h"
-#include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
 
 using bench::seconds;
@@ -92,22 +89,11 @@ QString conta(db::Database& archivio, int sessione, const char* condizione)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir cartella;
-    hostinstaller::installa(cartella.path(), 20);
-    qputenv("VARTEM_CARTELLA_PROGRAMMA", QFile::encodeName(cartella.path()));
-    const QString percorso = cartella.filePath(QStringLiteral("raggruppamento.fdb"));
-    {
-        db::Database archivio;
-        bench::createArchiveWithoutFlush(archivio, percorso);
+    bench::SessioneBench banco(QStringLiteral("raggruppamento.fdb"), [](db::Database& archivio) {
         std::fprintf(stderr, "generating %d instalments twice...\n", kRate);
         riempi(archivio);
-    }
-    ScriptedMessageService messaggi;
-    MessageService::setCurrent(&messaggi);
-    CallChain::Options opzioni;
-    opzioni.archivio = percorso;
-    auto catena = CallChain::avvia(1, opzioni);
-    TTabXForm& sessione = catena->sessione();
+    });
+    TTabXForm& sessione = banco.sessione();
     TDataModuleScadPagF scadenze(sessione);
 
     size_t gruppi = 0;
@@ -128,6 +114,5 @@ int main(int argc, char** argv)
     std::printf("raggruppamento_proposta_e_raggruppamento_s: %.2f\n", finestra);
     std::printf("raggruppamento_istruzioni_insiemistiche_s: %.2f\n", insiemi);
     std::printf("raggruppamento_rapporto: %.2f (target <= 2.0)\n", finestra / insiemi);
-    MessageService::setCurrent(nullptr);
     return 0;
 }
