@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "common/errors.h"
+#include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
@@ -16,7 +21,9 @@
 #include "duedates/proponinsbancform.h"
 #include "duedates/raggruppform.h"
 #include "framework/comunicazioneform.h"
+#include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
+#include "session/tabxform.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
@@ -274,4 +281,64 @@ TEST_F(RaggruppamentoTest, TheWindowsWorkOnAnEditingSessionOfTheDemoArchive)
     banche.BtnCancel->click();
     TProponiNsBancForm proposta(nullptr, *dati, 1, 0);
     EXPECT_TRUE(proposta.MemoRiepilogo->toPlainText().startsWith("Scadenze sessione interrogazione: "));
+}
+
+// A long run killed in the middle: one transaction, nothing of it stays,
+// and the archive opens and agrees with itself after.
+TEST(RaggruppamentoInterrottoTest, AKilledRunLeavesTheSessionAsItWas)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString nome = testing_support::uniqueServerDatabase(server, "raggruppamento");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, nome);
+        // 200 customers with two instalments each on the same due date
+        db::Transaction riempimento(archivio);
+        riempimento.start();
+        db::Query::executeImmediate(riempimento,
+                              "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400) DO BEGIN "
+                              "INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                              "LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, "
+                              "CODICEBANCAAPPOGGIO, CODICENSBANCA) VALUES (9, :I, :I + 1, '2026-03-01', :I, 'NO LINEA', "
+                              "'C' || MOD(:I, 200), 1, '2026-04-30', 10, 0, 4, 1); I = I + 1; END END");
+        // keys of the live instalments come from their generator
+        db::Query::executeImmediate(riempimento, "SET GENERATOR CODICEINTERNOSCADCLICOUNTER TO 400");
+        riempimento.commit();
+    }
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    QProcess programma;
+    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_raggruppa_interrotto"),
+                    {host.path(), nome, "9", "150"});
+    ASSERT_TRUE(programma.waitForStarted(10000));
+    QString riga;
+    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
+    }
+    riga = QString::fromLocal8Bit(programma.readLine()).trimmed();
+    ASSERT_EQ(riga, "PASSO 150") << "149 groupings written, not committed";
+    programma.kill();
+    ASSERT_TRUE(programma.waitForFinished(10000));
+
+    db::Database archivio;
+    db::ConnectionParams parametri;
+    parametri.name = nome;
+    archivio.connect(parametri);
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA"), "400");
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA WHERE COALESCE(RAGGRUPPATO, 0) <> 0 OR "
+                                               "COALESCE(CODICEINTRAGGRUPP, 0) <> 0"),
+              "0");
+    // and the run made again from the archive as it is groups every customer
+    ScriptedMessageService messaggi;
+    TTabXForm sessione(0, SessionEnvironment{host.path(), &messaggi});
+    sessione.SetUserPerNum(1);
+    sessione.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, nome, {});
+    sessione.ConnettiDatabase1("Archivio");
+    TDataModuleScadPagF scadenze(sessione);
+    RaggruppamentoScadenze raggruppamento(scadenze, 9, 0);
+    const auto proposta = raggruppamento.proponi();
+    ASSERT_EQ(proposta->gruppi.size(), 200u);
+    int32_t fallito = 0;
+    ASSERT_TRUE(raggruppamento.raggruppaTutti(proposta->gruppi, {}, &fallito));
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA WHERE RAGGRUPPATO = 1"), "400");
 }
