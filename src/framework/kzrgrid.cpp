@@ -45,6 +45,14 @@ int larghezzaPredefinita(const db::ColumnInfo& colonna, const QString& intestazi
     return std::max(perValori, perIntestazione);
 }
 
+bool traIndicizzati(const QStringList& indicizzati, const QString& campo)
+{
+    for (const QString& indicizzato : indicizzati)
+        if (indicizzato.trimmed().compare(campo, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TKZRGrid::TKZRGrid(QWidget* parent)
@@ -235,14 +243,22 @@ void TKZRGrid::Chiudi()
 
 void TKZRGrid::statiPredefiniti()
 {
-    const QFontMetrics metriche = horizontalHeader()->fontMetrics();
     const auto& colonne = model_->colonne();
-    stati_.assign(colonne.size(), StatoColonna{});
-    for (size_t logico = 0; logico < colonne.size(); ++logico) {
-        StatoColonna& stato = stati_[logico];
-        stato.intestazione = IntestazioniPredefinite.value(colonne[logico].name, didascaliaColonna(colonne[logico].name));
-        stato.larghezza = larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
+    // a list reopened on the same columns keeps the defaults it measured
+    QStringList nomi;
+    for (const db::ColumnInfo& colonna : colonne)
+        nomi << colonna.name;
+    if (nomi != nomiPredefiniti_) {
+        const QFontMetrics metriche = horizontalHeader()->fontMetrics();
+        statiPredefiniti_.assign(colonne.size(), StatoColonna{});
+        for (size_t logico = 0; logico < colonne.size(); ++logico) {
+            StatoColonna& stato = statiPredefiniti_[logico];
+            stato.intestazione = IntestazioniPredefinite.value(colonne[logico].name, didascaliaColonna(colonne[logico].name));
+            stato.larghezza = larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
+        }
+        nomiPredefiniti_ = nomi;
     }
+    stati_ = statiPredefiniti_;
 }
 
 // The states onto the header and the model, each widget call made only
@@ -356,10 +372,11 @@ bool TKZRGrid::memorizzazioneDisabilitata()
 void TKZRGrid::coloraIntestazioni()
 {
     const auto& colonne = model_->colonne();
+    const QStringList indicizzati = CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int logico = 0; logico < static_cast<int>(colonne.size()); ++logico) {
         const QString& campo = colonne[static_cast<size_t>(logico)].name;
         QColor colore;
-        if (colonnaIndicizzata(campo))
+        if (traIndicizzati(indicizzati, campo))
             colore = impostazioni_.coloreCampiIndic;
         const int k = ordinamento_.indice(campo);
         if (k == 0)
@@ -372,11 +389,7 @@ void TKZRGrid::coloraIntestazioni()
 
 bool TKZRGrid::colonnaIndicizzata(const QString& campo) const
 {
-    const QStringList indicizzati = CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& indicizzato : indicizzati)
-        if (indicizzato.trimmed().compare(campo, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return traIndicizzati(CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts), campo);
 }
 
 std::vector<ColonnaAspetto> TKZRGrid::aspettoCorrente() const

@@ -157,6 +157,9 @@ private:
     bool aspettoCaricato_ = false;
     bool memorizzazioneDisabilitata_ = false;   // 'DisabilitaMemPosGriglie' of the user
     std::vector<StatoColonna> stati_;
+    // the default states of the columns last opened, by their names
+    std::vector<StatoColonna> statiPredefiniti_;
+    QStringList nomiPredefiniti_;
     std::optional<Ricerca> ricerca_;
     QList<QAction*> vociFinestra_;
     // read from the catalogue at the first opening
