@@ -713,6 +713,20 @@ void PartitaDoppia::scriviTestata(const RegistrazioneManuale& registrazione, con
 
 // ---- deleting --------------------------------------------------------------
 
+bool PartitaDoppia::leggiRegistrazione(int codice, const QString& colonne,
+                                       const std::function<void(const db::Query&, db::Transaction&)>& leggi)
+{
+    auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
+    db::Query riga(*transaction, QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM PNOTA WHERE CODICEINTERNO = :K"));
+    riga.setParam(QStringLiteral("K"), int64_t(codice));
+    if (!riga.open()) {
+        messages().warning(testi_partita::inUso);
+        return false;
+    }
+    leggi(riga, *transaction);
+    return true;
+}
+
 bool PartitaDoppia::elimina(int codice)
 {
     if (!verificaModificabile(codice, false))
@@ -723,22 +737,15 @@ bool PartitaDoppia::elimina(int codice)
     int protocollo = 0;
     int ultimo = 0;
     bool incasso = false;
-    {
-        auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
-        db::Query riga(*transaction, QStringLiteral("SELECT TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO, DATAREGISTRAZIONE, "
-                                                    "CODICECLIENTE, NDOCUMENTO, DATADOCUMENTO FROM PNOTA WHERE "
-                                                    "CODICEINTERNO = :K"));
-        riga.setParam(QStringLiteral("K"), int64_t(codice));
-        if (!riga.open()) {
-            messages().warning(testi_partita::inUso);
-            return false;
-        }
+    const bool letta = leggiRegistrazione(codice, QStringLiteral("TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO, "
+                                                                 "DATAREGISTRAZIONE, CODICECLIENTE, NDOCUMENTO, DATADOCUMENTO"),
+                                          [&](const db::Query& riga, db::Transaction& transaction) {
         tipo = testoCampo(riga.field(0)).trimmed();
         registro = riga.field(1).isNull() || riga.field(1).asInt() == 0 ? QString() : riga.field(1).asString();
         protocollo = riga.field(2).isNull() ? 0 : riga.field(2).asInt();
         const QDate data = riga.field(3).asDate();
         if (!tipo.isEmpty() && !registro.isEmpty()) {
-            ultimo = db::Query::selectValue(*transaction,
+            ultimo = db::Query::selectValue(transaction,
                                             QStringLiteral("SELECT MAX(NPROTOCOLLO) FROM PNOTA WHERE TIPOREGISTROIVA = :T "
                                                            "AND NREGISTROIVA = :N AND DATAREGISTRAZIONE BETWEEN :A AND :B"),
                                             {{QStringLiteral("T"), tipo}, {QStringLiteral("N"), interoONull(registro)},
@@ -748,7 +755,9 @@ bool PartitaDoppia::elimina(int codice)
         }
         incasso = !testoCampo(riga.field(4)).isEmpty() && !testoCampo(riga.field(5)).isEmpty() && !riga.field(6).isNull() &&
                   tipo.isEmpty();
-    }
+    });
+    if (!letta)
+        return false;
     const bool conProtocollo = !tipo.isEmpty() && !registro.isEmpty() && protocollo > 0;
     const bool decrementa = conProtocollo && protocollo == ultimo;
     QString domanda = QStringLiteral("Confermare l'eliminazione della registrazione?");
@@ -825,16 +834,9 @@ std::optional<int> PartitaDoppia::giroBollaDoganale(int codice)
         return std::nullopt;
     }
     TPNota bolla;
-    {
-        auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
-        db::Query riga(*transaction, QStringLiteral("SELECT DATAREGISTRAZIONE, ESERCIZIO, CAUSALE, NDOCUMENTO, DATADOCUMENTO, "
-                                                    "IMPORTO, NRIGABOLLATO, NUMEROPARTITA FROM PNOTA WHERE "
-                                                    "CODICEINTERNO = :K"));
-        riga.setParam(QStringLiteral("K"), int64_t(codice));
-        if (!riga.open()) {
-            messages().warning(testi_partita::inUso);
-            return std::nullopt;
-        }
+    const bool letta = leggiRegistrazione(codice, QStringLiteral("DATAREGISTRAZIONE, ESERCIZIO, CAUSALE, NDOCUMENTO, "
+                                                                 "DATADOCUMENTO, IMPORTO, NRIGABOLLATO, NUMEROPARTITA"),
+                                          [&](const db::Query& riga, db::Transaction&) {
         bolla.DATAREGISTRAZIONE = riga.field(0).asDate();
         bolla.ESERCIZIO = testoCampo(riga.field(1));
         bolla.CAUSALE = testoCampo(riga.field(2));
@@ -843,7 +845,9 @@ std::optional<int> PartitaDoppia::giroBollaDoganale(int codice)
         bolla.IMPORTO = riga.field(5).asDouble();
         bolla.NRIGABOLLATO = riga.field(6).isNull() ? 0 : riga.field(6).asInt();
         bolla.NUMEROPARTITA = testoCampo(riga.field(7));
-    }
+    });
+    if (!letta)
+        return std::nullopt;
     if (bolla.CAUSALE != causaleBolle) {
         messages().warning(QStringLiteral("La registrazione corrente non è compatibile con la causale parametrizzata per le "
                                           "bolle doganali"));

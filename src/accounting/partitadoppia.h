@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "accounting/registrazionemanuale.h"
 
 namespace db {
+class Query;
 class Transaction;
 } // namespace db
 class MessageService;
@@ -97,6 +99,10 @@ public:
 private:
     MessageService& messages() const;
     TTabXForm& sessione() const;
+    // The row of a stored registration with those columns, handed to the
+    // reader with its transaction; a registration gone is told as in use.
+    bool leggiRegistrazione(int codice, const QString& colonne,
+                            const std::function<void(const db::Query&, db::Transaction&)>& leggi);
     bool verificaMovimenti(RegistrazioneManuale& registrazione);
     QSet<QString> sottocontiEsistenti(db::Transaction& lettura, const RegistrazioneManuale& registrazione);
     void scriviMovimenti(const RegistrazioneManuale& registrazione);

@@ -30,6 +30,8 @@
 namespace {
 
 const QString kArrotondata = QStringLiteral("Arrotondata imposta");
+// a currency's default rate beside its code in the currency list
+constexpr int kRuoloCambio = Qt::UserRole + 1;
 
 bool registroIva(const TCausale& causale)
 {
@@ -249,8 +251,10 @@ void TPartitaEdit2Frame::caricaDivise()
     ComboDivisa->clear();
     ComboDivisa->addItem(QString(), QString());
     ComboDivisa->setMinimumWidth(160);
-    for (const PartitaDoppia::Divisa& divisa : partita_.divise())
+    for (const PartitaDoppia::Divisa& divisa : partita_.divise()) {
         ComboDivisa->addItem(divisa.descrizione, divisa.codice);
+        ComboDivisa->setItemData(ComboDivisa->count() - 1, divisa.cambio, kRuoloCambio);
+    }
 }
 
 void TPartitaEdit2Frame::carica(const RegistrazioneManuale& r)
@@ -561,12 +565,9 @@ void TPartitaEdit2Frame::proponiImponibile()
 
 void TPartitaEdit2Frame::divisaScelta()
 {
-    if (!EditCambio->text().trimmed().isEmpty())
-        return;
-    const QString codice = ComboDivisa->currentData().toString();
-    for (const PartitaDoppia::Divisa& divisa : partita_.divise())
-        if (divisa.codice == codice && divisa.cambio != 0)
-            EditCambio->setText(QString::number(divisa.cambio, 'g', 7).replace(u'.', u','));
+    const double cambio = ComboDivisa->currentData(kRuoloCambio).toDouble();
+    if (EditCambio->text().trimmed().isEmpty() && cambio != 0)
+        EditCambio->setText(QString::number(cambio, 'g', 7).replace(u'.', u','));
 }
 
 // ---- the grids ------------------------------------------------------------------
