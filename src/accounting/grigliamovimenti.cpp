@@ -227,6 +227,12 @@ void TGrigliaMovimenti::impostaSolaLettura()
 {
     solaLettura_ = true;
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // shown beside the other section: the descriptions take what is left,
+    // so that every column fits without scrolling
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(iva_ ? IDescrizioneIva : PDescrizioneConto, QHeaderView::Stretch);
+    if (!iva_)
+        setColumnWidth(PDescrizione, 120);
     svuota();
 }
 
