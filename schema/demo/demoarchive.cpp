@@ -247,6 +247,8 @@ private:
             {"FTE_PICedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
             {"FTE_CFCedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
             {"FTE_CodIVABollo", QStringLiteral("302")},
+            {"CausalePagIncCli", QStringLiteral("1")},
+            {"CausalePagPagFor", QStringLiteral("1")},
         };
         for (const auto& [name, value] : values)
             tabx::setta(transaction_, QString::fromLatin1(name), value, std::nullopt);
@@ -374,6 +376,7 @@ private:
             {"13002", "Erario c/ritenute", "PP"},         {"13002000001", "Ritenute lavoro autonomo", "PP"},
             {"25", "COSTI DELLA PRODUZIONE", "EC"},       {"25001", "Acquisti", "EC"},
             {"25001000001", "Acquisti merci", "EC"},      {"25001000002", "Consulenze professionali", "EC"},
+            {"25001000003", "Spese e commissioni bancarie", "EC"},
             {"28", "RICAVI", "ER"},                       {"28001", "Ricavi delle vendite", "ER"},
             {"28001000001", "Ricavi vendita merci", "ER"},
         };
@@ -412,6 +415,21 @@ private:
                   {"IVA", vat ? db::ParamValue(QStringLiteral("22")) : db::nullValue()},
                   {"DA", db::textOrNull(QString::fromLatin1(causal.side))}, {"MC", int64_t(vat ? 1 : 0)}});
             ++summary_.causali;
+        }
+        // collections and payments go through the bank account
+        exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'D' WHERE CODICE = 5"), {{"B", kBank1Account}});
+        exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'A' WHERE CODICE = 6"), {{"B", kBank1Account}});
+        for (const char* table : {"CAUPAGC", "CAUPAGF"}) {
+            const bool customers = table[6] == 'C';
+            exec(QStringLiteral("INSERT INTO %1 (ID, TITOLO, DESCRIZIONE, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) "
+                                "VALUES (1, 'Bonifico', :D, :C, 1, 1)").arg(QString::fromLatin1(table)),
+                 {{"D", customers ? QStringLiteral("Incasso con bonifico bancario") : QStringLiteral("Pagamento con bonifico bancario")},
+                  {"C", int64_t(customers ? 5 : 6)}});
+            exec(QStringLiteral("INSERT INTO %1 (ID, TITOLO, DESCRIZIONE, CAUSALECONTABILE, SPESEAGGIUNTIVEDA, "
+                                "CONTOSPESEAGGIUNTIVE, IMPORTOSPESEAGGIUNTIVE, RIPDATANUM, RIPDATANUMDESC) VALUES (2, "
+                                "'Con spese', :D, :C, 'D', '25001000003', 2.5, 1, 1)").arg(QString::fromLatin1(table)),
+                 {{"D", customers ? QStringLiteral("Incasso con commissioni bancarie") : QStringLiteral("Pagamento con commissioni bancarie")},
+                  {"C", int64_t(customers ? 5 : 6)}});
         }
         exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('V', 'Vendite', 'D')"), {});
         exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('A', 'Acquisti', 'C')"), {});

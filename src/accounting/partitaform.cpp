@@ -18,13 +18,16 @@
 #include <QVBoxLayout>
 
 #include "accounting/datamodulecontabf.h"
+#include "accounting/campocodicedescritto.h"
 #include "accounting/framepartitaricerche.h"
+#include "accounting/inccliforform.h"
 #include "accounting/partitadoppia.h"
 #include "accounting/partitaedit1frame.h"
 #include "accounting/partitaedit2frame.h"
 #include "accounting/scadenzeregistrazione.h"
 #include "accounting/visualizzadocumento.h"
 #include "common/errors.h"
+#include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/scadpagform.h"
@@ -116,12 +119,13 @@ void TPartitaForm::costruisci()
     AzioneReverseCharge = new QAction(QStringLiteral("Reverse charge"), this);
     AzioneFattureIntra = new QAction(QStringLiteral("Fatture fornitore INTRA"), this);
     AzioneGiroBolla = new QAction(QStringLiteral("Giro bolla doganale"), this);
-    for (QAction* azione : {AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
-                            AzioneFattureIntra})
+    for (QAction* azione : {AzioneInsoluti, AzioneReverseCharge, AzioneFattureIntra})
         azione->setEnabled(false);
     GridPNota->impostaVociFinestra({AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
                                     AzioneFattureIntra, AzioneGiroBolla});
     connect(AzioneGiroBolla, &QAction::triggered, this, protetta(this, &TPartitaForm::giroBollaDoganale));
+    connect(AzionePagamentoFornitore, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(1); }));
+    connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
     for (QPushButton* speciale : {Consultazione->BtnRitenuta, Consultazione->BtnPartitarioCorrente,
                                   Consultazione->BtnPartitarioGenerale})
         speciale->setEnabled(false);
@@ -407,6 +411,27 @@ void TPartitaForm::giroBollaDoganale()
         riapriSu(*giro);
 }
 
+void TPartitaForm::incassoPagamento(int tipo)
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    TIncCliPagForForm finestra(this, tipo, contabilita_);
+    // the selected registration's subject of that kind is analysed at once
+    if (const int codice = codiceCorrente(); codice != 0) {
+        auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
+        const QVariant soggetto = db::Query::selectValue(
+            *lettura, QStringLiteral("SELECT ") + (tipo == 1 ? QStringLiteral("CODICEFORNITORE") : QStringLiteral("CODICECLIENTE")) +
+                          QStringLiteral(" FROM PNOTA WHERE CODICEINTERNO = :K"),
+            {{QStringLiteral("K"), int64_t(codice)}});
+        if (!soggetto.isNull() && !soggetto.toString().trimmed().isEmpty()) {
+            finestra.EditSoggetto->impostaCodice(soggetto.toString().trimmed());
+            finestra.analizza();
+        }
+    }
+    if (finestra.exec() == QDialog::Accepted)
+        riapriSu(finestra.CodiceRegistrazione().toInt());
+}
+
 // ---- due dates -------------------------------------------------------------------
 
 void TPartitaForm::proponiScadenze(const RegistrazioneManuale& registrazione)
@@ -538,6 +563,11 @@ void TPartitaForm::keyPressEvent(QKeyEvent* event)
 {
     if (modo_ == Modo::Consultazione && Pagine->currentIndex() == 0 && event->key() == Qt::Key_F7) {
         saldoMovimento();
+        return;
+    }
+    if (modo_ == Modo::Consultazione && Pagine->currentIndex() == 0 &&
+        (event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12)) {
+        incassoPagamento(event->key() == Qt::Key_F11 ? 1 : 0);
         return;
     }
     if (modo_ != Modo::Consultazione && event->key() == Qt::Key_F7) {

@@ -64,6 +64,8 @@ public:
     void annulla();
     void elimina();
     void giroBollaDoganale();
+    // F11 supplier payment (tipo 1), F12 customer collection (tipo 0).
+    void incassoPagamento(int tipo);
     void scadenze();
     void visualizzaDocumento();
     void consultaSoggetto();

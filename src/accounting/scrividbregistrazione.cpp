@@ -135,12 +135,25 @@ void TScriviDBRegistrazione::writeMovement(const TPNota& pnota, const TPNotaMov&
     movement_->execute();
 }
 
-void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
+void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione, const CompletamentoRegistrazione& stessaUnita)
 {
     TPNota& pnota = registrazione.PNota;
     transaction_.ensureStarted();
     std::optional<ErroreOperazione> failure;
     bool numbered = false;
+    const bool keyGiven = pnota.CODICEINTERNO != 0;
+    // a failure of anything else (the caller's own part of the unit) is
+    // undone the same way, then passed on as it is
+    auto undo = [&] {
+        if (transaction_.isActive())
+            transaction_.rollbackRetaining();
+        if (numbered) {
+            numbering_->rilascia(pnota.DATAREGISTRAZIONE, pnota.NREGISTRAZIONE);
+            pnota.NREGISTRAZIONE = 0;
+        }
+        if (!keyGiven)
+            pnota.CODICEINTERNO = 0;
+    };
     try {
         numbered = assignNumberAndKey(pnota);
         try {
@@ -163,6 +176,8 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
                         .arg(error.message()));
             }
         }
+        if (stessaUnita)
+            stessaUnita(pnota);
         transaction_.commitRetaining();
     } catch (const ErroreOperazione& error) {
         failure = error;
@@ -170,15 +185,15 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione)
         failure = ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della registrazione cod.int. %1.\r%2")
                                        .arg(pnota.CODICEINTERNO)
                                        .arg(error.message()));
+    } catch (...) {
+        undo();
+        throw;
     }
     // Nothing uncommitted of a failed call stays behind. After a successful
     // commit there is nothing left to undo, and a second transaction switch
     // per registration would only cost another write to disk.
     if (failure) {
-        if (transaction_.isActive())
-            transaction_.rollbackRetaining();
-        if (numbered)
-            numbering_->rilascia(pnota.DATAREGISTRAZIONE, pnota.NREGISTRAZIONE);
+        undo();
         throw *failure;
     }
 }

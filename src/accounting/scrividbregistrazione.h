@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDate>
@@ -24,8 +25,12 @@ public:
 
     // Fills NREGISTRAZIONE and CODICEINTERNO when they are 0. Throws
     // ErroreOperazione with the Italian message; nothing of a failed
-    // registration remains.
-    void ScriviRegistrazione(TRegistrazione& registrazione);
+    // registration remains. What must be written together with the
+    // registration (the marks of the due dates it posts) runs in
+    // stessaUnita, after the movements and before the commit: when it
+    // throws, the registration is undone with it.
+    using CompletamentoRegistrazione = std::function<void(const TPNota& registrata)>;
+    void ScriviRegistrazione(TRegistrazione& registrazione, const CompletamentoRegistrazione& stessaUnita = {});
 
 private:
     bool assignNumberAndKey(TPNota& pnota);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include <QFile>
 #include <QLocale>
@@ -10,11 +12,13 @@
 
 #include "accounting/controlloimportazione.h"
 #include "accounting/datamodulecontabf.h"
+#include "accounting/incassoscadenza.h"
 #include "accounts/generaconti.h"
 #include "accounting/registrazionejson.h"
 #include "accounting/scrividbregistrazione.h"
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
+#include "db/query.h"
 #include "db/transaction.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
@@ -146,5 +150,65 @@ int runContiCommand(const GlobalOptions& options, const QStringList& arguments)
         for (const QString& riga : genera.riepilogo())
             out << riga << Qt::endl;
         return riuscita ? 0 : 1;
+    });
+}
+
+int runIncassiCommand(const GlobalOptions& options, const QStringList& arguments, int tipo)
+{
+    const QString comando = tipo == 1 ? QStringLiteral("pagamenti") : QStringLiteral("incassi");
+    const QString uso = QStringLiteral("uso: vartem ") + comando +
+        QStringLiteral(" registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]");
+    if (arguments.isEmpty() || arguments[0] != QLatin1String("registra"))
+        return fail(uso);
+    QString chiave;
+    QString data;
+    QString causale;
+    std::optional<QString> causaleIndicata;
+    for (int i = 1; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            return fail(uso);
+        const QString& nome = arguments[i];
+        const QString& valore = arguments[i + 1];
+        if (nome == QLatin1String("--scadenza"))
+            chiave = valore;
+        else if (nome == QLatin1String("--data"))
+            data = valore;
+        else if (nome == QLatin1String("--causale-pagamento"))
+            causaleIndicata = valore;
+        else
+            return fail(uso);
+    }
+    bool intera = false;
+    const qint64 codiceScadenza = chiave.toLongLong(&intera);
+    if (!intera || codiceScadenza <= 0 || codiceScadenza > std::numeric_limits<int32_t>::max())
+        return fail(QStringLiteral("la scadenza deve essere il codice interno di una scadenza (numero intero positivo)"));
+    const TipoSoggetto soggetto = tipo == 1 ? TipoSoggetto::Fornitore : TipoSoggetto::Cliente;
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TTabXForm& sessione = dataModule.sessione();
+        TDataModuleContabF accounting(sessione);
+        if (!accounting.connesso())
+            return 1;
+        IncassoScadenza incasso(accounting, soggetto);
+        QString esclusa;
+        const std::optional<ScadenzaDaContabilizzare> scadenza = incasso.leggi(static_cast<int32_t>(codiceScadenza), esclusa);
+        if (!scadenza)
+            return fail(QStringLiteral("la scadenza %1 non esiste").arg(codiceScadenza));
+        if (!esclusa.isEmpty())
+            return fail(esclusa);
+        causale = causaleIndicata.value_or(sessione.ValoreTabX(tipo == 1 ? QStringLiteral("CausalePagPagFor")
+                                                                       : QStringLiteral("CausalePagIncCli"),
+                                                              false));
+        if (data.isEmpty())
+            data = QLocale::c().toString(scadenza->DataScad, QStringLiteral("dd/MM/yyyy"));
+        // the command itself is the confirmation of a paid due date; an
+        // unpaid one still asks (answered by --si)
+        const std::optional<int32_t> registrazione = incasso.contabilizza(*scadenza, causale, data, false);
+        if (!registrazione)
+            return 1;
+        const QVariant numero = db::Query::selectValue(sessione.IBTransaction1(),
+                                                       QStringLiteral("SELECT NREGISTRAZIONE FROM PNOTA WHERE CODICEINTERNO = :K"),
+                                                       {{QStringLiteral("K"), int64_t(*registrazione)}});
+        QTextStream(stdout) << "CODICEINTERNO=" << *registrazione << " NREGISTRAZIONE=" << numero.toLongLong() << Qt::endl;
+        return 0;
     });
 }

@@ -10,3 +10,6 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
 int runSaldoCommand(const GlobalOptions& options, const QStringList& arguments);
 // "vartem conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3"
 int runContiCommand(const GlobalOptions& options, const QStringList& arguments);
+// "vartem incassi|pagamenti registra --scadenza ID [--data GG/MM/AAAA]
+// [--causale-pagamento CODICE]": tipo 0 customers, 1 suppliers.
+int runIncassiCommand(const GlobalOptions& options, const QStringList& arguments, int tipo);

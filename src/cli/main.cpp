@@ -40,6 +40,10 @@ const char* const kHelp =
     "      scrive un'impostazione del modulo (i range fornitori sono controllati)\n"
     "  registrazioni importa FILE.json [--protocollo]\n"
     "      scrive in prima nota le registrazioni descritte nel file\n"
+    "  incassi registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]\n"
+    "      contabilizza l'incasso di una scadenza cliente; stampa codice interno e numero della registrazione\n"
+    "  pagamenti registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]\n"
+    "      contabilizza il pagamento di una scadenza fornitore\n"
     "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  saldo CONTO\n"
@@ -97,6 +101,10 @@ int main(int argc, char** argv)
         return runRegistrazioniCommand(options, arguments);
     if (command == QLatin1String("scadenze"))
         return runScadenzeCommand(options, arguments);
+    if (command == QLatin1String("incassi"))
+        return runIncassiCommand(options, arguments, 0);
+    if (command == QLatin1String("pagamenti"))
+        return runIncassiCommand(options, arguments, 1);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))

@@ -1,0 +1,121 @@
+#include "accounting/campocodicedescritto.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "accounting/causalepagamento.h"
+#include "accounting/datamodulecontabf.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/erroreoperatore.h"
+#include "session/tabxform.h"
+
+TCampoCodiceDescritto::TCampoCodiceDescritto(MessageService& messaggi, const QString& didascaliaPulsante, int etichette,
+                                             Decodifica decodifica, Ricerca ricerca, QWidget* parent)
+    : QWidget(parent)
+    , Edit(new QLineEdit(this))
+    , Pulsante(new QPushButton(didascaliaPulsante, this))
+    , messaggi_(messaggi)
+    , decodifica_(std::move(decodifica))
+    , ricerca_(std::move(ricerca))
+    , timer_(new QTimer(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Pulsante);
+    layout->addWidget(Edit);
+    Edit->setMaximumWidth(110);
+    for (int i = 0; i < etichette; ++i) {
+        auto* etichetta = new QLabel(this);
+        etichetta->setMinimumWidth(120);
+        Etichette << etichetta;
+        layout->addWidget(etichetta, 1);
+    }
+    timer_->setSingleShot(true);
+    timer_->setInterval(200);
+    connect(timer_, &QTimer::timeout, this, [this] { eseguiProtetto(messaggi_, [this] { decodificaOra(); }); });
+    connect(Edit, &QLineEdit::textChanged, this, [this] {
+        for (QLabel* etichetta : Etichette)
+            etichetta->clear();
+        timer_->start();
+    });
+    connect(Edit, &QLineEdit::returnPressed, this, [this] {
+        timer_->stop();
+        eseguiProtetto(messaggi_, [this] { decodificaOra(); });
+        emit invioPremuto();
+    });
+    connect(Pulsante, &QPushButton::clicked, this, [this] {
+        eseguiProtetto(messaggi_, [this] {
+            const QString scelto = ricerca_ ? ricerca_(codice()) : QString();
+            if (!scelto.isEmpty())
+                impostaCodice(scelto);
+        });
+    });
+}
+
+QString TCampoCodiceDescritto::codice() const
+{
+    return Edit->text().trimmed();
+}
+
+void TCampoCodiceDescritto::impostaCodice(const QString& codice)
+{
+    Edit->setText(codice);
+    timer_->stop();
+    decodificaOra();
+}
+
+bool TCampoCodiceDescritto::decodificaOra()
+{
+    timer_->stop();
+    const QStringList testi = codice().isEmpty() ? QStringList() : decodifica_(codice());
+    for (int i = 0; i < Etichette.size(); ++i)
+        Etichette[i]->setText(i < testi.size() ? testi[i] : QString());
+    return !testi.isEmpty();
+}
+
+TCampoCodiceDescritto* creaCampoCausalePagamento(TDataModuleContabF& contabilita, TipoSoggetto tipo,
+                                                 const QString& didascalia, QWidget* parent)
+{
+    auto decodifica = [&contabilita, tipo](const QString& codice) -> QStringList {
+        bool intero = false;
+        const qint64 id = codice.toLongLong(&intero);
+        if (!intero)
+            return {};
+        auto lettura = db::Transaction::startReadOnly(contabilita.sessione().IBDatabase1());
+        db::Query riga(*lettura, QStringLiteral("SELECT TITOLO, DESCRIZIONE FROM ") + RisoluzioneCausalePagamento::tabella(tipo) +
+                                     QStringLiteral(" WHERE ID = :ID"));
+        riga.setParam(QStringLiteral("ID"), id);
+        if (!riga.open())
+            return {};
+        return {riga.field(0).isNull() ? QString() : riga.field(0).asString(),
+                riga.field(1).isNull() ? QString() : riga.field(1).asString()};
+    };
+    auto ricerca = [&contabilita, tipo](const QString& attuale) {
+        return tipo == TipoSoggetto::Fornitore ? contabilita.RicercaCauPagF(attuale) : contabilita.RicercaCauPagC(attuale);
+    };
+    return new TCampoCodiceDescritto(contabilita.sessione().messages(), didascalia, 2, decodifica, ricerca, parent);
+}
+
+TCampoCodiceDescritto* creaCampoSoggetto(TDataModuleContabF& contabilita, TipoSoggetto tipo, const QString& didascalia,
+                                         QWidget* parent)
+{
+    auto decodifica = [&contabilita, tipo](const QString& codice) -> QStringList {
+        auto lettura = db::Transaction::startReadOnly(contabilita.sessione().IBDatabase1());
+        db::Query riga(*lettura, QStringLiteral("SELECT RAGSOC FROM ") +
+                                     (tipo == TipoSoggetto::Fornitore ? QStringLiteral("FORNITO") : QStringLiteral("CLIENTI")) +
+                                     QStringLiteral(" WHERE CODICE = :C"));
+        riga.setParam(QStringLiteral("C"), codice);
+        if (!riga.open())
+            return {};
+        return {riga.field(0).isNull() ? QString() : riga.field(0).asString()};
+    };
+    auto ricerca = [&contabilita, tipo](const QString& attuale) {
+        return tipo == TipoSoggetto::Fornitore ? contabilita.RicercaFornitore(attuale) : contabilita.RicercaCliente(attuale);
+    };
+    return new TCampoCodiceDescritto(contabilita.sessione().messages(), didascalia, 1, decodifica, ricerca, parent);
+}
