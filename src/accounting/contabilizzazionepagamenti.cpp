@@ -203,9 +203,8 @@ TRegistrazione ContabilizzazionePagamenti::registrazioneRiga(const RigaAnteprima
     return registrazione;
 }
 
-void ContabilizzazionePagamenti::segnaContabilizzata(const RigaAnteprimaPagamento& riga, int32_t registrazione)
+std::unique_ptr<db::Query> ContabilizzazionePagamenti::preparaMarcatura() const
 {
-    db::Transaction& transazione = sessione_.IBTransaction1();
     // the guard on the mark re-reads it inside the unit of work: a due date
     // posted meanwhile by someone else is refused, not posted twice
     const QString sql = Storico
@@ -213,25 +212,25 @@ void ContabilizzazionePagamenti::segnaContabilizzata(const RigaAnteprimaPagament
             QStringLiteral(" SET CONTABILIZZATO=1, ID_CONTABILIZZATO=:ID_CONTABILIZZATO WHERE CODICEINTERNO=:CODICEINTERNO "
                            "AND COALESCE(CONTABILIZZATO,0)=0")
         : QStringLiteral("UPDATE EDITASCA SET CONTABILIZZATO=1, ID_CONTABILIZZATO=:ID_CONTABILIZZATO WHERE "
-                         "CODICESESSIONE=:S AND CODICEINTERNO=:CODICEINTERNO AND COALESCE(CONTABILIZZATO,0)=0");
-    uint64_t segnate = 0;
+                         "CODICESESSIONE=%1 AND CODICEINTERNO=:CODICEINTERNO AND COALESCE(CONTABILIZZATO,0)=0")
+              .arg(codiceSessione_);
+    return std::make_unique<db::Query>(sessione_.IBTransaction1(), sql);
+}
+
+void ContabilizzazionePagamenti::segnaContabilizzata(db::Query& marcatura, const RigaAnteprimaPagamento& riga,
+                                                     int32_t registrazione)
+{
     try {
-        if (Storico)
-            segnate = db::Query::exec(transazione, sql,
-                                      {{QStringLiteral("ID_CONTABILIZZATO"), int64_t(registrazione)},
-                                       {QStringLiteral("CODICEINTERNO"), int64_t(riga.CodiceInterno)}});
-        else
-            segnate = db::Query::exec(transazione, sql,
-                                      {{QStringLiteral("ID_CONTABILIZZATO"), int64_t(registrazione)},
-                                       {QStringLiteral("S"), int64_t(codiceSessione_)},
-                                       {QStringLiteral("CODICEINTERNO"), int64_t(riga.CodiceInterno)}});
+        marcatura.setParam(QStringLiteral("ID_CONTABILIZZATO"), int64_t(registrazione));
+        marcatura.setParam(QStringLiteral("CODICEINTERNO"), int64_t(riga.CodiceInterno));
+        marcatura.execute();
     } catch (const db::DbError& errore) {
         if (errore.isLockConflict())
             throw ErroreOperazione(QString::fromUtf8(kInEditazione));
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento della sessione di editazione scadenze:\r") +
                                errore.message());
     }
-    if (segnate == 0)
+    if (marcatura.rowsAffected() == 0)
         throw ErroreOperazione(QStringLiteral("La scadenza selezionata è già contabilizzata"));
 }
 
@@ -272,6 +271,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
     db::Transaction& transazione = sessione_.IBTransaction1();
     transazione.ensureStarted();
     TScriviDBRegistrazione scrittore(transazione, contabilita_);
+    const std::unique_ptr<db::Query> marcatura = preparaMarcatura();
     const qint64 totale = static_cast<qint64>(righe.size());
     const RigaAnteprimaPagamento* inCorso = nullptr;
     try {
@@ -283,7 +283,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                 qint64 fatte = 0;
                 for (const RigaAnteprimaPagamento& riga : righe) {
                     inCorso = &riga;
-                    segnaContabilizzata(riga, registrata.CODICEINTERNO);
+                    segnaContabilizzata(*marcatura, riga, registrata.CODICEINTERNO);
                     if (avanzamento)
                         avanzamento(++fatte, totale);
                 }
@@ -300,7 +300,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                 inCorso = &riga;
                 TRegistrazione registrazione = registrazioneRiga(riga, causale);
                 scrittore.ScriviRegistrazione(registrazione, [&](const TPNota& registrata) {
-                    segnaContabilizzata(riga, registrata.CODICEINTERNO);
+                    segnaContabilizzata(*marcatura, riga, registrata.CODICEINTERNO);
                 });
                 inCorso = nullptr;
                 ++scritte_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QDate>
@@ -10,6 +11,9 @@
 #include "accounting/causalepagamento.h"
 #include "accounting/registrazione.h"
 
+namespace db {
+class Query;
+} // namespace db
 class TDataModuleContabF;
 class TTabXForm;
 
@@ -76,7 +80,8 @@ private:
     TRegistrazione registrazioneRiga(const RigaAnteprimaPagamento& riga, const TCausalePagamento& causale) const;
     // The posted mark of one due date in the same unit of work as the
     // registration that posts it.
-    void segnaContabilizzata(const RigaAnteprimaPagamento& riga, int32_t registrazione);
+    std::unique_ptr<db::Query> preparaMarcatura() const;
+    static void segnaContabilizzata(db::Query& marcatura, const RigaAnteprimaPagamento& riga, int32_t registrazione);
     static QString descrizioneFattura(const RigaAnteprimaPagamento& riga);
     static QString nomeScadenza(const RigaAnteprimaPagamento& riga);
 

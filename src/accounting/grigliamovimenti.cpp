@@ -230,7 +230,7 @@ void TGrigliaMovimenti::impostaSolaLettura()
     // shown beside the other section: the descriptions take what is left,
     // so that every column fits without scrolling
     horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setSectionResizeMode(iva_ ? IDescrizioneIva : PDescrizioneConto, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(iva_ ? int(IDescrizioneIva) : int(PDescrizioneConto), QHeaderView::Stretch);
     if (!iva_)
         setColumnWidth(PDescrizione, 120);
     svuota();

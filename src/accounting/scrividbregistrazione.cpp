@@ -141,18 +141,13 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione, 
     transaction_.ensureStarted();
     std::optional<ErroreOperazione> failure;
     bool numbered = false;
-    const bool keyGiven = pnota.CODICEINTERNO != 0;
     // a failure of anything else (the caller's own part of the unit) is
     // undone the same way, then passed on as it is
     auto undo = [&] {
         if (transaction_.isActive())
             transaction_.rollbackRetaining();
-        if (numbered) {
+        if (numbered)
             numbering_->rilascia(pnota.DATAREGISTRAZIONE, pnota.NREGISTRAZIONE);
-            pnota.NREGISTRAZIONE = 0;
-        }
-        if (!keyGiven)
-            pnota.CODICEINTERNO = 0;
     };
     try {
         numbered = assignNumberAndKey(pnota);
