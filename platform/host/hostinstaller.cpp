@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/stampascadenze.h"
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
 #include "session/scriptedmessageservice.h"
@@ -72,6 +73,8 @@ HostInstallation installa(const QString& cartella, int clientiDemo)
         if (session.CaricaParametro(QString::fromLatin1(name)).isEmpty())
             session.ScriviParametroZentrel(installation.ditta, QString::fromLatin1(name), value);
     }
+    // the report files the prints of the module use
+    StampaScadenze::installaReport(installation.cartella);
     return installation;
 }
 

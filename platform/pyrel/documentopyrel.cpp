@@ -1,6 +1,7 @@
 #include "documentopyrel.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include "common/errors.h"
@@ -17,6 +18,17 @@ QString daCodici1252(QString testo)
     return testo;
 }
 
+// Amounts as the lists show them ("1.234,50"); other values as written.
+QString testoCostante(const QString& tipo, const QString& valore)
+{
+    if (tipo != QLatin1String("ftFloat") || valore.isEmpty())
+        return valore;
+    static const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    bool ok = false;
+    const double numero = italiano.toDouble(valore, &ok);
+    return ok ? italiano.toString(numero, 'f', 2) : valore;
+}
+
 } // namespace
 
 DocumentoPyrel DocumentoPyrel::leggi(const QString& percorso)
@@ -31,6 +43,8 @@ DocumentoPyrel DocumentoPyrel::leggi(const QString& percorso)
     QStringList* riga = nullptr;
     QString nomeCampo;
     QString tipoCampo;
+    QString nomeCostante;
+    QString tipoCostante;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -55,6 +69,15 @@ DocumentoPyrel DocumentoPyrel::leggi(const QString& percorso)
             } else if (padre == QLatin1String("Variabili") && nonno == QLatin1String("Testata") && testata) {
                 testata->variabili.push_back({nome, daCodici1252(xml.readElementText())});
                 percorsoElementi.removeLast();
+            } else if (padre == QLatin1String("Costante")) {
+                const QString valore = daCodici1252(xml.readElementText());
+                percorsoElementi.removeLast();
+                if (nome == QLatin1String("Nome"))
+                    nomeCostante = valore;
+                else if (nome == QLatin1String("Tipo"))
+                    tipoCostante = valore;
+                else if (nome == QLatin1String("Valore"))
+                    documento.dati.costanti.push_back({nomeCostante, testoCostante(tipoCostante, valore)});
             } else if (padre == QLatin1String("Campo")) {
                 const QString valore = xml.readElementText();
                 percorsoElementi.removeLast();

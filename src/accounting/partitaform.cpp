@@ -21,15 +21,18 @@
 #include "accounting/campocodicedescritto.h"
 #include "accounting/framepartitaricerche.h"
 #include "accounting/inccliforform.h"
+#include "accounting/insolutidialoghi.h"
 #include "accounting/partitadoppia.h"
 #include "accounting/partitaedit1frame.h"
 #include "accounting/partitaedit2frame.h"
 #include "accounting/scadenzeregistrazione.h"
 #include "accounting/visualizzadocumento.h"
 #include "common/errors.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/intscadform.h"
 #include "duedates/scadpagform.h"
 #include "framework/azioneprotetta.h"
 #include "framework/iconafinestra.h"
@@ -119,13 +122,14 @@ void TPartitaForm::costruisci()
     AzioneReverseCharge = new QAction(QStringLiteral("Reverse charge"), this);
     AzioneFattureIntra = new QAction(QStringLiteral("Fatture fornitore INTRA"), this);
     AzioneGiroBolla = new QAction(QStringLiteral("Giro bolla doganale"), this);
-    for (QAction* azione : {AzioneInsoluti, AzioneReverseCharge, AzioneFattureIntra})
+    for (QAction* azione : {AzioneReverseCharge, AzioneFattureIntra})
         azione->setEnabled(false);
     GridPNota->impostaVociFinestra({AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
                                     AzioneFattureIntra, AzioneGiroBolla});
     connect(AzioneGiroBolla, &QAction::triggered, this, protetta(this, &TPartitaForm::giroBollaDoganale));
     connect(AzionePagamentoFornitore, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(1); }));
     connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
+    connect(AzioneInsoluti, &QAction::triggered, this, protetta(this, &TPartitaForm::registrazioneInsoluti));
     for (QPushButton* speciale : {Consultazione->BtnRitenuta, Consultazione->BtnPartitarioCorrente,
                                   Consultazione->BtnPartitarioGenerale})
         speciale->setEnabled(false);
@@ -430,6 +434,68 @@ void TPartitaForm::incassoPagamento(int tipo)
     }
     if (finestra.exec() == QDialog::Accepted)
         riapriSu(finestra.CodiceRegistrazione().toInt());
+}
+
+int TPartitaForm::preparaInterrogazioneInsoluti(TTabXForm& sessione, const QString& cliente, const QDate& dataInizio)
+{
+    const int id = -sessione.GetNumUser();
+    db::Transaction& t = sessione.IBTransaction1();
+    t.ensureStarted();
+    try {
+        const db::ParamValue inizio = dataInizio.isValid() ? db::ParamValue(dataInizio) : db::nullValue();
+        const bool presente = db::Query::selectValue(t, QStringLiteral("SELECT COUNT(*) FROM INTSCAC WHERE ID = :ID"),
+                                                     {{QStringLiteral("ID"), int64_t(id)}})
+                                  .toLongLong() > 0;
+        if (presente) {
+            db::Query::exec(t, QStringLiteral("UPDATE INTSCAC SET DATASCADENZAINIZIALE = :I, DATASCADENZAFINALE = NULL, "
+                                              "CODICECLIFOR = :C WHERE ID = :ID"),
+                            {{QStringLiteral("I"), inizio}, {QStringLiteral("C"), cliente}, {QStringLiteral("ID"), int64_t(id)}});
+        } else {
+            // the bank receipts' payment type, when one is marked so
+            const QVariant riba = db::Query::selectValue(
+                t, QStringLiteral("SELECT FIRST 1 CODICE FROM TIPIPAG WHERE REGOLE CONTAINING 'TipoPagamentoRiba=SI' ORDER BY DESCRIZIONE"));
+            db::Query::exec(t, QStringLiteral("INSERT INTO INTSCAC (ID, TITOLO, DATASCADENZAINIZIALE, CODICECLIFOR, "
+                                              "CODICETIPOPAGAMENTO, TIPOREPORT, SELEZIONE, SELEZIONE1, ORDINAMENTO, NOTECREDITODETR) "
+                                              "VALUES (:ID, :T, :I, :C, :TP, 1, 2, 0, 0, 0)"),
+                            {{QStringLiteral("ID"), int64_t(id)},
+                             {QStringLiteral("T"), (QStringLiteral("Insoluti (utente ") + sessione.GetNomeUser() + u')').left(40)},
+                             {QStringLiteral("I"), inizio},
+                             {QStringLiteral("C"), cliente},
+                             {QStringLiteral("TP"), riba.isValid() && !riba.isNull() ? db::ParamValue(int64_t(riba.toInt())) : db::nullValue()}});
+        }
+        t.commitRetaining();
+    } catch (const db::DbError& errore) {
+        t.rollbackRetaining();
+        throw ErroreOperazione(QStringLiteral("Errore interno durante il settaggio dell'interrogazione scadenze\r") + errore.message());
+    }
+    return id;
+}
+
+void TPartitaForm::registrazioneInsoluti()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    TInsolutForm scelta(this, contabilita_);
+    if (const int codice = codiceCorrente(); codice != 0) {
+        auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
+        const QVariant cliente = db::Query::selectValue(*lettura, QStringLiteral("SELECT CODICECLIENTE FROM PNOTA WHERE CODICEINTERNO = :K"),
+                                                        {{QStringLiteral("K"), int64_t(codice)}});
+        if (!cliente.isNull() && !cliente.toString().trimmed().isEmpty())
+            scelta.EditCliente->impostaCodice(cliente.toString().trimmed());
+    }
+    if (scelta.exec() != QDialog::Accepted)
+        return;
+    int id = 0;
+    try {
+        id = preparaInterrogazioneInsoluti(sessione(), scelta.cliente(), scelta.dataInizio());
+    } catch (const ErroreOperazione& errore) {
+        sessione().messages().error(errore.message());
+        return;
+    }
+    TIntScadForm scadenze(sessione(), false, 0, this);
+    scadenze.IntScad_InterrogaPerInsoluti(id);
+    scadenze.esegui();
+    riapriSu(codiceCorrente());
 }
 
 // ---- due dates -------------------------------------------------------------------

@@ -66,6 +66,12 @@ public:
     void giroBollaDoganale();
     // F11 supplier payment (tipo 1), F12 customer collection (tipo 0).
     void incassoPagamento(int tipo);
+    // "Registrazione insoluti": the customer's RiBa due dates in the
+    // due-date management, through a query of the user's own.
+    void registrazioneInsoluti();
+    // The query of the unpaid bills of a user (ID = - user number) set to a
+    // customer and a first due date; its ID.
+    static int preparaInterrogazioneInsoluti(TTabXForm& sessione, const QString& cliente, const QDate& dataInizio);
     void scadenze();
     void visualizzaDocumento();
     void consultaSoggetto();

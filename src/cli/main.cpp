@@ -46,6 +46,8 @@ const char* const kHelp =
     "      contabilizza il pagamento di una scadenza fornitore\n"
     "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
+    "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
+    "      stampa le scadenze di un'interrogazione salvata come ID;CODICEPERSONA;NUMERODOCUMENTO;DATASCADENZA;IMPORTORATA\n"
     "  saldo CONTO\n"
     "      stampa il saldo del conto e il suo segno\n"
     "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"

@@ -5,8 +5,12 @@
 
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
+#include "common/formatoitaliano.h"
 #include "common/limitiarchivio.h"
+#include "db/query.h"
+#include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/interrogazioniscadenze.h"
 #include "masterdata/datamodulevartem.h"
 
 namespace {
@@ -24,8 +28,50 @@ bool parseAmount(QString text, double& value)
 
 } // namespace
 
+namespace {
+
+// "scadenze interroga --interrogazione ID [--storico]": the due dates a
+// saved query (or a snapshot) matches, in its order.
+int interroga(const GlobalOptions& options, const QStringList& arguments)
+{
+    const QString uso = QStringLiteral("uso: vartem scadenze interroga --interrogazione ID [--storico] [--fornitori]");
+    QStringList resto = arguments.mid(1);
+    const bool storico = resto.removeAll(QStringLiteral("--storico")) > 0;
+    const bool fornitori = resto.removeAll(QStringLiteral("--fornitori")) > 0;
+    if (resto.size() != 2 || resto[0] != QLatin1String("--interrogazione"))
+        return fail(uso);
+    bool ok = false;
+    const int id = resto[1].toInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("l'interrogazione deve essere un numero intero: ") + resto[1].left(40));
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        const ArchivioInterrogazioni archivio(fornitori ? 1 : 0, storico);
+        auto lettura = db::Transaction::startReadOnly(dataModule.sessione().IBDatabase1());
+        const std::optional<InterrogazioneScadenze> interrogazione = archivio.leggi(*lettura, id);
+        if (!interrogazione)
+            return fail(QStringLiteral("l'interrogazione %1 non esiste in %2").arg(id).arg(archivio.tabellaTestate()));
+        const IstruzioneScadenze istruzione = archivio.ComponiSQLInterrogazione(*interrogazione);
+        db::Query righe(*lettura, QStringLiteral("SELECT AA.CODICEINTERNO, AA.CODICEPERSONA, AA.NUMERODOCUMENTO, AA.DATASCADENZA, "
+                                                 "AA.IMPORTORATA ") + istruzione.origine + QStringLiteral(" ORDER BY ") + istruzione.ordine);
+        istruzione.lega(righe);
+        righe.execute();
+        QTextStream out(stdout);
+        while (righe.next()) {
+            out << righe.field(0).asInt() << ';' << (righe.field(1).isNull() ? QString() : righe.field(1).asString()) << ';'
+                << (righe.field(2).isNull() ? QString() : righe.field(2).asString()) << ';'
+                << formato_italiano::data(righe.field(3).asDate()) << ';'
+                << QString::number(righe.field(4).isNull() ? 0.0 : righe.field(4).asDouble(), 'f', 2).replace(u'.', u',') << '\n';
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
 int runScadenzeCommand(const GlobalOptions& options, const QStringList& arguments)
 {
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("interroga"))
+        return interroga(options, arguments);
     if (arguments.isEmpty() || arguments[0] != QLatin1String("calcola") || arguments.size() % 2 != 1)
         return fail(QString::fromLatin1(kUsage));
     int terms = 0;

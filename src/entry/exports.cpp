@@ -13,6 +13,7 @@
 #include "accounting/partitaform.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
+#include "duedates/intscadform.h"
 #include "masterdata/agentiform.h"
 #include "masterdata/clientiform.h"
 #include "masterdata/aggforform.h"
@@ -203,4 +204,16 @@ VARTEM_EXPORT int DecodificaCampoFornitoreE(int utente, const char* codice, char
 VARTEM_EXPORT int ShowPartitaFormX(int utente, int idFinestra)
 {
     return apriNonModale<TPartitaForm>(utente, idFinestra);
+}
+
+// The due-date management of customers and of suppliers (current queries;
+// the snapshots from the window's list menu).
+VARTEM_EXPORT int ShowIntScadClientiFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TIntScadClientiForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowIntScadFornitoriFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TIntScadFornitoriForm>(utente, idFinestra);
 }

@@ -485,6 +485,11 @@ QVariant ModelloGriglia::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return valore(index.row(), index.column());
     case Qt::BackgroundRole:
+        if (coloreRiga) {
+            const QColor colore = coloreRiga(*this, index.row());
+            if (colore.isValid())
+                return colore;
+        }
         return colori_[c].isValid() ? QVariant(colori_[c]) : QVariant();
     case Qt::TextAlignmentRole:
         return colonne_[c].isNumeric() ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +58,10 @@ public:
     // Captions and colours set with the model's signals blocked, announced
     // at once.
     void notificaAspetto();
+
+    // The background of a whole row, from its values (an invalid colour:
+    // the column's own); the session lists colour their states this way.
+    std::function<QColor(const ModelloGriglia& modello, int riga)> coloreRiga;
 
     void impostaIntestazione(int colonna, const QString& testo);
     void impostaColore(int colonna, const QColor& colore);

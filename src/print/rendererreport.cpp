@@ -138,10 +138,10 @@ void RendererReport::disegnaPagine(QPainter& painter, QPagedPaintDevice& device,
         painter.setFont(titolo);
         const QRectF fascia1(0, y, larghezzaPagina * mm, 7 * mm);
         painter.drawText(fascia1, allineamentoTitoli | Qt::AlignVCenter,
-                         layout_.intestazione1.isEmpty() ? layout_.titolo : layout_.intestazione1);
+                         conCostanti(layout_.intestazione1.isEmpty() ? layout_.titolo : layout_.intestazione1));
         y += 7 * mm;
         painter.setFont(dati);
-        painter.drawText(QRectF(0, y, larghezzaPagina * mm, 6 * mm), allineamentoTitoli | Qt::AlignVCenter, layout_.intestazione2);
+        painter.drawText(QRectF(0, y, larghezzaPagina * mm, 6 * mm), allineamentoTitoli | Qt::AlignVCenter, conCostanti(layout_.intestazione2));
         y += 8 * mm;
         painter.setFont(grassetto);
         double x = 0;
@@ -267,4 +267,11 @@ void RendererReport::csv(const QString& percorso) const
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0
         || file.write((righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.commit())
         throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\"").arg(percorso));
+}
+
+QString RendererReport::conCostanti(QString testo) const
+{
+    for (const auto& [nome, valore] : dati_.costanti)
+        testo.replace(u'{' + nome + u'}', valore, Qt::CaseInsensitive);
+    return testo;
 }

@@ -19,6 +19,9 @@ struct DatiReport {
     };
     QStringList campi;
     std::vector<Testata> testate;
+    // The document's constants, as shown: a heading of the layout names
+    // one as "{NOME}".
+    std::vector<std::pair<QString, QString>> costanti;
 };
 
 // Lays out and paints a report on A4 pages: headings, column titles,
@@ -46,6 +49,7 @@ private:
         std::vector<Elemento> elementi;
     };
     std::vector<Pagina> impagina(double altezzaUtileMm) const;
+    QString conCostanti(QString testo) const;
     void disegnaPagine(QPainter& painter, QPagedPaintDevice& device, int dpi) const;
     int indiceCampo(const QString& campo) const;
 

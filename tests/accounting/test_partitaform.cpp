@@ -48,7 +48,7 @@ TEST_F(PartitaFormTest, ARegistrationTypedByHandIsSavedListedChangedAndDeleted)
     TPartitaForm form(fixture.session());
     EXPECT_EQ(form.windowTitle(), "Gestione partita doppia - Utente: Operatore - Ditta: Ditta di prova");
     EXPECT_EQ(righeLista(form), 0);
-    EXPECT_FALSE(form.AzioneInsoluti->isEnabled()) << "special postings arrive with their windows";
+    EXPECT_FALSE(form.AzioneReverseCharge->isEnabled()) << "special postings arrive with their windows";
     EXPECT_TRUE(form.AzioneIncassoCliente->isEnabled());
     EXPECT_TRUE(form.AzioneGiroBolla->isEnabled());
 
