@@ -12,6 +12,7 @@
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/interrogazioniscadenze.h"
 #include "masterdata/datamodulevartem.h"
+#include "session/tabxform.h"
 
 namespace {
 

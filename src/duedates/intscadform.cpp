@@ -650,7 +650,7 @@ void TIntScadForm::stampa(const QString& filePdf)
             if (!segnalazioni.empty())
                 mostraDiscrepanze(this, segnalazioni);
         }
-        StampaScadenze::installaReport(sessione().GetV(QStringLiteral("BinDir")));
+        StampaScadenze::installaReport(StampaScadenze::cartellaProgramma(sessione()));
         TStKZRStampa documento = StampaScadenze(sessione(), tipo_, temporanea.codice()).componi(*q);
         if (!filePdf.isEmpty()) {
             documento.azione = TStKZRStampa::Export;

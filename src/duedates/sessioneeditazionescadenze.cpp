@@ -274,16 +274,18 @@ void SessioneEditazioneScadenze::termina()
     if (!aperta())
         return;
     rilasciaScadenze();
+    // the session's own row is held by this program until now
+    presenza_.reset();
     db::Transaction& t = transazione();
     try {
         eliminaRighe(t, codice_);
         t.commitRetaining();
     } catch (const db::DbError& errore) {
         t.rollbackRetaining();
+        bloccaRecordSessione(codice_);
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'azzeramento della sessione di editazione scadenze:") +
                                errore.message());
     }
-    presenza_.reset();
     codice_ = 0;
     idInterrogazione_ = 0;
     modificata = false;

@@ -95,6 +95,12 @@ void StampaScadenze::installaReport(const QString& binDir)
     }
 }
 
+QString StampaScadenze::cartellaProgramma(const TTabXForm& sessione)
+{
+    const QString binDir = sessione.GetV(QStringLiteral("BinDir"));
+    return binDir.isEmpty() ? sessione.baseFolder() : binDir;
+}
+
 std::pair<QString, QString> StampaScadenze::spezzaRagioneSociale(const QString& testo, int larghezza)
 {
     QStringList righe;
@@ -123,7 +129,7 @@ std::pair<QString, QString> StampaScadenze::spezzaRagioneSociale(const QString& 
 TStKZRStampa StampaScadenze::componi(const InterrogazioneScadenze& q) const
 {
     TStKZRStampa stampa;
-    const QString binDir = sessione_.GetV(QStringLiteral("BinDir"));
+    const QString binDir = cartellaProgramma(sessione_);
     stampa.parametri.report = fileReport(binDir, q.tipoReport);
     stampa.parametri.titoloStampa = QStringLiteral("Stampa interrogazione scadenze");
     stampa.parametri.directoryTemp = sessione_.GetV(QStringLiteral("TabTempDir"));

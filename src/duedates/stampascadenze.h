@@ -18,6 +18,9 @@ public:
     static QString fileReport(const QString& binDir, int tipoReport);
     // Writes the four report files where they are missing.
     static void installaReport(const QString& binDir);
+    // The program folder of the session ("BinDir"; the host's folder when
+    // the user has none).
+    static QString cartellaProgramma(const TTabXForm& sessione);
 
     // The document of the query's report kind (action Anteprima).
     TStKZRStampa componi(const InterrogazioneScadenze& interrogazione) const;

@@ -1,0 +1,521 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "accounting/contpagform.h"
+#include "accounting/campocodicedescritto.h"
+#include "accounting/insolutidialoghi.h"
+#include "accounting/partitaform.h"
+#include "common/errors.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
+#include "duedates/interrogazioniscadenze.h"
+#include "duedates/intscadform.h"
+#include "duedates/intscadframes.h"
+#include "duedates/sessioneeditazionescadenze.h"
+#include "duedates/stampascadenze.h"
+#include "framework/kzrgrid.h"
+#include "session/editdata.h"
+#include "support/finestramodale.h"
+#include "support/testsession.h"
+
+using Kind = ScriptedMessageService::Kind;
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// Three customers (one with an apostrophe), bank-receipt and transfer
+// terms, five due dates:
+//   key doc  customer  due date    amount  kind  terms  state
+//   1   10   0001      31/03/2026  100     FT    3
+//   2   11   0002      15/03/2026  200     FT    3
+//   3   12   0001      30/04/2026   50     NC    3
+//   4   13   0003      15/04/2026  300     FT    4      paid
+//   5   14   0002      31/05/2026   80     FT    3      issued
+class IntScadTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+
+    void SetUp() override
+    {
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA) VALUES ('0001', 'Rossi Mario', 'Bologna')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA) VALUES ('0002', 'D''Amico Forniture Industriali per l''Edilizia S.r.l.', 'Roma')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA) VALUES ('0003', 'Zeta', 'Milano')");
+        exec("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba. 30 gg', 'MP12')");
+        exec("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (4, 'Bonifico', 'MP05')");
+        exec("INSERT INTO TIPIPAG (CODICE, DESCRIZIONE) VALUES (3, 'Ri.Ba.')");
+        scadenza(1, "10", "0001", "2026-03-31", 100, 0, 3, 0, 0);
+        scadenza(2, "11", "0002", "2026-03-15", 200, 0, 3, 0, 0);
+        scadenza(3, "12", "0001", "2026-04-30", 50, 1, 3, 0, 0);
+        scadenza(4, "13", "0003", "2026-04-15", 300, 0, 4, 1, 0);
+        scadenza(5, "14", "0002", "2026-05-31", 80, 0, 3, 0, 1);
+        exec("SET GENERATOR CODICEINTERNOSCADCLICOUNTER TO 100");
+        fixture.session().IBTransaction1().restart();
+    }
+
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
+
+    void scadenza(int chiave, const char* documento, const char* cliente, const char* data, double importo, int tipoDoc,
+                  int pagamento, int pagato, int emessa, int intRagg = 0, int raggruppato = 0)
+    {
+        exec(QStringLiteral("INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, CODICEPERSONA, "
+                            "NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, PAGATO, "
+                            "EMESSARICHIESTAPAGAMENTO, CONTABILIZZATO, CODICEINTRAGGRUPP, RAGGRUPPATO, NOTE) VALUES (%1, "
+                            "'2026-02-01', '%2', 'NO LINEA', '%3', 1, '%4', %5, %6, %7, 3, %8, %9, 0, %10, %11, 'nota %1')")
+                 .arg(chiave)
+                 .arg(QString::fromLatin1(documento), QString::fromLatin1(cliente), QString::fromLatin1(data))
+                 .arg(importo)
+                 .arg(tipoDoc)
+                 .arg(pagamento)
+                 .arg(pagato)
+                 .arg(emessa)
+                 .arg(intRagg)
+                 .arg(raggruppato));
+    }
+
+    // A saved customer query with these criteria (SQL assignments).
+    int interrogazione(const QString& titolo, const QString& criteri = {})
+    {
+        static int ultimo = 0;
+        const int id = ++ultimo + 10;
+        exec(QStringLiteral("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1) VALUES (%1, '%2', 1, 0, 4, 2)")
+                 .arg(id)
+                 .arg(titolo));
+        if (!criteri.isEmpty())
+            exec(QStringLiteral("UPDATE INTSCAC SET %1 WHERE ID = %2").arg(criteri).arg(id));
+        fixture.session().IBTransaction1().restart();
+        return id;
+    }
+
+    QString chiavi(const InterrogazioneScadenze& q, bool storico = false)
+    {
+        const ArchivioInterrogazioni archivio(0, storico);
+        const IstruzioneScadenze istruzione = archivio.ComponiSQLInterrogazione(q);
+        db::Transaction lettura(fixture.archive().database(), db::TransactionOptions::readOnlyReadCommitted());
+        lettura.start();
+        db::Query query(lettura, istruzione.sql);
+        istruzione.lega(query);
+        query.execute();
+        QStringList trovate;
+        while (query.next())
+            trovate << query.field(QStringLiteral("CODICEINTERNO")).asString();
+        return trovate.join(',');
+    }
+
+    // The window on the query, with its session open.
+    void apriSessione(TIntScadForm& form, int id)
+    {
+        form.aggiorna();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(id))));
+        fixture.messages().answerYes();
+        form.editaScadenze();
+        ASSERT_TRUE(form.sessioneAperta()) << fixture.messages().texts().join(" | ").toStdString();
+    }
+};
+
+TEST_F(IntScadTest, TheQueryStatementFollowsEveryCriterionAndOrder)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(InterrogazioneScadenze&)> criteri;
+        const char* attese;
+    };
+    const Caso casi[] = {
+        {"no criteria", [](InterrogazioneScadenze&) {}, "2,1,4,3,5"},
+        {"due dates", [](auto& q) { q.scadenzaInizio = QDate(2026, 3, 20); q.scadenzaFine = QDate(2026, 4, 30); }, "1,4,3"},
+        {"document dates", [](auto& q) { q.documentoInizio = QDate(2026, 2, 2); }, ""},
+        {"customer", [](auto& q) { q.codiceCliFor = "0002"; }, "2,5"},
+        {"customer with a quote", [](auto& q) { q.codiceCliFor = "0002' OR '1'='1"; }, ""},
+        {"terms", [](auto& q) { q.pagamento = 4; }, "4"},
+        {"invoices only", [](auto& q) { q.selezione1 = 0; }, "2,1,4,5"},
+        {"credit notes only", [](auto& q) { q.selezione1 = 1; }, "3"},
+        {"not issued", [](auto& q) { q.selezione = 1; }, "2,1,4,3"},
+        {"not paid", [](auto& q) { q.selezione = 2; }, "2,1,3,5"},
+        {"by name", [](auto& q) { q.ordinamento = 2; }, "2,5,1,3,4"},
+        {"by document", [](auto& q) { q.ordinamento = 3; }, "1,2,3,4,5"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        InterrogazioneScadenze q;
+        caso.criteri(q);
+        EXPECT_EQ(chiavi(q), QString::fromLatin1(caso.attese));
+    }
+}
+
+TEST_F(IntScadTest, ANewQueryGetsAUniqueTitleAndItsCheckedCriteria)
+{
+    interrogazione("Esistente");
+    TIntScadForm form(fixture.session(), false, 0);
+    EXPECT_EQ(form.windowTitle(), "Interrogazioni scadenze clienti - Utente: Operatore - Ditta: Ditta di prova");
+    for (const char* titolo : {"", "12345678901234567890123456789012345678901", "Esistente", "Rate d'aprile"})
+        fixture.messages().answerInput(QString::fromLatin1(titolo));
+    form.nuovo();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              (QStringList{"Attenzione: è necessario inserire un titolo", "Attenzione: il titolo inserito è troppo lungo (max 40 car.)",
+                           "Attenzione: il titolo inserito è già stato usato"}));
+    ASSERT_EQ(form.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Nuovo);
+    const QString id = value("SELECT ID FROM INTSCAC WHERE TITOLO = 'Rate d´aprile'");
+    ASSERT_FALSE(id.isEmpty()) << "the row is there at once, the apostrophe as ´";
+
+    struct Caso {
+        std::function<void(TIntScadEdit2Frame&)> scrivi;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {[](auto& f) { f.EditScadenzaInizio->setText("31/02/2026"); }, "Attenzione: impostare una data valida per Data scadenza inizio"},
+        {[](auto& f) { f.EditScadenzaInizio->setText("01/03/2026"); f.EditCliFor->setText("9999"); },
+         "Attenzione: il cliente impostato non esiste"},
+        {[](auto& f) { f.EditCliFor->setText("0001"); f.EditBanca->setText("x"); }, "Attenzione: impostare un codice valido per Banca"},
+        {[](auto& f) { f.EditBanca->clear(); f.EditPagamento->setText("77"); }, "Attenzione: il pagamento impostato non esiste"},
+        {[](auto& f) { f.EditPagamento->setText("3"); f.EditTitolo->clear(); }, "Attenzione: specificare un titolo"},
+        {[](auto& f) { f.EditTitolo->setText("Esistente"); }, "Attenzione: il titolo inserito è già stato usato"},
+        {[](auto& f) { f.EditTitolo->setText("Rate d'aprile"); f.GruppoSelezione->button(2)->setChecked(true); }, ""},
+    };
+    for (const Caso& caso : casi) {
+        fixture.messages().clear();
+        caso.scrivi(*form.Criteri);
+        form.Criteri->BtnMemorizza->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning).value(0), QString::fromUtf8(caso.avviso));
+    }
+    EXPECT_EQ(form.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Consultazione);
+    EXPECT_EQ(value("SELECT DATASCADENZAINIZIALE || ' ' || CODICECLIFOR || ' ' || CODICEPAGAMENTO || ' ' || SELEZIONE || ' ' || "
+                    "TIPOREPORT FROM INTSCAC WHERE ID = " + id),
+              "2026-03-01 0001 3 2 1");
+
+    // "&Annulla" of a new one removes it; "&Elimina" asks
+    fixture.messages().answerInput(QString("Da buttare"));
+    form.nuovo();
+    form.Criteri->BtnAnnulla->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM INTSCAC WHERE TITOLO = 'Da buttare'"), "0");
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(id.toLongLong())));
+    fixture.messages().answerYes();
+    form.elimina();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM INTSCAC WHERE ID = " + id), "0");
+    form.close();
+}
+
+TEST_F(IntScadTest, ASessionIsMarkedAndMergedBackOnlyWhenTheOperatorSaysSo)
+{
+    const int id = interrogazione("Tutte");
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Trovate 5 scadenze: procedere all'editazione?"});
+    EXPECT_EQ(form.Pagine->currentIndex(), 1);
+    EXPECT_EQ(form.Sessione->LabelTotale->text(), "Tot. Scad.: 5");
+    const QString sessione = QString::number(form.codiceSessione());
+    EXPECT_EQ(value("SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE = " + sessione +
+                    " ORDER BY NRIGA)"),
+              "2,1,4,3,5");
+
+    // closing without changes does not ask
+    fixture.messages().clear();
+    form.chiudiSessione();
+    EXPECT_TRUE(fixture.messages().texts(Kind::Question).isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0");
+
+    // marks, then "No": nothing reaches the due dates
+    apriSessione(form, id);
+    fixture.messages().answerYes();
+    form.segnaTuttoEmessa();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE EMESSARICHIESTAPAGAMENTO = 1"), "5");
+    fixture.messages().answerNo();
+    form.chiudiSessione();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE EMESSARICHIESTAPAGAMENTO = 1"), "1");
+
+    // marks, then "Yes": merged back
+    apriSessione(form, id);
+    ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", 1));
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    form.segnaStato(1);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Settare pagata la scadenza selezionata?"});
+    ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", 4));
+    form.segnaStato(1);
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"La scadenza selezionata risulta già pagata"});
+    ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", 4));
+    form.segnaStato(2);
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning).last(),
+              "La scadenza selezionata ha il pagamento \"4\" che non è di tipo Riba (MP12)");
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    EXPECT_EQ(value("SELECT LIST(CODICEINTERNO || ':' || PAGATO) FROM (SELECT * FROM SCADCLI ORDER BY CODICEINTERNO)"),
+              "1:1,2:0,3:0,4:1,5:0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0");
+    form.close();
+}
+
+TEST_F(IntScadTest, ASecondSessionOnTheSameDueDatesIsRefused)
+{
+    const int tutte = interrogazione("Tutte");
+    const int rossi = interrogazione("Rossi", "CODICECLIFOR = '0001'");
+    TIntScadForm primo(fixture.session(), false, 0);
+    apriSessione(primo, tutte);
+    TIntScadForm secondo(fixture.session(), false, 0);
+    secondo.aggiorna();
+    ASSERT_TRUE(secondo.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(rossi))));
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    secondo.editaScadenze();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"});
+    EXPECT_FALSE(secondo.sessioneAperta());
+    EXPECT_EQ(secondo.Pagine->currentIndex(), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CODICESESSIONE) FROM EDITASCA"), "1") << "nothing of the second one";
+    // the window refuses to close while its session is open
+    fixture.messages().clear();
+    primo.close();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Non è possibile chiudere in questo modo la finestra durante una sessione di editazione: terminare prima la "
+                          "sessione"});
+    primo.chiudiSessione();
+    fixture.messages().answerYes();
+    secondo.editaScadenze();
+    EXPECT_TRUE(secondo.sessioneAperta()) << "free again";
+    secondo.chiudiSessione();
+}
+
+TEST_F(IntScadTest, AFailedMergeLeavesTheDueDatesAndTheSessionAsTheyWere)
+{
+    const int id = interrogazione("Tutte");
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    fixture.messages().answerYes();
+    form.segnaTuttoPagato();
+    exec("CREATE EXCEPTION GUASTO 'guasto simulato'");
+    exec("CREATE TRIGGER GUASTO_FUSIONE FOR SCADCLI BEFORE UPDATE AS BEGIN IF (NEW.CODICEINTERNO = 3) THEN EXCEPTION GUASTO; END");
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    ASSERT_EQ(fixture.messages().texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(fixture.messages().texts(Kind::Error)[0].startsWith("Errore interno durante l'aggiornamento delle scadenze:"));
+    EXPECT_TRUE(form.sessioneAperta());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 1"), "1") << "not one due date changed";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE PAGATO = 1"), "5") << "the marks are all in the session";
+    // the session still holds its due dates
+    TDataModuleScadPagF altroModulo(fixture.session());
+    SessioneEditazioneScadenze concorrente(altroModulo, 0, false);
+    InterrogazioneScadenze tutte;
+    tutte.id = id;
+    EXPECT_THROW(concorrente.apri(tutte, true), ErroreOperazione);
+
+    exec("DROP TRIGGER GUASTO_FUSIONE");
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    EXPECT_FALSE(form.sessioneAperta());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 1"), "5");
+}
+
+TEST_F(IntScadTest, AGroupedInstalmentIsMarkedWithItsMergedRowsAndTheSaveInsertsNewRows)
+{
+    exec("DELETE FROM SCADCLI");
+    scadenza(1, "10", "0001", "2026-03-31", 100, 0, 3, 0, 0, 9, 1);
+    scadenza(2, "11", "0001", "2026-03-31", 40, 0, 3, 0, 0, 9, 1);
+    scadenza(9, "10+", "0001", "2026-03-31", 140, 0, 3, 0, 0, -1, 0);
+    fixture.session().IBTransaction1().restart();
+    const int id = interrogazione("Gruppo");
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", 2));
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    form.segnaStato(1);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question),
+              QStringList{"Scadenza raggruppata: impossibile assegnare pagato alla singola scadenza. Mi posiziono sulla scadenza capogruppo?"});
+    EXPECT_EQ(form.GridSessione->valoreCorrente("CODICEINTERNO").toInt(), 9) << "moved to the grouped instalment";
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    form.segnaStato(1);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question),
+              QStringList{"Scadenza capogruppo: assegnare lo stato di pagato alla scadenza corrente ed anche alle singole scadenze "
+                          "raggruppate?"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE PAGATO = 1"), "3");
+    // a grouped instalment made in the session reaches the due dates through the save's insert
+    exec(QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, CODICEPERSONA, DATADOCUMENTO, NUMERODOCUMENTO, "
+                        "DATASCADENZA, IMPORTORATA, CODICEINTRAGGRUPP) VALUES (%1, 9, 50, '0001', '2026-02-01', 'NUOVA', "
+                        "'2026-06-30', 10, -1)")
+             .arg(form.codiceSessione()));
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    EXPECT_EQ(value("SELECT LIST(CODICEINTERNO || ':' || PAGATO) FROM (SELECT CODICEINTERNO, COALESCE(PAGATO, 0) AS PAGATO FROM "
+                    "SCADCLI ORDER BY CODICEINTERNO)"),
+              "1:1,2:1,9:1,50:0");
+}
+
+TEST_F(IntScadTest, ASnapshotKeepsTheQueryOrderAndItsSessionMarksTheLiveDueDates)
+{
+    const int id = interrogazione("Aprile", "ORDINAMENTO = 3");
+    TIntScadForm form(fixture.session(), false, 0);
+    form.aggiorna();
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(id))));
+    fixture.messages().answerInput(QString("Distinta 1"));
+    form.storicizza();
+    EXPECT_EQ(fixture.messages().offeredInputs(), QStringList{"Aprile"}) << "the query's title is proposed";
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Storicizzazione effettuata"});
+    const QString snapshot = value("SELECT ID FROM STOSCACLIT WHERE TITOLO = 'Distinta 1'");
+    EXPECT_EQ(value("SELECT ORDINAMENTO FROM STOSCACLIT WHERE ID = " + snapshot), "3");
+    EXPECT_EQ(value("SELECT LIST(NRIGA || ':' || CODICEINTERNO) FROM (SELECT * FROM STOSCACLIR WHERE CODICETESTATA = " + snapshot +
+                    " ORDER BY NRIGA)"),
+              "1:1,2:2,3:3,4:4,5:5");
+
+    TIntScadForm storico(fixture.session(), true, 0);
+    EXPECT_EQ(storico.windowTitle(), "Storico interrogazioni scadenze clienti - Utente: Operatore - Ditta: Ditta di prova");
+    EXPECT_FALSE(storico.Interrogazioni->BtnNuovo->isEnabled());
+    EXPECT_FALSE(storico.Sessione->BtnSegnaPagata->isEnabled());
+    storico.aggiorna();
+    ASSERT_TRUE(storico.GridInterrogazioni->posiziona("ID", QVariant(snapshot.toLongLong())));
+    fixture.messages().clear();
+    storico.editaScadenze();
+    ASSERT_TRUE(storico.sessioneAperta());
+    EXPECT_TRUE(fixture.messages().texts(Kind::Question).isEmpty()) << "no count question on a snapshot";
+    fixture.messages().answerYes();
+    storico.segnaTuttoPagato();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 1"), "5") << "the live due dates";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA WHERE PAGATO = 1"), "1") << "the snapshot as it was";
+    storico.aggiornaStatiCorrenti();
+    EXPECT_EQ(storico.Sessione->LabelPagato->text(), "SI");
+    // now the snapshot and the live rows differ: refused
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    storico.segnaTuttoPagato();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{SessioneEditazioneScadenze::testoDifferenze()});
+    storico.chiudiSessione();
+    EXPECT_FALSE(storico.sessioneAperta());
+    storico.close();
+}
+
+TEST_F(IntScadTest, EachReportKindIsPrintedWithItsTotals)
+{
+    struct Caso {
+        int tipoReport;
+        int noteDetratte;
+        QStringList attesi;
+    };
+    const Caso casi[] = {
+        {1, 0, {"Stampa di prova", "D'Amico Forniture Industriali", "Totale 730,00", "Totale pagina"}},
+        {2, 1, {"nota 1", "Totale 630,00"}},
+        {3, 0, {"15/03/2026", "730,00"}},
+        {4, 0, {"Totale 730,00"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.tipoReport);
+        const int id = interrogazione(QStringLiteral("Stampa di prova %1").arg(caso.tipoReport),
+                                      QStringLiteral("TIPOREPORT = %1, NOTECREDITODETR = %2, DATASTAMPA = '2026-12-01'")
+                                          .arg(caso.tipoReport)
+                                          .arg(caso.noteDetratte));
+        TIntScadForm form(fixture.session(), false, 0);
+        form.aggiorna();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(id))));
+        QTemporaryDir cartella;
+        const QString pdf = cartella.filePath("scadenze.pdf");
+        fixture.messages().clear();
+        form.stampa(pdf);
+        EXPECT_TRUE(fixture.messages().texts(Kind::Error).isEmpty()) << fixture.messages().texts().join(" | ").toStdString();
+        const QString testo = pdfText(pdf).simplified();
+        for (const QString& atteso : caso.attesi)
+            EXPECT_TRUE(testo.contains(atteso)) << atteso.toStdString() << " in " << testo.toStdString();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0") << "the temporary session is emptied";
+        form.close();
+    }
+    EXPECT_TRUE(QFile::exists(StampaScadenze::fileReport(fixture.hostFolder(), 3)));
+    EXPECT_EQ(StampaScadenze::spezzaRagioneSociale("D'Amico Forniture Industriali per l'Edilizia S.r.l."),
+              std::make_pair(QString("D'Amico Forniture Industriali"), QString("per l'Edilizia S.r.l.")));
+}
+
+TEST_F(IntScadTest, TheSessionPostsItsPaidDueDatesAndTheMarksReachTheDueDates)
+{
+    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')");
+    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Clienti')");
+    exec("UPDATE CLIENTI SET CONTO = '05001000001'");
+    exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')");
+    exec("INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) VALUES (1, 'Bonifico', 5, 1, 1)");
+    const int id = interrogazione("Tutte");
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    bool aperta = false;
+    testing_support::quandoAperta<TContPagForm>([&](TContPagForm& finestra) {
+        aperta = true;
+        EXPECT_EQ(finestra.anteprima().size(), 1u) << "the one paid due date";
+        finestra.EditCausalePag->impostaCodice("1");
+        finestra.BtnContabilizza->click();
+        finestra.BtnChiudi->click();
+    });
+    form.contabilizzaTutto();
+    ASSERT_TRUE(aperta);
+    EXPECT_TRUE(form.sessioneModificata());
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    EXPECT_EQ(value("SELECT CONTABILIZZATO || ' ' || ID_CONTABILIZZATO FROM SCADCLI WHERE CODICEINTERNO = 4"),
+              "1 " + value("SELECT CODICEINTERNO FROM PNOTA"));
+}
+
+TEST_F(IntScadTest, TheCommandLinePrintsWhatAQueryMatches)
+{
+    const int id = interrogazione("Rossi", "CODICECLIFOR = '0001'");
+    fixture.archive().database().disconnect();
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+    processo.setProcessEnvironment(ambiente);
+    // the session of the fixture keeps the embedded archive: the command
+    // reads a copy
+    const QString copia = host.filePath("copia.fdb");
+    if (fixture.session().IBTransaction1().isActive())
+        fixture.session().IBTransaction1().rollback();
+    fixture.session().IBDatabase1().disconnect();
+    ASSERT_TRUE(QFile::copy(fixture.archive().path(), copia));
+    processo.start(QCoreApplication::applicationDirPath() + "/vartem",
+                   {"--archivio", copia, "scadenze", "interroga", "--interrogazione", QString::number(id)});
+    processo.waitForFinished(30000);
+    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(processo.readAllStandardOutput()), "1;0001;10;31/03/2026;100,00\n3;0001;12;30/04/2026;50,00\n");
+}
+
+TEST_F(IntScadTest, TheJournalOpensTheUnpaidBillQueryOfTheChosenCustomer)
+{
+    exec("INSERT INTO TIPIPAG (CODICE, DESCRIZIONE, REGOLE) VALUES (7, 'Effetti', 'TipoPagamentoRiba=SI')");
+    fixture.session().IBTransaction1().restart();
+    TPartitaForm partita(fixture.session());
+    partita.show();
+    bool scelta = false;
+    bool scadenze = false;
+    testing_support::quandoAperta<TInsolutForm>([&](TInsolutForm& finestra) {
+        scelta = true;
+        finestra.EditCliente->impostaCodice("0001");
+        finestra.EditDataInizio->setText("01/03/2026");
+        testing_support::quandoAperta<TIntScadForm>([&](TIntScadForm& gestione) {
+            scadenze = true;
+            EXPECT_EQ(gestione.GridInterrogazioni->model()->rowCount(), 1) << "only the user's unpaid-bill query";
+            EXPECT_EQ(gestione.interrogazioneCorrente().value_or(0), -1);
+            gestione.close();
+        });
+        finestra.BtnOk->click();
+    });
+    partita.registrazioneInsoluti();
+    EXPECT_TRUE(scelta);
+    EXPECT_TRUE(scadenze);
+    EXPECT_EQ(value("SELECT TITOLO || ' ' || DATASCADENZAINIZIALE || ' ' || CODICECLIFOR || ' ' || CODICETIPOPAGAMENTO || ' ' || "
+                    "SELEZIONE FROM INTSCAC WHERE ID = -1"),
+              "Insoluti (utente Operatore) 2026-03-01 0001 7 2");
+    partita.close();
+}
