@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,6 +25,7 @@
 #include "duedates/intscadframes.h"
 #include "duedates/sessioneeditazionescadenze.h"
 #include "duedates/stampascadenze.h"
+#include "schema/archiveschema.h"
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
 #include "support/finestramodale.h"
@@ -518,4 +521,67 @@ TEST_F(IntScadTest, TheJournalOpensTheUnpaidBillQueryOfTheChosenCustomer)
                     "SELEZIONE FROM INTSCAC WHERE ID = -1"),
               "Insoluti (utente Operatore) 2026-03-01 0001 7 2");
     partita.close();
+}
+
+// A program holding a session is killed: its locks go with it, the session
+// stays, and its user takes it back with its marks and saves it.
+TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString nome = testing_support::uniqueServerDatabase(server, "sessione");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, nome);
+        db::Transaction dati(archivio);
+        dati.start();
+        db::Query::executeImmediate(dati, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
+                                          "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, "
+                                          "NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, PAGATO) VALUES (:I, '2026-02-01', :I, "
+                                          "'0001', 1, '2026-04-30', 10, 0, 0); I = I + 1; END END");
+        db::Query::exec(dati, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0001', 'Rossi')");
+        db::Query::exec(dati, "INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1) VALUES (1, 'Tutte', 1, 0, 4, 2)");
+        dati.commit();
+    }
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    QProcess programma;
+    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_sessione_interrotta"), {host.path(), nome, "1"});
+    ASSERT_TRUE(programma.waitForStarted(10000));
+    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
+    }
+    ASSERT_TRUE(QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA"));
+
+    ScriptedMessageService messaggi;
+    TTabXForm sessione(0, SessionEnvironment{host.path(), &messaggi});
+    sessione.SetUserPerNum(1);
+    sessione.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, nome, {});
+    sessione.ConnettiDatabase1("Archivio");
+    db::Database& archivio = sessione.IBDatabase1();
+    {
+        // while the program lives its session is its own
+        TDataModuleScadPagF scadenze(sessione);
+        EXPECT_FALSE(SessioneEditazioneScadenze(scadenze, 0, false).sospesa());
+    }
+    programma.kill();
+    ASSERT_TRUE(programma.waitForFinished(10000));
+
+    TIntScadForm form(sessione, false, 0);
+    form.aggiorna();
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(1))));
+    messaggi.answerYes();
+    form.editaScadenze();
+    ASSERT_EQ(messaggi.texts(ScriptedMessageService::Kind::Question).size(), 1);
+    EXPECT_TRUE(messaggi.texts(ScriptedMessageService::Kind::Question)[0].startsWith(
+        "Attenzione: è rimasta in sospeso una sessione di editazione scadenze (20 scadenze"));
+    ASSERT_TRUE(form.sessioneAperta());
+    EXPECT_TRUE(form.sessioneModificata());
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA WHERE PAGATO = 1"), "20") << "the marks of the session";
+    messaggi.answerYes();
+    form.chiudiSessione();
+    EXPECT_FALSE(form.sessioneAperta());
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 1"), "20");
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA"), "0");
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCASESSIONI"), "0");
+    form.close();
 }
