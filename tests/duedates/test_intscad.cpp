@@ -23,9 +23,11 @@
 #include "duedates/interrogazioniscadenze.h"
 #include "duedates/intscadform.h"
 #include "duedates/intscadframes.h"
+#include "duedates/raggruppform.h"
 #include "duedates/sessioneeditazionescadenze.h"
 #include "duedates/stampascadenze.h"
 #include "schema/archiveschema.h"
+#include "schema/demo/demoarchive.h"
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
 #include "support/finestramodale.h"
@@ -583,5 +585,64 @@ TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
     EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 1"), "20");
     EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCA"), "0");
     EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCASESSIONI"), "0");
+    form.close();
+}
+
+// On the demo archive: a query saved, a session opened, its instalments
+// grouped and marked, the session closed into the due dates; then a
+// snapshot and its print.
+TEST(IntScadDemoTest, AnOperatorWorksThroughTheDemoArchive)
+{
+    testing_support::TestSession fixture;
+    demo::DemoSize dimensione;
+    dimensione.clienti = 12;
+    dimensione.fornitori = 4;
+    dimensione.scadenze = 400;
+    dimensione.registrazioni = 20;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    fixture.session().IBTransaction1().restart();
+    auto value = [&](const QString& sql) { return testing_support::value(fixture.archive().database(), sql); };
+    ScriptedMessageService& messaggi = fixture.messages();
+
+    TIntScadForm form(fixture.session(), false, 0);
+    messaggi.answerInput(QString("Da pagare"));
+    form.nuovo();
+    form.Criteri->GruppoSelezione->button(2)->setChecked(true);
+    form.Criteri->BtnMemorizza->click();
+    const QString id = value("SELECT ID FROM INTSCAC WHERE TITOLO = 'Da pagare'");
+    ASSERT_FALSE(id.isEmpty());
+    const QString daPagare = value("SELECT COUNT(*) FROM SCADCLI WHERE COALESCE(PAGATO, 0) = 0");
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(id.toLongLong())));
+    messaggi.answerYes();
+    form.editaScadenze();
+    ASSERT_TRUE(form.sessioneAperta());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), daPagare);
+
+    bool proposta = false;
+    testing_support::quandoAperta<TRaggTuttoForm>([&](TRaggTuttoForm& finestra) {
+        proposta = true;
+        finestra.BtnSelezTutto->click();
+        messaggi.answerYes();
+        finestra.BtnOk->click();
+    });
+    form.raggruppaTutto();
+    ASSERT_TRUE(proposta) << messaggi.texts().join(" | ").toStdString();
+    const QString unite = value("SELECT COUNT(*) FROM EDITASCA WHERE RAGGRUPPATO = 1");
+    EXPECT_GT(unite.toInt(), 0);
+    messaggi.answerYes();
+    form.segnaTuttoEmessa();
+    messaggi.answerYes();
+    form.chiudiSessione();
+    EXPECT_FALSE(form.sessioneAperta());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE RAGGRUPPATO = 1"), unite);
+    EXPECT_GT(value("SELECT COUNT(*) FROM SCADCLI WHERE CODICEINTRAGGRUPP < 0").toInt(), 0) << "the grouped instalments inserted";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE COALESCE(PAGATO, 0) = 0 AND COALESCE(EMESSARICHIESTAPAGAMENTO, 0) = 0"), "0");
+
+    messaggi.answerInput(QString("Distinta demo"));
+    form.storicizza();
+    EXPECT_GT(value("SELECT COUNT(*) FROM STOSCACLIR").toInt(), 0);
+    QTemporaryDir cartella;
+    form.stampa(cartella.filePath("demo.pdf"));
+    EXPECT_TRUE(pdfText(cartella.filePath("demo.pdf")).contains("Da pagare"));
     form.close();
 }
