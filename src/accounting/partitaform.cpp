@@ -494,7 +494,7 @@ void TPartitaForm::registrazioneInsoluti()
     }
     TIntScadForm scadenze(sessione(), false, 0, this);
     scadenze.IntScad_InterrogaPerInsoluti(id);
-    scadenze.esegui();
+    scadenze.eseguiModale();
     riapriSu(codiceCorrente());
 }
 
@@ -653,16 +653,5 @@ void TPartitaForm::closeEvent(QCloseEvent* event)
     }
     eseguiProtetto(sessione().messages(), [this] { GridPNota->Chiudi(); });
     TFinestraModulo::closeEvent(event);
-    if (cicloModale_)
-        cicloModale_->exit(0);
 }
 
-void TPartitaForm::esegui()
-{
-    QEventLoop ciclo;
-    cicloModale_ = &ciclo;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    ciclo.exec();
-    cicloModale_ = nullptr;
-}

@@ -51,9 +51,6 @@ public:
     QAction* AzioneFattureIntra;
     QAction* AzioneGiroBolla;
 
-    // A modal run, until the window is closed.
-    void esegui();
-
     Modo modo() const { return modo_; }
     int codiceCorrente() const;
     PartitaDoppia& partita() { return *partita_; }
@@ -112,7 +109,6 @@ private:
     QDate ultimaData_;
     QString causaleBloccata_;
     bool ricercaGrigliaInCorso_ = false;
-    class QEventLoop* cicloModale_ = nullptr;
     // the consultation frame follows the cursor once the list has settled
     class QTimer* seguiCursore_ = nullptr;
 };

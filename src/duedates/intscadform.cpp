@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -362,6 +361,32 @@ void TIntScadForm::mostraInterrogazioneCorrente()
 
 // ---- query page -------------------------------------------------------------------
 
+std::optional<InterrogazioneScadenze> TIntScadForm::interrogazioneSelezionata()
+{
+    aggiorna();
+    const std::optional<int> id = interrogazioneCorrente();
+    std::optional<InterrogazioneScadenze> q = id ? leggiInterrogazione(*id) : std::nullopt;
+    if (!q)
+        sessione().messages().warning(QStringLiteral("Nessuna interrogazione selezionata"));
+    return q;
+}
+
+bool TIntScadForm::bloccaInterrogazioneInUso(int id)
+{
+    if (bloccaInterrogazione(id, true))
+        return true;
+    sessione().messages().warning(
+        QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata"));
+    return false;
+}
+
+void TIntScadForm::mostraSessione()
+{
+    Pagine->setCurrentIndex(1);
+    FrameSessione->setCurrentIndex(0);
+    aggiornaSessione();
+}
+
 void TIntScadForm::aggiorna()
 {
     const std::optional<int> corrente = interrogazioneCorrente();
@@ -377,16 +402,6 @@ void TIntScadForm::IntScad_InterrogaPerInsoluti(int idInterrogazione)
     idRistretto_ = idInterrogazione;
     chiudiAFineSessione_ = true;
     aggiorna();
-}
-
-void TIntScadForm::esegui()
-{
-    QEventLoop ciclo;
-    cicloModale_ = &ciclo;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    ciclo.exec();
-    cicloModale_ = nullptr;
 }
 
 std::optional<QString> TIntScadForm::chiediTitolo(const QString& didascalia, const QString& proposto, bool storici)
@@ -541,19 +556,12 @@ void TIntScadForm::elimina()
 
 void TIntScadForm::editaScadenze()
 {
-    aggiorna();
     MessageService& messaggi = sessione().messages();
-    const std::optional<int> id = interrogazioneCorrente();
-    const std::optional<InterrogazioneScadenze> q = id ? leggiInterrogazione(*id) : std::nullopt;
-    if (!q) {
-        messaggi.warning(QStringLiteral("Nessuna interrogazione selezionata"));
+    const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
+    if (!q)
         return;
-    }
-    if (!storico_ && !bloccaInterrogazione(q->id, true)) {
-        messaggi.warning(
-            QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata"));
+    if (!storico_ && !bloccaInterrogazioneInUso(q->id))
         return;
-    }
     // a session this user's program left open when it stopped
     if (const std::optional<SessioneSospesa> sospesa = sessione_->sospesa()) {
         const QString domanda =
@@ -613,28 +621,19 @@ void TIntScadForm::apriSessione(const InterrogazioneScadenze& interrogazione)
         return;
     }
     comunicazione.chiudi();
-    Pagine->setCurrentIndex(1);
-    FrameSessione->setCurrentIndex(0);
-    aggiornaSessione();
+    mostraSessione();
 }
 
 void TIntScadForm::stampa(const QString& filePdf)
 {
-    aggiorna();
     MessageService& messaggi = sessione().messages();
-    const std::optional<int> id = interrogazioneCorrente();
-    const std::optional<InterrogazioneScadenze> q = id ? leggiInterrogazione(*id) : std::nullopt;
-    if (!q) {
-        messaggi.warning(QStringLiteral("Nessuna interrogazione selezionata"));
+    const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
+    if (!q)
         return;
-    }
     // nobody is changing it now
     if (!storico_) {
-        if (!bloccaInterrogazione(q->id, true)) {
-            messaggi.warning(
-                QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata"));
+        if (!bloccaInterrogazioneInUso(q->id))
             return;
-        }
         bloccaInterrogazione(q->id, false);
     }
     SessioneEditazioneScadenze temporanea(*scadenze_, tipo_, storico_);
@@ -674,14 +673,10 @@ void TIntScadForm::storicizza()
 {
     if (storico_)
         return;
-    aggiorna();
     MessageService& messaggi = sessione().messages();
-    const std::optional<int> id = interrogazioneCorrente();
-    const std::optional<InterrogazioneScadenze> q = id ? leggiInterrogazione(*id) : std::nullopt;
-    if (!q) {
-        messaggi.warning(QStringLiteral("Nessuna interrogazione selezionata"));
+    const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
+    if (!q)
         return;
-    }
     if (sessione_->conta(*q) == 0) {
         messaggi.information(QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente"));
         return;
@@ -870,13 +865,13 @@ void TIntScadForm::proponiNsBanca()
         dopoModifica();
 }
 
-void TIntScadForm::segnaTuttoEmessa()
+void TIntScadForm::segnaTutto(const QString& domanda, const std::function<void()>& segna)
 {
     MessageService& messaggi = sessione().messages();
-    if (!messaggi.askYesNo(QStringLiteral("Settare Emessa richiesta pagamento per tutte le scadenze della sessione corrente?")))
+    if (!messaggi.askYesNo(domanda))
         return;
     try {
-        sessione_->segnaTuttoEmessa();
+        segna();
     } catch (const ErroreOperazione& errore) {
         mostraErrore(messaggi, errore.message());
         return;
@@ -885,19 +880,15 @@ void TIntScadForm::segnaTuttoEmessa()
     messaggi.information(QStringLiteral("Settaggio effettuato"));
 }
 
+void TIntScadForm::segnaTuttoEmessa()
+{
+    segnaTutto(QStringLiteral("Settare Emessa richiesta pagamento per tutte le scadenze della sessione corrente?"),
+               [this] { sessione_->segnaTuttoEmessa(); });
+}
+
 void TIntScadForm::segnaTuttoPagato()
 {
-    MessageService& messaggi = sessione().messages();
-    if (!messaggi.askYesNo(QStringLiteral("Settare Pagato per tutte le scadenze della sessione corrente?")))
-        return;
-    try {
-        sessione_->segnaTuttoPagato();
-    } catch (const ErroreOperazione& errore) {
-        mostraErrore(messaggi, errore.message());
-        return;
-    }
-    aggiornaSessione();
-    messaggi.information(QStringLiteral("Settaggio effettuato"));
+    segnaTutto(QStringLiteral("Settare Pagato per tutte le scadenze della sessione corrente?"), [this] { sessione_->segnaTuttoPagato(); });
 }
 
 void TIntScadForm::segnaStato(int pagato)
@@ -997,6 +988,4 @@ void TIntScadForm::closeEvent(QCloseEvent* event)
         GridSessione->Chiudi();
     });
     TFinestraModulo::closeEvent(event);
-    if (cicloModale_)
-        cicloModale_->exit(0);
 }

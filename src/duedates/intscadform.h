@@ -1,12 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "framework/finestramodulo.h"
 
 class QAction;
-class QEventLoop;
 class QStackedWidget;
 class QTimer;
 class SessioneEditazioneScadenze;
@@ -42,8 +42,6 @@ public:
     // The unpaid-bill query of the journal: the list holds that query only
     // and the end of the next session closes the window.
     void IntScad_InterrogaPerInsoluti(int idInterrogazione);
-    // A modal run, until the window is closed.
-    void esegui();
 
     int tipo() const { return tipo_; }
     bool storico() const { return storico_; }
@@ -96,10 +94,15 @@ private:
     void aggiornaSessione(std::optional<int32_t> posiziona = {});
     std::optional<int32_t> chiaveCorrente() const;
     std::optional<InterrogazioneScadenze> leggiInterrogazione(int id);
+    // The current query, refreshed; the warning when there is none.
+    std::optional<InterrogazioneScadenze> interrogazioneSelezionata();
+    bool bloccaInterrogazioneInUso(int id);
+    void mostraSessione();
     bool bloccaInterrogazione(int id, bool blocca);
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);
     void dopoModifica();
+    void segnaTutto(const QString& domanda, const std::function<void()>& segna);
 
     int tipo_;
     bool storico_;
@@ -111,7 +114,6 @@ private:
     std::optional<int> idRistretto_;
     bool chiudiAFineSessione_ = false;
     QTimer* statiCorrenti_;
-    QEventLoop* cicloModale_ = nullptr;
 };
 
 // The current queries of customers and of suppliers, as the host opens

@@ -1,5 +1,7 @@
 #include "framework/finestramodulo.h"
 
+#include <QEventLoop>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -50,4 +52,16 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
         SalvaPosizioneForm(this, session_.GetNumUser(), situazione_, session_.IBDatabase1(), codiceProgetto_);
     });
     QWidget::closeEvent(event);
+    if (cicloModale_)
+        cicloModale_->exit(0);
+}
+
+void TFinestraModulo::eseguiModale()
+{
+    QEventLoop ciclo;
+    cicloModale_ = &ciclo;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    ciclo.exec();
+    cicloModale_ = nullptr;
 }

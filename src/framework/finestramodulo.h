@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QEventLoop;
 class TTabXForm;
 
 // What every window of the module shares: the caption with user and
@@ -13,6 +14,9 @@ public:
                     QWidget* parent = nullptr);
 
     TTabXForm& sessione() const { return session_; }
+    // A modal run, until the window is closed.
+    void eseguiModale();
+    bool inEsecuzioneModale() const { return cicloModale_ != nullptr; }
 
 protected:
     // Every event of the window (keys, timers, closing) runs protected: a
@@ -26,4 +30,5 @@ private:
     int codiceProgetto_;
     int situazione_;
     bool positioned_ = false;
+    QEventLoop* cicloModale_ = nullptr;
 };

@@ -585,5 +585,5 @@ void TClientiForm::partitario()
     // the journal window on the registrations that move the account
     TPartitaForm finestra(sessione());
     finestra.mostraConto(*conto);
-    finestra.esegui();
+    finestra.eseguiModale();
 }

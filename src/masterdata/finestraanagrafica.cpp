@@ -1,7 +1,6 @@
 #include "masterdata/finestraanagrafica.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QSplitter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -416,26 +415,19 @@ void TFinestraAnagrafica::closeEvent(QCloseEvent* event)
     }
     eseguiProtetto(dataModule_.sessione().messages(), [this] { Griglia->Chiudi(); });
     TFinestraModulo::closeEvent(event);
-    if (cicloModale_)
-        cicloModale_->exit(0);
 }
 
 bool TFinestraAnagrafica::esegui()
 {
-    QEventLoop ciclo;
-    cicloModale_ = &ciclo;
     esitoModale_ = false;
     codiceModale_.clear();
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    ciclo.exec();
-    cicloModale_ = nullptr;
+    eseguiModale();
     return esitoModale_;
 }
 
 void TFinestraAnagrafica::terminaModale(bool ok)
 {
-    if (!cicloModale_)
+    if (!inEsecuzioneModale())
         return;
     esitoModale_ = ok;
     codiceModale_ = ok ? codiceCorrente() : QString();

@@ -81,7 +81,6 @@ public:
     // window ends it with Cancel.
     bool esegui();
     void terminaModale(bool ok);
-    bool inEsecuzioneModale() const { return cicloModale_ != nullptr; }
     // The code of the row current when the modal run ended with OK.
     const QString& codiceModale() const { return codiceModale_; }
 
@@ -145,7 +144,6 @@ private:
     bool ricercaGrigliaInCorso_ = false;
     bool codiceGiaInserito_ = false;
     int schedaDati_ = 0;
-    class QEventLoop* cicloModale_ = nullptr;
     bool esitoModale_ = false;
     QString codiceModale_;
 };

@@ -31,6 +31,7 @@
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
 #include "support/finestramodale.h"
+#include "support/sessionesuarchivio.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
@@ -555,10 +556,8 @@ TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
     ASSERT_TRUE(QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA"));
 
     ScriptedMessageService messaggi;
-    TTabXForm sessione(0, SessionEnvironment{host.path(), &messaggi});
-    sessione.SetUserPerNum(1);
-    sessione.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, nome, {});
-    sessione.ConnettiDatabase1("Archivio");
+    const auto sessioneServer = testing_support::sessioneSuArchivio(host.path(), nome, messaggi);
+    TTabXForm& sessione = *sessioneServer;
     db::Database& archivio = sessione.IBDatabase1();
     {
         // while the program lives its session is its own

@@ -24,6 +24,7 @@
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
 #include "session/tabxform.h"
+#include "support/sessionesuarchivio.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;
@@ -330,10 +331,8 @@ TEST(RaggruppamentoInterrottoTest, AKilledRunLeavesTheSessionAsItWas)
               "0");
     // and the run made again from the archive as it is groups every customer
     ScriptedMessageService messaggi;
-    TTabXForm sessione(0, SessionEnvironment{host.path(), &messaggi});
-    sessione.SetUserPerNum(1);
-    sessione.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, nome, {});
-    sessione.ConnettiDatabase1("Archivio");
+    const auto sessioneServer = testing_support::sessioneSuArchivio(host.path(), nome, messaggi);
+    TTabXForm& sessione = *sessioneServer;
     TDataModuleScadPagF scadenze(sessione);
     RaggruppamentoScadenze raggruppamento(scadenze, 9, 0);
     const auto proposta = raggruppamento.proponi();

@@ -14,6 +14,7 @@
 #include "duedates/raggruppamentoscadenze.h"
 #include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
+#include "support/sessionesuarchivio.h"
 
 int main(int argc, char** argv)
 {
@@ -22,10 +23,8 @@ int main(int argc, char** argv)
     if (argc < 5)
         return 2;
     ScriptedMessageService messages;
-    TTabXForm session(0, SessionEnvironment{QString::fromLocal8Bit(argv[1]), &messages});
-    session.SetUserPerNum(1);
-    session.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, QString::fromLocal8Bit(argv[2]), {});
-    session.ConnettiDatabase1("Archivio");
+    const auto sessione = testing_support::sessioneSuArchivio(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), messages);
+    TTabXForm& session = *sessione;
     db::restoreDefaultTerminationSignal();
     TDataModuleScadPagF scadenze(session);
     RaggruppamentoScadenze raggruppamento(scadenze, QString::fromLocal8Bit(argv[3]).toInt(), 0);

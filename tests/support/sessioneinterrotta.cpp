@@ -15,6 +15,7 @@
 #include "duedates/sessioneeditazionescadenze.h"
 #include "session/scriptedmessageservice.h"
 #include "session/tabxform.h"
+#include "support/sessionesuarchivio.h"
 
 int main(int argc, char** argv)
 {
@@ -23,10 +24,8 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     ScriptedMessageService messages;
-    TTabXForm session(0, SessionEnvironment{QString::fromLocal8Bit(argv[1]), &messages});
-    session.SetUserPerNum(1);
-    session.Inserisci("SFT", "Archivio", "1", {}, {}, {}, {}, QString::fromLocal8Bit(argv[2]), {});
-    session.ConnettiDatabase1("Archivio");
+    const auto utente = testing_support::sessioneSuArchivio(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), messages);
+    TTabXForm& session = *utente;
     db::restoreDefaultTerminationSignal();
     TDataModuleScadPagF scadenze(session);
     SessioneEditazioneScadenze sessione(scadenze, 0, false);
