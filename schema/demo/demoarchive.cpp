@@ -377,6 +377,8 @@ private:
             {"25", "COSTI DELLA PRODUZIONE", "EC"},       {"25001", "Acquisti", "EC"},
             {"25001000001", "Acquisti merci", "EC"},      {"25001000002", "Consulenze professionali", "EC"},
             {"25001000003", "Spese e commissioni bancarie", "EC"},
+            {"05003", "Effetti all'incasso", "PA"},        {"05003000001", "Effetti Ri.Ba. all'incasso", "PA"},
+            {"28001000002", "Recupero spese insoluti", "ER"},
             {"28", "RICAVI", "ER"},                       {"28001", "Ricavi delle vendite", "ER"},
             {"28001000001", "Ricavi vendita merci", "ER"},
         };
@@ -416,6 +418,21 @@ private:
                   {"DA", db::textOrNull(QString::fromLatin1(causal.side))}, {"MC", int64_t(vat ? 1 : 0)}});
             ++summary_.causali;
         }
+        // unpaid bank receipts: the customer is charged again, the bank and
+        // the recovered charge credited; collected receipts pass from the
+        // bills-in-hand account to the bank
+        exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
+                            "DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, DATADOCUMENTO, NUMERODOCUMENTO, CONTO1, DA1, "
+                            "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto Ri.Ba.', 'Insoluto Ri.Ba.', 1, 1, 0, 'D', "
+                            "1, 1, 0, 0, :B, 'A', 6, '28001000002', 'A', 1)"),
+             {{"B", kBank1Account}});
+        exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
+                            "CONTO1, DA1, TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (9, 'Giro effetti a banca', 'Giro effetti', "
+                            "1, 0, 0, :B, 'D', 6, '05003000001', 'A', 6)"),
+             {{"B", kBank1Account}});
+        summary_.causali += 2;
+        exec(QStringLiteral("UPDATE BANCHE SET CAUSALECONTABILEINSOLUTO = 8, SPESEINSOLUTO = 5, CAUSALE_GIRO_EFFETTI_A_BANCA = 9 "
+                            "WHERE NSBANCA = 1"), {});
         // collections and payments go through the bank account
         exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'D' WHERE CODICE = 5"), {{"B", kBank1Account}});
         exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'A' WHERE CODICE = 6"), {{"B", kBank1Account}});

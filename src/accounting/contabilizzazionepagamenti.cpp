@@ -269,7 +269,8 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
     }
 
     db::Transaction& transazione = sessione_.IBTransaction1();
-    transazione.ensureStarted();
+    // the guards of the marks read the latest commits
+    transazione.refresh();
     TScriviDBRegistrazione scrittore(transazione, contabilita_);
     const std::unique_ptr<db::Query> marcatura = preparaMarcatura();
     const qint64 totale = static_cast<qint64>(righe.size());

@@ -206,6 +206,8 @@ void TContPagForm::contabilizzaTutto()
     const bool unica = CheckUnicaRegistrazione->isChecked();
     std::unique_ptr<TComunicazioneForm> comunicazione;
     GridAnteprima->setEnabled(false);
+    if (PrimaDellaContabilizzazione)
+        PrimaDellaContabilizzazione();
     const ContabilizzazionePagamenti::Esito esito = contabilizzazione_->contabilizza(
         righe_, EditCausalePag->codice(), unica, [&](qint64 fatte, qint64 totale) {
             if (!comunicazione) {
@@ -217,6 +219,8 @@ void TContPagForm::contabilizzaTutto()
         });
     if (comunicazione)
         comunicazione->chiudi();
+    if (DopoLaContabilizzazione)
+        DopoLaContabilizzazione();
     GridAnteprima->setEnabled(true);
     // a run stopped half way has posted too: the caller must keep the marks
     // of the session it wrote

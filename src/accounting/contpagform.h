@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     QTableWidget* GridAnteprima;
 
     const std::vector<RigaAnteprimaPagamento>& anteprima() const { return righe_; }
+    // Around each posting run: a caller holding the due dates lets them go
+    // while the posting marks them, and takes them again after.
+    std::function<void()> PrimaDellaContabilizzazione;
+    std::function<void()> DopoLaContabilizzazione;
     void contabilizzaTutto();
     // F3 of the preview: one posting date for every row.
     void riassegnaData();

@@ -221,7 +221,8 @@ std::optional<int32_t> IncassoScadenza::contabilizza(const ScadenzaDaContabilizz
         return std::nullopt;
 
     db::Transaction& transazione = sessione.IBTransaction1();
-    transazione.ensureStarted();
+    // the guards of the marks read the latest commits
+    transazione.refresh();
     const QString guardia = QStringLiteral(" WHERE CODICEINTERNO = :K AND COALESCE(CONTABILIZZATO,0)=0");
     // Runs one guarded update of the due date; a row held or changed by
     // another transaction, or already posted, is a refusal.

@@ -18,8 +18,11 @@
 #include "accounting/scrividbregistrazione.h"
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
+#include "common/letturacampi.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
+#include "duedates/registrazioniscadenze.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
 
@@ -209,6 +212,60 @@ int runIncassiCommand(const GlobalOptions& options, const QStringList& arguments
                                                        QStringLiteral("SELECT NREGISTRAZIONE FROM PNOTA WHERE CODICEINTERNO = :K"),
                                                        {{QStringLiteral("K"), int64_t(*registrazione)}});
         QTextStream(stdout) << "CODICEINTERNO=" << *registrazione << " NREGISTRAZIONE=" << numero.toLongLong() << Qt::endl;
+        return 0;
+    });
+}
+
+int runInsolutiCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    const QString uso = QStringLiteral("uso: vartem insoluti registra --scadenza ID [--data GG/MM/AAAA]");
+    if (arguments.size() % 2 != 1 || arguments.isEmpty() || arguments[0] != QLatin1String("registra"))
+        return fail(uso);
+    QString chiave;
+    QString data;
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == QLatin1String("--scadenza"))
+            chiave = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--data"))
+            data = arguments[i + 1];
+        else
+            return fail(uso);
+    }
+    bool intera = false;
+    const qint64 codice = chiave.toLongLong(&intera);
+    if (!intera || codice <= 0 || codice > std::numeric_limits<int32_t>::max())
+        return fail(QStringLiteral("la scadenza deve essere il codice interno di una scadenza (numero intero positivo)"));
+    QDate giorno = QDate::currentDate();
+    if (!data.isEmpty()) {
+        const std::optional<QDate> letta = leggiData(data);
+        if (!letta)
+            return fail(QStringLiteral("data non valida: ") + data.left(40));
+        giorno = *letta;
+    }
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TTabXForm& sessione = dataModule.sessione();
+        TDataModuleContabF accounting(sessione);
+        if (!accounting.connesso())
+            return 1;
+        TDataModuleScadPagF scadenze(sessione);
+        // nobody else's session may hold it, nor its merged instalments
+        const QString testoChiave = QString::number(codice);
+        if (!scadenze.CheckLockScadCli(testoChiave, true))
+            return fail(QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
+        scadenze.CheckLockScadCli(testoChiave, false);
+        RegistrazioniScadenze registrazioni(scadenze, accounting, 0);
+        auto preparato = registrazioni.preparaInsoluto(static_cast<int32_t>(codice));
+        if (const QString* rifiuto = std::get_if<QString>(&preparato))
+            return fail(*rifiuto);
+        RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
+        try {
+            registrazioni.scrivi(insoluto, giorno);
+        } catch (const ErroreOperazione& errore) {
+            return fail(errore.message());
+        }
+        QTextStream out(stdout);
+        for (const TRegistrazione& r : insoluto.registrazioni)
+            out << "CODICEINTERNO=" << r.PNota.CODICEINTERNO << " NREGISTRAZIONE=" << r.PNota.NREGISTRAZIONE << Qt::endl;
         return 0;
     });
 }

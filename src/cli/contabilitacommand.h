@@ -13,3 +13,6 @@ int runContiCommand(const GlobalOptions& options, const QStringList& arguments);
 // "vartem incassi|pagamenti registra --scadenza ID [--data GG/MM/AAAA]
 // [--causale-pagamento CODICE]": tipo 0 customers, 1 suppliers.
 int runIncassiCommand(const GlobalOptions& options, const QStringList& arguments, int tipo);
+// "vartem insoluti registra --scadenza ID [--data GG/MM/AAAA]": the unpaid
+// bank receipt of one customer due date.
+int runInsolutiCommand(const GlobalOptions& options, const QStringList& arguments);

@@ -44,6 +44,8 @@ const char* const kHelp =
     "      contabilizza l'incasso di una scadenza cliente; stampa codice interno e numero della registrazione\n"
     "  pagamenti registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]\n"
     "      contabilizza il pagamento di una scadenza fornitore\n"
+    "  insoluti registra --scadenza ID [--data GG/MM/AAAA]\n"
+    "      contabilizza l'insoluto Ri.Ba. di una scadenza cliente (una registrazione per rata)\n"
     "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
@@ -107,6 +109,8 @@ int main(int argc, char** argv)
         return runIncassiCommand(options, arguments, 0);
     if (command == QLatin1String("pagamenti"))
         return runIncassiCommand(options, arguments, 1);
+    if (command == QLatin1String("insoluti"))
+        return runInsolutiCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))

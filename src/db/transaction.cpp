@@ -92,6 +92,13 @@ void Transaction::restart()
     start();
 }
 
+void Transaction::refresh()
+{
+    if (handle_)
+        commit();
+    start();
+}
+
 Firebird::ITransaction* Transaction::handle() const
 {
     if (!handle_)

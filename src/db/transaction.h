@@ -30,6 +30,8 @@ public:
     void rollbackRetaining();
     // Roll back when active, then start again: a fresh snapshot, no locks.
     void restart();
+    // Commit when active, then start again: a fresh snapshot, nothing lost.
+    void refresh();
     // Starts the transaction when it is not active.
     void ensureStarted();
 

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "accounting/contpagform.h"
+#include "accounting/datamodulecontabf.h"
+#include "accounting/insolutidialoghi.h"
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
 #include "db/dberror.h"
@@ -23,10 +25,12 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/edbancform.h"
+#include "duedates/insdatagiroeffettiform.h"
 #include "duedates/interrogazioniscadenze.h"
 #include "duedates/intscadframes.h"
 #include "duedates/proponinsbancform.h"
 #include "duedates/raggruppform.h"
+#include "duedates/registrazioniscadenze.h"
 #include "duedates/sessioneeditazionescadenze.h"
 #include "duedates/stampascadenze.h"
 #include "framework/azioneprotetta.h"
@@ -157,8 +161,7 @@ void TIntScadForm::costruisci()
             p->setEnabled(false);
     }
     // what arrives with its own window later is shown, disabled
-    for (QPushButton* p : {Interrogazioni->BtnEsporta, Interrogazioni->BtnSegnalazMail, Sessione->BtnContabilizzaInsoluto,
-                           Sessione->BtnContabPagInsoluto, Sessione->BtnContabilizzaDistinta, Sessione->BtnGiroEffetti})
+    for (QPushButton* p : {Interrogazioni->BtnEsporta, Interrogazioni->BtnSegnalazMail})
         p->setEnabled(false);
 
     connect(Interrogazioni->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TIntScadForm::nuovo));
@@ -184,6 +187,10 @@ void TIntScadForm::costruisci()
     connect(Sessione->BtnSegnaInsoluto, &QPushButton::clicked, this, protetta(this, [this] { segnaStato(2); }));
     connect(Sessione->BtnSegnaPagInsoluto, &QPushButton::clicked, this, protetta(this, [this] { segnaStato(3); }));
     connect(Sessione->BtnProponiNsBanca, &QPushButton::clicked, this, protetta(this, &TIntScadForm::proponiNsBanca));
+    connect(Sessione->BtnContabilizzaDistinta, &QPushButton::clicked, this, protetta(this, &TIntScadForm::contabilizzaDistinta));
+    connect(Sessione->BtnContabilizzaInsoluto, &QPushButton::clicked, this, protetta(this, &TIntScadForm::contabilizzaInsoluto));
+    connect(Sessione->BtnContabPagInsoluto, &QPushButton::clicked, this, protetta(this, &TIntScadForm::contabilizzaPagamentoInsoluto));
+    connect(Sessione->BtnGiroEffetti, &QPushButton::clicked, this, protetta(this, &TIntScadForm::giroEffettiBanca));
     connect(Scadenza->BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::memorizzaScadenza));
     connect(Scadenza->BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TIntScadForm::annullaScadenza));
     MessageService& messaggi = sessione().messages();
@@ -382,6 +389,8 @@ bool TIntScadForm::bloccaInterrogazioneInUso(int id)
 
 void TIntScadForm::mostraSessione()
 {
+    emissione_ = tipo_ == 0 && RegistrazioniScadenze(*scadenze_, contabilita(), sessione_->codice()).giroCassaEffetti();
+    Sessione->BtnContabilizzaTutto->setText(emissione_ ? QStringLiteral("&Contab.tutto emesso") : QStringLiteral("&Contab.tutto il pag."));
     Pagine->setCurrentIndex(1);
     FrameSessione->setCurrentIndex(0);
     aggiornaSessione();
@@ -952,13 +961,256 @@ void TIntScadForm::contabilizzaTutto()
     }
     TContPagForm finestra(this, tipo_, sessione_->codice(), *scadenze_);
     finestra.setStorico(storico_);
+    finestra.setEmissione(emissione_);
     if (!finestra.CaricaAnteprima()) {
-        messaggi.information(QStringLiteral("Nessuna scadenza da contabilizzare"));
+        messaggi.information(QStringLiteral("Non è stata individuata nessuna scadenza contabilizzabile nella sessione di editazione corrente"));
         return;
     }
     finestra.exec();
     if (finestra.Contabilizzato())
         dopoModifica();
+}
+
+TDataModuleContabF& TIntScadForm::contabilita()
+{
+    if (!contabilita_)
+        contabilita_ = std::make_unique<TDataModuleContabF>(sessione());
+    return *contabilita_;
+}
+
+bool TIntScadForm::rigaDaContabilizzare(const QString& domandaRaggruppata, int32_t& chiave)
+{
+    MessageService& messaggi = sessione().messages();
+    const std::optional<int32_t> corrente = chiaveCorrente();
+    const std::optional<SessioneEditazioneScadenze::Riga> riga = corrente ? sessione_->riga(*corrente) : std::nullopt;
+    if (!riga) {
+        messaggi.warning(QStringLiteral("Nessuna scadenza selezionata"));
+        return false;
+    }
+    if (riga->raggruppato > 0 && riga->intRagg > 0) {
+        if (messaggi.askYesNo(domandaRaggruppata)) {
+            if (GridSessione->ricercaAttiva())
+                GridSessione->AnnullaRicerca();
+            if (!GridSessione->posiziona(QStringLiteral("CODICEINTERNO"), QVariant(qlonglong(riga->intRagg))))
+                messaggi.warning(QStringLiteral("Attenzione: la scadenza raggruppata \"%1\" di riferimento non è stata trovata in "
+                                                "questa interrogazione")
+                                     .arg(riga->intRagg));
+        }
+        return false;
+    }
+    chiave = *corrente;
+    return true;
+}
+
+void TIntScadForm::contabilizzaInsoluto()
+{
+    MessageService& messaggi = sessione().messages();
+    int32_t chiave = 0;
+    if (!rigaDaContabilizzare(QStringLiteral("Scadenza raggruppata: impossibile contabilizzare l'insoluto della singola scadenza. Mi "
+                                             "posiziono sulla scadenza capogruppo?"),
+                              chiave))
+        return;
+    RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
+    auto preparato = registrazioni.preparaInsoluto(chiave);
+    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
+        messaggi.warning(*rifiuto);
+        return;
+    }
+    RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
+    TContabInsolutForm conferma(this, sessione());
+    conferma.impostaCausale(insoluto.causale);
+    conferma.impostaCliente(insoluto.cliente, insoluto.ragioneSociale);
+    conferma.impostaRiepilogo(registrazioni.riepilogo(insoluto, true));
+    conferma.impostaData(contabilita().ProponiDataRegistrazione(ultimaDataRegistrazione_));
+    if (insoluto.notaCredito)
+        conferma.MostraNotaCredito();
+    if (conferma.exec() != TConfermaInsoluto::Si)
+        return;
+    ultimaDataRegistrazione_ = conferma.data();
+    try {
+        registrazioni.scrivi(insoluto, conferma.data());
+    } catch (const ErroreOperazione& errore) {
+        messaggi.error(errore.message());
+    }
+    dopoModifica();
+}
+
+void TIntScadForm::contabilizzaPagamentoInsoluto()
+{
+    MessageService& messaggi = sessione().messages();
+    int32_t chiave = 0;
+    if (!rigaDaContabilizzare(QStringLiteral("Scadenza raggruppata: impossibile contabilizzare ilpagamento insoluto della singola "
+                                             "scadenza. Mi posiziono sulla scadenza capogruppo?"),
+                              chiave))
+        return;
+    RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
+    auto preparato = registrazioni.preparaPagamentoInsoluto(chiave);
+    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
+        messaggi.warning(*rifiuto);
+        return;
+    }
+    RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
+    TContPagInsForm conferma(this, *scadenze_);
+    conferma.impostaCliente(insoluto.cliente, insoluto.ragioneSociale);
+    conferma.impostaRiepilogo(registrazioni.riepilogo(insoluto, false));
+    if (!insoluto.rate.empty())
+        conferma.impostaData(insoluto.rate.front().DATASCADENZA);
+    if (insoluto.notaCredito)
+        conferma.MostraNotaCredito();
+    if (conferma.exec() != TConfermaInsoluto::Si)
+        return;
+    bool intero = false;
+    int stdContabScad = sessione().ValoreTabX(QStringLiteral("StdContabScad"), false).trimmed().toInt(&intero);
+    if (!intero)
+        stdContabScad = 0;
+    const TCausalePagamento& causale = conferma.causale();
+    registrazioni.componiPagamentoInsoluto(insoluto, causale, causale.RipDataNum, causale.RipDataNumDesc, stdContabScad);
+    try {
+        registrazioni.scrivi(insoluto, conferma.data());
+    } catch (const ErroreOperazione& errore) {
+        messaggi.error(errore.message());
+    }
+    dopoModifica();
+}
+
+void TIntScadForm::giroEffettiBanca()
+{
+    MessageService& messaggi = sessione().messages();
+    if (storico_ &&
+        sessione_->differenze({QStringLiteral("PAGATO"), QStringLiteral("CONTABILIZZATO"), QStringLiteral("ID_GIRO_EFFETTO_A_BANCA"),
+                               QStringLiteral("CODICENSBANCA"), QStringLiteral("TIPOPAGAMENTO")},
+                              {QStringLiteral("IMPORTORATA"), QStringLiteral("DATASCADENZA")}) > 0) {
+        messaggi.warning(SessioneEditazioneScadenze::testoDifferenze());
+        return;
+    }
+    RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
+    auto preparato = registrazioni.preparaGiro();
+    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
+        messaggi.warning(*rifiuto);
+        return;
+    }
+    const GiroEffetti& giro = std::get<GiroEffetti>(preparato);
+    TInsDataGiroEffettiBancaForm data(giro.numero, giro.totale, giro.scadenza, messaggi, this);
+    if (data.exec() != QDialog::Accepted)
+        return;
+    try {
+        registrazioni.scriviGiro(giro, data.data(), storico_);
+    } catch (const ErroreOperazione& errore) {
+        messaggi.error(errore.message());
+        return;
+    }
+    dopoModifica();
+    messaggi.information(QStringLiteral("Giro effetti a banca effettuato"));
+}
+
+void TIntScadForm::contabilizzaDistinta()
+{
+    if (!storico_)
+        return;
+    MessageService& messaggi = sessione().messages();
+    const int snapshot = sessione_->idInterrogazione();
+    if (!bloccaInterrogazioneInUso(snapshot))
+        return;
+    const QString chiaveSessione = QString::number(sessione_->codice());
+    auto bloccaScadenze = [&](bool blocca) {
+        return tipo_ == 1 ? scadenze_->CheckLockEditaScaFor(chiaveSessione, blocca) : scadenze_->CheckLockEditaScaCli(chiaveSessione, blocca);
+    };
+    auto fine = [&] {
+        bloccaScadenze(false);
+        bloccaInterrogazione(snapshot, false);
+        aggiornaSessione();
+    };
+    if (!bloccaScadenze(true)) {
+        messaggi.warning(kInEditazione);
+        bloccaInterrogazione(snapshot, false);
+        return;
+    }
+    const ArchivioInterrogazioni& archivio = sessione_->archivio();
+    const bool controlloEmissione = sessione().ValoreTabX(QStringLiteral("TipoControlloContabScad"), false) == QLatin1String("1");
+    const QString colonna = controlloEmissione ? QStringLiteral("EMESSARICHIESTAPAGAMENTO") : QStringLiteral("PAGATO");
+    const QString daSegnare = QStringLiteral("SELECT CODICEINTERNO FROM EDITASCA WHERE CODICESESSIONE = %1 AND "
+                                             "COALESCE(CODICEINTRAGGRUPP,0) <= 0 AND COALESCE(CONTABILIZZATO,0) = 0 AND "
+                                             "COALESCE(%2,0) = 0")
+                                  .arg(sessione_->codice())
+                                  .arg(colonna);
+    auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
+    const qint64 mancanti = db::Query::selectValue(*lettura, QStringLiteral("SELECT COUNT(*) FROM (") + daSegnare + u')').toLongLong();
+    lettura.reset();
+    if (mancanti > 0) {
+        const QString domanda = controlloEmissione
+            ? QStringLiteral("Nella distinta sono state trovate 1 o più scadenze non emesse.\rProcedo a settare emesse tali scadenze?\r"
+                             "(Operazione necessaria per procedere alla contabilizzazione)")
+            : QStringLiteral("Nella distinta sono state trovate 1 o più scadenze non pagate.\rProcedo a settare pagate tali scadenze?\r"
+                             "(Operazione necessaria per procedere alla contabilizzazione)");
+        if (!messaggi.askYesNo(domanda)) {
+            fine();
+            return;
+        }
+        // the live rows, the snapshot's rows and the session's, together
+        bloccaScadenze(false);
+        db::Transaction unita(sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
+        try {
+            unita.start();
+            const QString insieme = QStringLiteral(" WHERE CODICEINTERNO IN (") + daSegnare + u')';
+            db::Query::exec(unita, QStringLiteral("UPDATE ") + archivio.tabellaScadenze() + QStringLiteral(" SET %1 = 1").arg(colonna) + insieme);
+            db::Query::exec(unita, QStringLiteral("UPDATE ") + archivio.tabellaRigheStorico() + QStringLiteral(" SET %1 = 1").arg(colonna) +
+                                       insieme + QStringLiteral(" AND CODICETESTATA = %1").arg(snapshot));
+            db::Query::exec(unita, QStringLiteral("UPDATE EDITASCA SET %1 = 1 WHERE CODICESESSIONE = %2 AND CODICEINTERNO IN (SELECT "
+                                                  "CODICEINTERNO FROM (")
+                                       .arg(colonna)
+                                       .arg(sessione_->codice()) +
+                                       daSegnare + QStringLiteral("))"));
+            unita.commit();
+        } catch (const db::DbError& errore) {
+            if (unita.isActive())
+                unita.rollback();
+            messaggi.error(QStringLiteral("Errore interno durante l'aggiornamento delle scadenze:") + errore.message());
+            fine();
+            return;
+        }
+        if (!bloccaScadenze(true)) {
+            messaggi.error(QStringLiteral("Errore intero il lock delle scadenze:") + kInEditazione);
+            fine();
+            return;
+        }
+    }
+    TContPagForm finestra(this, tipo_, sessione_->codice(), *scadenze_);
+    finestra.setStorico(true);
+    finestra.setEmissione(emissione_);
+    if (!finestra.CaricaAnteprima()) {
+        messaggi.information(QStringLiteral("Non è stata individuata nessuna scadenza contabilizzabile nella distinta corrente"));
+        fine();
+        return;
+    }
+    // the posting marks the live due dates itself: the hold lets them go
+    // while it writes, and takes them back after
+    finestra.PrimaDellaContabilizzazione = [&] { bloccaScadenze(false); };
+    finestra.DopoLaContabilizzazione = [&] { bloccaScadenze(true); };
+    finestra.exec();
+    bloccaScadenze(false);
+    if (finestra.Contabilizzato()) {
+        db::Transaction& t = sessione().IBTransaction1();
+        t.ensureStarted();
+        const QString posteInSessione = QStringLiteral("SELECT B.CODICEINTERNO FROM EDITASCA A JOIN ") + archivio.tabellaScadenze() +
+            QStringLiteral(" B ON B.CODICEINTERNO = A.CODICEINTERNO WHERE A.CODICESESSIONE = %1 AND B.CONTABILIZZATO = 1").arg(sessione_->codice());
+        try {
+            // every snapshot holding these due dates, and the session, say they are posted
+            db::Query::exec(t, QStringLiteral("UPDATE ") + archivio.tabellaRigheStorico() +
+                                   QStringLiteral(" R SET CONTABILIZZATO = 1, ID_CONTABILIZZATO = (SELECT B.ID_CONTABILIZZATO FROM ") +
+                                   archivio.tabellaScadenze() + QStringLiteral(" B WHERE B.CODICEINTERNO = R.CODICEINTERNO) WHERE "
+                                                                               "R.CODICEINTERNO IN (") + posteInSessione +
+                                   QStringLiteral(") AND COALESCE(R.CONTABILIZZATO,0) = 0"));
+            db::Query::exec(t, QStringLiteral("UPDATE EDITASCA E SET CONTABILIZZATO = 1, ID_CONTABILIZZATO = (SELECT B.ID_CONTABILIZZATO "
+                                              "FROM ") + archivio.tabellaScadenze() +
+                                   QStringLiteral(" B WHERE B.CODICEINTERNO = E.CODICEINTERNO) WHERE E.CODICESESSIONE = %1 AND "
+                                                  "E.CODICEINTERNO IN (").arg(sessione_->codice()) + posteInSessione + u')');
+            t.commitRetaining();
+        } catch (const db::DbError& errore) {
+            t.rollbackRetaining();
+            messaggi.error(QStringLiteral("Errore interno durante l'aggiornamento dello storico:") + errore.message());
+        }
+    }
+    fine();
 }
 
 TIntScadForm* TIntScadForm::apriStorico()

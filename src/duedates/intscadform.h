@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 
+#include <QDate>
+
 #include "framework/finestramodulo.h"
 
 class QAction;
 class QStackedWidget;
 class QTimer;
 class SessioneEditazioneScadenze;
+class TDataModuleContabF;
 class TDataModuleScadPagF;
 class TEditaScadEdit1Frame;
 class TEditaScadEdit2Frame;
@@ -77,7 +80,13 @@ public:
     // 1 "Segna scad. pagata", 2 "Segna Insoluto", 3 "Segna pag. insoluto".
     void segnaStato(int pagato);
     void contabilizzaTutto();
+    void contabilizzaDistinta();
+    void contabilizzaInsoluto();
+    void contabilizzaPagamentoInsoluto();
+    void giroEffettiBanca();
     void aggiornaStatiCorrenti();
+    // The bills-in-hand transfer applies to the open session.
+    bool emissione() const { return emissione_; }
     // The snapshots of the same kind, in a window of their own.
     TIntScadForm* apriStorico();
 
@@ -98,6 +107,10 @@ private:
     std::optional<InterrogazioneScadenze> interrogazioneSelezionata();
     bool bloccaInterrogazioneInUso(int id);
     void mostraSessione();
+    // Merged rows move to their grouped instalment; true when the row is one
+    // that may be posted.
+    bool rigaDaContabilizzare(const QString& domandaRaggruppata, int32_t& chiave);
+    TDataModuleContabF& contabilita();
     bool bloccaInterrogazione(int id, bool blocca);
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);
@@ -108,6 +121,9 @@ private:
     bool storico_;
     std::unique_ptr<TDataModuleScadPagF> scadenze_;
     std::unique_ptr<SessioneEditazioneScadenze> sessione_;
+    std::unique_ptr<TDataModuleContabF> contabilita_;
+    bool emissione_ = false;
+    QDate ultimaDataRegistrazione_ = QDate::currentDate();
     ModoInterrogazione modoInterrogazione_ = ModoInterrogazione::Consultazione;
     int idInModifica_ = 0;
     int idBloccato_ = 0;
