@@ -22,6 +22,7 @@
 #include "duedates/sessioneeditazionescadenze.h"
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
+#include "schema/demo/demoarchive.h"
 #include "support/finestramodale.h"
 #include "support/testsession.h"
 
@@ -366,4 +367,90 @@ TEST_F(RegistrazioniScadenzeTest, TheCommandLinePostsTheUnpaidReceiptOfOneDueDat
     archivio.connect(parametri);
     EXPECT_EQ(testing_support::value(archivio, "SELECT CAST(IMPORTO AS NUMERIC(15,2)) || ' ' || DATAREGISTRAZIONE FROM PNOTA"), "110.00 2026-05-05");
     EXPECT_EQ(testing_support::value(archivio, "SELECT CONTABILIZZATO_INS FROM SCADCLI WHERE CODICEINTERNO = 50"), "1");
+}
+
+// On the demo archive, from editing sessions: an unpaid receipt and its
+// later payment; then a day's bank receipts issued, posted and moved to
+// the bank. The journal and the due dates agree after each.
+TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemoArchive)
+{
+    testing_support::TestSession fixture;
+    demo::DemoSize dimensione;
+    dimensione.clienti = 30;
+    dimensione.fornitori = 4;
+    dimensione.scadenze = 600;
+    dimensione.registrazioni = 20;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    auto value = [&](const QString& sql) { return testing_support::value(fixture.archive().database(), sql); };
+    auto exec = [&](const QString& sql) { testing_support::exec(fixture.archive().database(), sql); };
+    ScriptedMessageService& messaggi = fixture.messages();
+
+    const QString insoluta = value("SELECT FIRST 1 S.CODICEINTERNO FROM SCADCLI S JOIN PAGAMENT P ON P.CODICE = S.CODICEPAGAMENTO "
+                                   "WHERE S.PAGATO = 2 AND P.MODALITAPAGAMENTO = 'MP12' AND S.CODICENSBANCA IS NOT NULL ORDER BY 1");
+    ASSERT_FALSE(insoluta.isEmpty());
+    exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, CODICECLIFOR) SELECT 1, 'Insoluti', 1, 0, "
+         "4, 2, CODICEPERSONA FROM SCADCLI WHERE CODICEINTERNO = " + insoluta);
+    fixture.session().IBTransaction1().restart();
+    TIntScadForm form(fixture.session(), false, 0);
+    auto apri = [&](int id, const QString& chiave) {
+        fixture.session().IBTransaction1().restart();
+        form.aggiorna();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", id));
+        messaggi.answerYes();
+        form.editaScadenze();
+        ASSERT_TRUE(form.sessioneAperta());
+        if (!chiave.isEmpty())
+            ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", chiave.toLongLong()));
+    };
+    apri(1, insoluta);
+    testing_support::quandoAperta<TContabInsolutForm>([](TContabInsolutForm& finestra) { finestra.BtnSi->click(); });
+    form.contabilizzaInsoluto();
+    messaggi.answerYes();
+    form.segnaStato(3);
+    testing_support::quandoAperta<TContPagInsForm>([](TContPagInsForm& finestra) {
+        finestra.EditCausalePag->impostaCodice("1");
+        finestra.BtnSi->click();
+    });
+    form.contabilizzaPagamentoInsoluto();
+    messaggi.answerYes();
+    form.chiudiSessione();
+    EXPECT_TRUE(messaggi.texts(ScriptedMessageService::Kind::Error).isEmpty()) << messaggi.texts().join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT PAGATO || ' ' || CONTABILIZZATO_INS || ' ' || CONTABILIZZATO_PAGINS FROM SCADCLI WHERE CODICEINTERNO = " + insoluta),
+              "3 1 1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA WHERE CODICEINTERNO IN (SELECT ID_CONTABILIZZATO_INS FROM SCADCLI UNION SELECT "
+                    "ID_CONTABILIZZATO_PAGINS FROM SCADCLI)"),
+              "2");
+
+    // a day's bank receipts of the bills-in-hand bank
+    const QString giorno = value("SELECT FIRST 1 DATASCADENZA FROM SCADCLI WHERE CODICENSBANCA = 1 AND TIPOPAGAMENTO = 3 AND "
+                                 "COALESCE(PAGATO,0) = 0 AND COALESCE(CONTABILIZZATO,0) = 0 AND COALESCE(RAGGRUPPATO,0) = 0 AND "
+                                 "COALESCE(CODICEINTRAGGRUPP,0) = 0 GROUP BY DATASCADENZA ORDER BY COUNT(*) DESC, 1");
+    ASSERT_FALSE(giorno.isEmpty());
+    exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, DATASCADENZAINIZIALE, DATASCADENZAFINALE, "
+         "CODICENSBANCA, CODICETIPOPAGAMENTO) VALUES (2, 'Ri.Ba. del giorno', 1, 0, 2, 0, '" + giorno + "', '" + giorno + "', 1, 3)");
+    apri(2, {});
+    ASSERT_TRUE(form.emissione());
+    messaggi.answerYes();
+    form.segnaTuttoEmessa();
+    testing_support::quandoAperta<TContPagForm>([](TContPagForm& finestra) {
+        finestra.EditCausalePag->impostaCodice("1");
+        finestra.CheckUnicaRegistrazione->setChecked(false);
+        finestra.BtnContabilizza->click();
+        finestra.BtnChiudi->click();
+    });
+    form.contabilizzaTutto();
+    testing_support::quandoAperta<TInsDataGiroEffettiBancaForm>([](TInsDataGiroEffettiBancaForm& finestra) { finestra.BtnOk->click(); });
+    form.giroEffettiBanca();
+    messaggi.answerYes();
+    form.chiudiSessione();
+    EXPECT_TRUE(messaggi.texts(ScriptedMessageService::Kind::Error).isEmpty()) << messaggi.texts().join(" | ").toStdString();
+    const QString rate = value("SELECT COUNT(*) FROM SCADCLI WHERE DATASCADENZA = '" + giorno + "' AND CODICENSBANCA = 1 AND TIPOPAGAMENTO = 3 "
+                               "AND TIPODOC = 0 AND COALESCE(RAGGRUPPATO,0) = 0");
+    EXPECT_GT(rate.toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE ID_GIRO_EFFETTO_A_BANCA IS NOT NULL AND PAGATO = 1 AND CONTABILIZZATO = 1"), rate);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT ID_CONTABILIZZATO) FROM SCADCLI WHERE ID_GIRO_EFFETTO_A_BANCA IS NOT NULL"), rate)
+        << "one collection registration each";
+    EXPECT_EQ(value("SELECT CAST(IMPORTO AS NUMERIC(15,2)) FROM PNOTA WHERE CODICEINTERNO = (SELECT MAX(ID_GIRO_EFFETTO_A_BANCA) FROM SCADCLI)"),
+              value("SELECT CAST(SUM(IMPORTORATA) AS NUMERIC(15,2)) FROM SCADCLI WHERE ID_GIRO_EFFETTO_A_BANCA IS NOT NULL"));
+    form.close();
 }
