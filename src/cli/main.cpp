@@ -6,6 +6,7 @@
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
 #include "cli/impostazionicommand.h"
+#include "cli/ribacommand.h"
 #include "cli/scadenzecommand.h"
 #include "cli/verificacommand.h"
 #include "entry/callchain.h"
@@ -46,6 +47,9 @@ const char* const kHelp =
     "      contabilizza il pagamento di una scadenza fornitore\n"
     "  insoluti registra --scadenza ID [--data GG/MM/AAAA]\n"
     "      contabilizza l'insoluto Ri.Ba. di una scadenza cliente (una registrazione per rata)\n"
+    "  riba esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) --file FILE [--data GG/MM/AAAA]\n"
+    "               [--segna-emesse] [--correggi-abi] [--sovrascrivi]\n"
+    "      scrive il flusso Ri.Ba. (CBI) delle scadenze cliente\n"
     "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
@@ -111,6 +115,8 @@ int main(int argc, char** argv)
         return runIncassiCommand(options, arguments, 1);
     if (command == QLatin1String("insoluti"))
         return runInsolutiCommand(options, arguments);
+    if (command == QLatin1String("riba"))
+        return runRibaCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))

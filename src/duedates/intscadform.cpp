@@ -1,5 +1,7 @@
 #include "duedates/intscadform.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -25,6 +27,8 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/edbancform.h"
+#include "duedates/expribaform.h"
+#include "duedates/flussoriba.h"
 #include "duedates/insdatagiroeffettiform.h"
 #include "duedates/interrogazioniscadenze.h"
 #include "duedates/intscadframes.h"
@@ -161,8 +165,7 @@ void TIntScadForm::costruisci()
             p->setEnabled(false);
     }
     // what arrives with its own window later is shown, disabled
-    for (QPushButton* p : {Interrogazioni->BtnEsporta, Interrogazioni->BtnSegnalazMail})
-        p->setEnabled(false);
+    Interrogazioni->BtnSegnalazMail->setEnabled(false);
 
     connect(Interrogazioni->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TIntScadForm::nuovo));
     connect(Interrogazioni->BtnEdit, &QPushButton::clicked, this, protetta(this, &TIntScadForm::modifica));
@@ -172,6 +175,7 @@ void TIntScadForm::costruisci()
     connect(Interrogazioni->BtnEditaScadenze, &QPushButton::clicked, this, protetta(this, &TIntScadForm::editaScadenze));
     connect(Interrogazioni->BtnStampa, &QPushButton::clicked, this, protetta(this, [this] { stampa(); }));
     connect(Interrogazioni->BtnStoricizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::storicizza));
+    connect(Interrogazioni->BtnEsporta, &QPushButton::clicked, this, protetta(this, &TIntScadForm::esporta));
     connect(Criteri->BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::memorizza));
     connect(Criteri->BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TIntScadForm::annulla));
 
@@ -709,6 +713,100 @@ void TIntScadForm::storicizza()
     }
     comunicazione.chiudi();
     messaggi.information(QStringLiteral("Storicizzazione effettuata"));
+}
+
+void TIntScadForm::esporta()
+{
+    MessageService& messaggi = sessione().messages();
+    const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
+    if (!q)
+        return;
+    if (!q->nsBanca) {
+        messaggi.warning(QStringLiteral("Attenzione: non è possibile effettuare l'esportazione senza indicare il codice ns. banca"));
+        return;
+    }
+    TBanca nsBanca;
+    if (!scadenze_->DecodificaBanca(*q->nsBanca, nsBanca)) {
+        messaggi.warning(QStringLiteral("Attenzione: ns. banca non codificata"));
+        return;
+    }
+    if (!storico_ && !bloccaInterrogazioneInUso(q->id))
+        return;
+    auto rilascia = [&] {
+        if (idBloccato_ != 0)
+            bloccaInterrogazione(idBloccato_, false);
+    };
+    SessioneEditazioneScadenze temporanea(*scadenze_, tipo_, storico_);
+    if (temporanea.conta(*q, true) == 0) {
+        messaggi.information(storico_ ? QStringLiteral("Non sono stati trovati dettagli per questa storicizzazione")
+                                      : QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente"));
+        rilascia();
+        return;
+    }
+    if (!messaggi.askYesNo(QStringLiteral("Confermare generazione flusso presentazione RIBA in formato SETIF?"))) {
+        rilascia();
+        return;
+    }
+    TComunicazioneForm comunicazione(this);
+    comunicazione.mostra(QStringLiteral("Caricamento scadenze"));
+    try {
+        temporanea.apri(*q, !storico_);
+    } catch (const ErroreOperazione& errore) {
+        comunicazione.chiudi();
+        mostraErrore(messaggi, errore.message());
+        rilascia();
+        return;
+    }
+    comunicazione.chiudi();
+    auto termina = [&] {
+        eseguiProtetto(messaggi, [&] { temporanea.termina(); });
+        rilascia();
+    };
+    const ArrayOfInteger chiavi = FlussoRiba::chiavi(FlussoRiba::leggiRicevute(sessione(), temporanea.codice()));
+    ArrayOfSegnalazioniScad segnalazioni;
+    try {
+        scadenze_->CheckRiBa(*q->nsBanca, temporanea.codice(), chiavi, segnalazioni);
+    } catch (const ErroreOperazione& errore) {
+        messaggi.warning(errore.message());
+        termina();
+        return;
+    }
+    if (!segnalazioni.empty()) {
+        const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
+        const QString messaggio = bloccante
+            ? QStringLiteral("E' stato rilevato almeno un errore BLOCCANTE, pertanto non è possibile continuare con l'esportazione. "
+                             "Correggere gli errori riscontrati e rieseguire l'operazione")
+            : QStringLiteral("E' stato rilevato almeno un AVVISO di errore. Sono presenti degli errori che possono essere corretti "
+                             "aggiungendo uno zero a sinistra del codice ABI.\rPremere OK per effettuare la correzione in maniera "
+                             "automatica\rPremere Cancel per effettuare la correzione a mano");
+        TSegnalazioniScadForm finestra(this, sessione(), QStringLiteral("Errori ABI - CAB"),
+                                       QStringLiteral("Situazione Errori presenti in ABI e CAB delle Riba selezionate"), segnalazioni,
+                                       bloccante ? TSegnalazioniScadForm::Modo::Chiudi : TSegnalazioniScadForm::Modo::OkCancel,
+                                       messaggio, bloccante);
+        if (finestra.exec() != QDialog::Accepted || bloccante) {
+            termina();
+            return;
+        }
+    }
+    ArrayOfSegnalazioniScad discrepanze;
+    scadenze_->CheckDiscrepanzeDatiBancari(temporanea.codice(), chiavi, discrepanze);
+    if (!discrepanze.empty())
+        TSegnalazioniScadForm(this, sessione(), QStringLiteral("Errori banche"),
+                              QStringLiteral("Elenco discrepanze dati banche anagrafica cliente/scadenze"), discrepanze,
+                              TSegnalazioniScadForm::Modo::Chiudi)
+            .exec();
+    TExpRibaForm anteprima(this, *scadenze_);
+    anteprima.offriSegnaEmessa(!storico_);
+    anteprima.CaricaScadenze(temporanea.codice(), nsBanca);
+    if (anteprima.exec() == QDialog::Accepted && anteprima.segnate()) {
+        temporanea.modificata = true;
+        try {
+            temporanea.salva();
+        } catch (const ErroreOperazione& errore) {
+            messaggi.error(errore.message());
+        }
+    }
+    termina();
 }
 
 // ---- session page -------------------------------------------------------------------

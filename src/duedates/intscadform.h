@@ -65,6 +65,8 @@ public:
     void editaScadenze();
     void stampa(const QString& filePdf = {});
     void storicizza();
+    // "Espor&ta": the bank-receipt file of the query.
+    void esporta();
 
     // ---- session page ------------------------------------------------------------
     void chiudiSessione();

@@ -40,8 +40,10 @@ SessioneEditazioneScadenze::~SessioneEditazioneScadenze()
 
 db::Transaction& SessioneEditazioneScadenze::transazione() const
 {
+    // every step of a session reads and writes the latest commits (other
+    // windows of the program mark its rows in transactions of their own)
     db::Transaction& transazione = scadenze_.sessione().IBTransaction1();
-    transazione.ensureStarted();
+    transazione.refresh();
     return transazione;
 }
 
@@ -134,6 +136,48 @@ void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazio
     }
     codice_ = nuovo;
     idInterrogazione_ = interrogazione.id;
+    modificata = false;
+    bloccaRecordSessione(nuovo);
+    if (bloccaScadenzeSessione && !bloccaScadenze()) {
+        termina();
+        throw ErroreOperazione(
+            QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
+    }
+}
+
+void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, bool bloccaScadenzeSessione)
+{
+    db::Transaction& t = transazione();
+    const int nuovo = static_cast<int>(db::catalog::nextGeneratorValue(t, QStringLiteral("CODICESESSIONEEDITASCACOUNTER")));
+    const QStringList colonne = ArchivioInterrogazioni::colonneScadenze(archivio_.fornitori());
+    try {
+        db::Query::exec(t, QStringLiteral("INSERT INTO EDITASCASESSIONI (CODICESESSIONE, UTENTE, TIPO, STORICO, IDINTERROGAZIONE, "
+                                          "INIZIO) VALUES (:S, :U, :T, 0, 0, CURRENT_TIMESTAMP)"),
+                        {{QStringLiteral("S"), int64_t(nuovo)},
+                         {QStringLiteral("U"), int64_t(scadenze_.sessione().GetNumUser())},
+                         {QStringLiteral("T"), int64_t(archivio_.tipo())}});
+        db::Query copia(t, QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, ") + colonne.join(QStringLiteral(", ")) +
+                               QStringLiteral(") SELECT :S, :N, ") + colonne.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                               archivio_.tabellaScadenze() + QStringLiteral(" WHERE CODICEINTERNO = :K"));
+        int riga = 0;
+        for (int32_t chiave : chiavi) {
+            copia.setParam(QStringLiteral("S"), int64_t(nuovo));
+            copia.setParam(QStringLiteral("N"), int64_t(++riga));
+            copia.setParam(QStringLiteral("K"), int64_t(chiave));
+            copia.execute();
+            if (copia.rowsAffected() == 0) {
+                t.rollbackRetaining();
+                throw ErroreOperazione(QStringLiteral("la scadenza %1 non esiste").arg(chiave));
+            }
+        }
+        t.commitRetaining();
+    } catch (const db::DbError& errore) {
+        t.rollbackRetaining();
+        throw ErroreOperazione(QStringLiteral("Errore interno durante l'inizializzazione della sessione di editazione scadenze:") +
+                               errore.message());
+    }
+    codice_ = nuovo;
+    idInterrogazione_ = 0;
     modificata = false;
     bloccaRecordSessione(nuovo);
     if (bloccaScadenzeSessione && !bloccaScadenze()) {

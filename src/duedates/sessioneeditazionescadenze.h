@@ -48,6 +48,10 @@ public:
     // dates. On failure nothing of the session remains.
     void apri(const InterrogazioneScadenze& interrogazione, bool bloccaScadenze);
     qint64 righe() const;
+    // A session of exactly these live due dates, in this order (the
+    // bank-receipt file of a list of keys). Throws ErroreOperazione naming
+    // a key that does not exist.
+    void apriChiavi(const std::vector<int32_t>& chiavi, bool bloccaScadenze);
 
     // A session of this user and variant whose program stopped.
     std::optional<SessioneSospesa> sospesa() const;

@@ -1,0 +1,181 @@
+#include "duedates/expribaform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "common/errors.h"
+#include "common/formatoitaliano.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
+#include "framework/azioneprotetta.h"
+#include "framework/iconafinestra.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+TSegnalazioniScadForm::TSegnalazioniScadForm(QWidget* owner, TTabXForm& sessione, const QString& titolo, const QString& titoloElenco,
+                                             const ArrayOfSegnalazioniScad& segnalazioni, Modo modo, const QString& messaggio,
+                                             bool bloccante)
+    : QDialog(owner)
+    , Griglia(new QTableWidget(static_cast<int>(segnalazioni.size()), 5, this))
+    , LabelMessaggio(new QLabel(messaggio, this))
+    , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
+    , BtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , BtnChiudi(new QPushButton(QStringLiteral("Chiudi"), this))
+{
+    setWindowTitle(titolo + sessione.captionSuffix());
+    resize(800, 460);
+    Griglia->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Numero"), QStringLiteral("Cod. Cli."),
+                                        QStringLiteral("Rata"), QStringLiteral("Avviso")});
+    Griglia->horizontalHeader()->setStretchLastSection(true);
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < static_cast<int>(segnalazioni.size()); ++i) {
+        const TSegnalazioniScad& s = segnalazioni[static_cast<size_t>(i)];
+        const QStringList valori = {formato_italiano::data(s.dataDocumento), s.numeroDocumento, s.codiceCliente,
+                                    QString::number(s.numeroRata), s.messaggio};
+        for (int c = 0; c < valori.size(); ++c)
+            Griglia->setItem(i, c, new QTableWidgetItem(valori[c]));
+    }
+    LabelMessaggio->setWordWrap(true);
+    LabelMessaggio->setVisible(!messaggio.isEmpty());
+    LabelMessaggio->setStyleSheet(bloccante ? QStringLiteral("background-color: #ff6060; padding: 6px;")
+                                            : QStringLiteral("background-color: #fff3b0; padding: 6px;"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(titoloElenco, this));
+    layout->addWidget(Griglia, 1);
+    layout->addWidget(LabelMessaggio);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    for (QPushButton* p : {BtnOk, BtnCancel, BtnChiudi})
+        pulsanti->addWidget(p);
+    layout->addLayout(pulsanti);
+    BtnOk->setVisible(modo == Modo::OkCancel);
+    BtnCancel->setVisible(modo == Modo::OkCancel);
+    BtnChiudi->setVisible(modo == Modo::Chiudi);
+    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TExpRibaForm::TExpRibaForm(QWidget* owner, TDataModuleScadPagF& scadenze, const QDate& data)
+    : QDialog(owner)
+    , EditFile(new QLineEdit(this))
+    , BtnFile(new QPushButton(QStringLiteral("File &Destinazione"), this))
+    , LabelBanca(new QLabel(this))
+    , LabelAbi(new QLabel(this))
+    , LabelCab(new QLabel(this))
+    , LabelConto(new QLabel(this))
+    , MemoAnteprima(new QPlainTextEdit(this))
+    , CheckSegnaEmessa(new QCheckBox(QStringLiteral("Segna emessa richiesta pagamento"), this))
+    , BtnEsporta(new QPushButton(QStringLiteral("&Esporta"), this))
+    , BtnChiudi(new QPushButton(QStringLiteral("&Chiudi"), this))
+    , scadenze_(scadenze)
+    , impostazioni_(ImpostazioniRiba::leggi(scadenze.sessione()))
+    , data_(data)
+{
+    TTabXForm& sessione = scadenze.sessione();
+    setWindowTitle(QStringLiteral("Export Ri.Ba.") + sessione.captionSuffix());
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
+    resize(1000, 620);
+    EditFile->setReadOnly(true);
+    EditFile->setText(FlussoRiba::nomeFilePredefinito(sessione, impostazioni_, data_));
+    MemoAnteprima->setReadOnly(true);
+    MemoAnteprima->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoAnteprima->setFont(QFont(QStringLiteral("Monospace")));
+    auto* layout = new QVBoxLayout(this);
+    auto* file = new QHBoxLayout;
+    file->addWidget(BtnFile);
+    file->addWidget(EditFile, 1);
+    layout->addLayout(file);
+    auto* banca = new QFormLayout;
+    banca->addRow(QStringLiteral("Banca assuntrice"), LabelBanca);
+    banca->addRow(QStringLiteral("ABI"), LabelAbi);
+    banca->addRow(QStringLiteral("CAB"), LabelCab);
+    banca->addRow(QStringLiteral("C/C"), LabelConto);
+    layout->addLayout(banca);
+    layout->addWidget(new QLabel(QStringLiteral("Anteprima esportazione:"), this));
+    layout->addWidget(MemoAnteprima, 1);
+    auto* piede = new QHBoxLayout;
+    piede->addWidget(CheckSegnaEmessa);
+    piede->addStretch();
+    piede->addWidget(BtnEsporta);
+    piede->addWidget(BtnChiudi);
+    layout->addLayout(piede);
+    connect(BtnFile, &QPushButton::clicked, this, protetta(this, [this] {
+        const QString scelto = QFileDialog::getSaveFileName(this, QStringLiteral("Selezione nome file da generare"), EditFile->text(),
+                                                            QStringLiteral("*.TXT"));
+        if (!scelto.isEmpty())
+            EditFile->setText(scelto);
+    }));
+    connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
+    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TExpRibaForm::offriSegnaEmessa(bool offerta)
+{
+    segnaOfferta_ = offerta;
+    CheckSegnaEmessa->setVisible(offerta);
+}
+
+void TExpRibaForm::CaricaScadenze(int sessione, const TBanca& nsBanca)
+{
+    sessione_ = sessione;
+    LabelBanca->setText(nsBanca.DESCRIZIONE);
+    LabelAbi->setText(nsBanca.CODICEBANCAABI);
+    LabelCab->setText(nsBanca.CODICESPORTELLOCAB);
+    LabelConto->setText(nsBanca.NSNUMCONTOCORRENTE);
+    TTabXForm& s = scadenze_.sessione();
+    const std::vector<RicevutaRiba> ricevute = FlussoRiba::leggiRicevute(s, sessione);
+    chiavi_ = FlussoRiba::chiavi(ricevute);
+    records_ = FlussoRiba(impostazioni_, CedenteRiba::leggi(s), nsBanca, data_).records(ricevute);
+    MemoAnteprima->setPlainText(records_.join(u'\n'));
+}
+
+void TExpRibaForm::esporta()
+{
+    MessageService& messaggi = scadenze_.sessione().messages();
+    if (chiavi_.empty()) {
+        messaggi.warning(QStringLiteral("Nessun dato da esportare"));
+        return;
+    }
+    const QString percorso = EditFile->text();
+    if (!QFileInfo(QFileInfo(percorso).absolutePath()).isDir()) {
+        messaggi.warning(QStringLiteral("Il percorso impostato non esiste"));
+        return;
+    }
+    if (QFileInfo::exists(percorso) &&
+        !messaggi.askYesNo(QStringLiteral("Attenzione: il file di destinazione è già esistente.\rSovrascrivere il file?")))
+        return;
+    FlussoRiba::scrivi(percorso, FlussoRiba::contenuto(records_, impostazioni_.soloCaratteriBase));
+    if (segnaOfferta_ && CheckSegnaEmessa->isChecked()) {
+        try {
+            FlussoRiba::segnaEmesse(scadenze_.sessione(), sessione_, chiavi_);
+        } catch (const ErroreOperazione& errore) {
+            messaggi.error(errore.message());
+            return;
+        }
+        segnate_ = true;
+    }
+    messaggi.information(QStringLiteral("Esportazione file terminata"));
+    accept();
+}
+
+void TExpRibaForm::done(int risultato)
+{
+    eseguiProtetto(scadenze_.sessione().messages(), [this] {
+        scadenze_.sessione().SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(EditFile->text()).absolutePath(), false);
+    });
+    QDialog::done(risultato);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+#include <QDialog>
+
+#include "duedates/flussoriba.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class TDataModuleScadPagF;
+
+// The findings of the bank checks: a list and, for the bank-receipt
+// checks, a message and the choice to go on.
+class TSegnalazioniScadForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Modo { Chiudi, OkCancel };
+    TSegnalazioniScadForm(QWidget* owner, TTabXForm& sessione, const QString& titolo, const QString& titoloElenco,
+                          const ArrayOfSegnalazioniScad& segnalazioni, Modo modo, const QString& messaggio = {},
+                          bool bloccante = false);
+
+    QTableWidget* Griglia;
+    QLabel* LabelMessaggio;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+    QPushButton* BtnChiudi;
+};
+
+// "Export Ri.Ba.": the records of the file, its name, the own bank, and
+// the export with the optional issued mark.
+class TExpRibaForm : public QDialog {
+    Q_OBJECT
+public:
+    TExpRibaForm(QWidget* owner, TDataModuleScadPagF& scadenze, const QDate& data = QDate::currentDate());
+
+    QLineEdit* EditFile;
+    QPushButton* BtnFile;
+    QLabel* LabelBanca;
+    QLabel* LabelAbi;
+    QLabel* LabelCab;
+    QLabel* LabelConto;
+    QPlainTextEdit* MemoAnteprima;
+    QCheckBox* CheckSegnaEmessa;
+    QPushButton* BtnEsporta;
+    QPushButton* BtnChiudi;
+
+    // The issued mark is offered in current mode only.
+    void offriSegnaEmessa(bool offerta);
+    // The exported due dates were marked issued.
+    bool segnate() const { return segnate_; }
+    void CaricaScadenze(int sessione, const TBanca& nsBanca);
+    const QStringList& records() const { return records_; }
+    void esporta();
+    void done(int risultato) override;
+
+private:
+    TDataModuleScadPagF& scadenze_;
+    ImpostazioniRiba impostazioni_;
+    QDate data_;
+    int sessione_ = 0;
+    QStringList records_;
+    ArrayOfInteger chiavi_;
+    bool segnaOfferta_ = true;
+    bool segnate_ = false;
+};

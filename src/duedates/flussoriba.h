@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "duedates/scadenze.h"
+
+class TTabXForm;
+
+// The settings of the bank-receipt file.
+struct ImpostazioniRiba {
+    QString cartella;               // "PercorsoExportRIBA"
+    QString codiceTesta = QStringLiteral("IB");
+    QString codiceCoda = QStringLiteral("EF");
+    QString codiceSia;
+    QString nomeSupporto;
+    int posizioneCin = 1;           // 1 after the sign, 2 also shortening the debtor's account, 3 nowhere
+    int separatoreDecimali = 0;     // 0 as formatted, 1 "." to ",", 2 none, 3 the specified one
+    QString separatoreSpecificato;
+    QString provinciaIntendenza;
+    QString numeroAutorizzazione;
+    QDate dataConcessione;
+    bool provinciaSeparata = false;
+    bool soloCaratteriBase = false; // accents to base letters, other characters outside the basic set to blanks
+
+    static ImpostazioniRiba leggi(TTabXForm& sessione);
+};
+
+// The company presenting the receipts.
+struct CedenteRiba {
+    QString ragioneSociale;
+    QString indirizzo;
+    QString cap;
+    QString citta;
+    QString provincia;
+    QString partitaIva;
+    QString codiceFiscale;
+
+    static CedenteRiba leggi(TTabXForm& sessione);
+};
+
+// One receipt of the file: the due date and its debtor.
+struct RicevutaRiba {
+    int32_t chiave = 0;
+    double importo = 0;
+    QDate scadenza;
+    QDate dataDocumento;
+    QString numeroDocumento;
+    QString abi;
+    QString cab;
+    QString conto;
+    QString descrizioneBanca;
+    QString note;
+    QString ragioneSociale;
+    QString indirizzo;
+    QString cap;
+    QString citta;
+    QString provincia;
+    QString identificativoFiscale;
+};
+
+// The Ri.Ba. presentation file in the CBI fixed-length format: a head, the
+// seven records of each receipt, a tail; 120 characters each.
+class FlussoRiba {
+public:
+    FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data);
+
+    QStringList records(const std::vector<RicevutaRiba>& ricevute) const;
+
+    // An amount of that width in the settings' decimal format.
+    static QString importo(double valore, int larghezza, const ImpostazioniRiba& impostazioni);
+    // ABI and CAB: right-aligned in five, blanks as zeros, cut to five.
+    static QString cinqueCifre(const QString& codice);
+    // The file's bytes: Windows-1252, 120 bytes and CR LF a record. Throws
+    // ErroreOperazione when a record is not 120 bytes.
+    static QByteArray contenuto(const QStringList& records, bool soloCaratteriBase);
+
+    // The receipts of a session: its rows not merged into a group (grouped
+    // instalments once), in the session's order.
+    static std::vector<RicevutaRiba> leggiRicevute(TTabXForm& sessione, int codiceSessione);
+    static ArrayOfInteger chiavi(const std::vector<RicevutaRiba>& ricevute);
+    // "AB240131.TXT" in the settings' folder (or the archive's).
+    static QString nomeFilePredefinito(TTabXForm& sessione, const ImpostazioniRiba& impostazioni, const QDate& data);
+    // Writes the whole file or nothing under that name.
+    static void scrivi(const QString& percorso, const QByteArray& contenuto);
+    // Marks the exported due dates of a session as issued, in one unit.
+    static void segnaEmesse(TTabXForm& sessione, int codiceSessione, const ArrayOfInteger& chiavi);
+
+private:
+    QString testa(bool coda, int ricevute, double totale, int record) const;
+
+    ImpostazioniRiba impostazioni_;
+    CedenteRiba cedente_;
+    TBanca nsBanca_;
+    QDate data_;
+};

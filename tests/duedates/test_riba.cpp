@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/errors.h"
+#include "db/transaction.h"
+#include "duedates/expribaform.h"
+#include "duedates/flussoriba.h"
+#include "duedates/intscadform.h"
+#include "framework/kzrgrid.h"
+#include "support/finestramodale.h"
+#include "support/testsession.h"
+
+using Kind = ScriptedMessageService::Kind;
+
+namespace {
+
+QString spazi(int n)
+{
+    return QString(n, u' ');
+}
+
+ImpostazioniRiba impostazioni(int posizioneCin, int separatore)
+{
+    ImpostazioniRiba i;
+    i.codiceSia = "A1234";
+    i.nomeSupporto = "SUPPORTO1";
+    i.posizioneCin = posizioneCin;
+    i.separatoreDecimali = separatore;
+    i.provinciaIntendenza = "BOLOGNA";
+    i.numeroAutorizzazione = "12 34";
+    i.dataConcessione = QDate(2020, 1, 15);
+    return i;
+}
+
+CedenteRiba cedente()
+{
+    return {"Demo Distribuzione S.r.l. con un nome molto lungo", "Via dell'Industria 12", "40121", "Bologna", "BO", "01234560019", ""};
+}
+
+TBanca nsBanca()
+{
+    TBanca b;
+    b.CODICE = 1;
+    b.DESCRIZIONE = "Banca Uno";
+    b.CODICEBANCAABI = "3069";
+    b.CODICESPORTELLOCAB = "09606";
+    b.CODICECIN = "X";
+    b.NSNUMCONTOCORRENTE = "000012345678";
+    return b;
+}
+
+RicevutaRiba ricevuta()
+{
+    RicevutaRiba r;
+    r.chiave = 1;
+    r.importo = 1234.56;
+    r.scadenza = QDate(2026, 4, 30);
+    r.dataDocumento = QDate(2026, 2, 1);
+    r.numeroDocumento = "10";
+    r.abi = "3069";
+    r.cab = "1234";
+    r.conto = "CC123";
+    r.descrizioneBanca = "Banca del cliente";
+    r.note = "Altri doc: 12";
+    r.ragioneSociale = "Rossi Mario S.r.l.";
+    r.indirizzo = "Via Roma 1";
+    r.cap = "40121";
+    r.citta = "Bologna";
+    r.provincia = "BO";
+    r.identificativoFiscale = "01234567890";
+    return r;
+}
+
+} // namespace
+
+TEST(FlussoRibaTest, EveryRecordOfOneReceiptIsWrittenPositionByPosition)
+{
+    const QStringList records = FlussoRiba(impostazioni(3, 2), cedente(), nsBanca(), QDate(2026, 3, 10)).records({ricevuta()});
+    const QStringList attesi = {
+        " IBA123403069100326SUPPORTO1           100326" + spazi(68) + "E" + spazi(6),
+        " 140000001100326" + spazi(6) + "300426" + "30000" + "0000000123456" + "-" + "03069" + "09606" + "000012345678" + "03069" +
+            "01234" + "CC123" + spazi(7) + "A1234" + "4" + "000012345678" + spazi(4) + spazi(6) + "E",
+        " 200000001" + QString("Demo Distribuzione S.r.l") + ". con un nome molto lung" + "Via dell'Industria 12" + spazi(3) +
+            "40121 Bologna BO" + spazi(8) + spazi(14),
+        " 300000001Rossi Mario S.r.l." + spazi(42) + "01234567890     " + spazi(34),
+        " 400000001Via Roma 1" + spazi(20) + "40121Bologna BO" + spazi(15) + "Banca del cliente" + spazi(33),
+        " 500000001FATTURA 10 DEL 01/02/2026 Altri doc: 12" + spazi(41) + spazi(10) + "01234560019     " + spazi(4),
+        " 5100000010000000001Demo Distribuzione SBOLOGNA" + spazi(8) + "1203400000150120" + spazi(49),
+        " 700000001" + spazi(110),
+        " EFA123403069100326SUPPORTO1           1003260000001000000000123456000000000000000000000900000000" + spazi(16) + "E" + spazi(6),
+    };
+    ASSERT_EQ(records.size(), attesi.size());
+    for (int i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].size(), 120) << i;
+        EXPECT_EQ(records[i], attesi[i]) << i;
+    }
+    // head and tail fields named by the file's format
+    EXPECT_EQ(records.last().mid(45, 7), "0000001");
+    EXPECT_EQ(records.last().mid(52, 15), "000000000123456");
+    EXPECT_EQ(records.last().mid(82, 7), "0000009");
+    EXPECT_EQ(records[1].mid(33, 13), "0000000123456");
+    const QByteArray file = FlussoRiba::contenuto(records, false);
+    EXPECT_EQ(file.size(), 9 * 122);
+    EXPECT_TRUE(file.endsWith("E      \r\n"));
+}
+
+TEST(FlussoRibaTest, AmountsCodesCinAndProvinceFollowTheSettings)
+{
+    const struct {
+        int separatore;
+        QString specificato;
+        int larghezza;
+        const char* atteso;
+    } importi[] = {{0, {}, 13, "0000001234,56"}, {1, {}, 13, "0000001234,56"}, {2, {}, 13, "0000000123456"},
+                   {3, ".", 13, "0000001234.56"}, {2, {}, 15, "000000000123456"}};
+    for (const auto& caso : importi) {
+        ImpostazioniRiba i;
+        i.separatoreDecimali = caso.separatore;
+        i.separatoreSpecificato = caso.specificato;
+        EXPECT_EQ(FlussoRiba::importo(1234.56, caso.larghezza, i), QString::fromLatin1(caso.atteso)) << caso.separatore;
+    }
+    const std::pair<const char*, const char*> codici[] = {{"3069", "03069"}, {"123456", "12345"}, {"", "00000"}, {"03069", "03069"}};
+    for (const auto& [codice, atteso] : codici)
+        EXPECT_EQ(FlussoRiba::cinqueCifre(QString::fromLatin1(codice)), QString::fromLatin1(atteso)) << codice;
+
+    // the own bank's CIN after the sign; with 2 the debtor's account is shortened
+    const QString cin1 = FlussoRiba(impostazioni(1, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).records({ricevuta()})[1];
+    const QString cin2 = FlussoRiba(impostazioni(2, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).records({ricevuta()})[1];
+    for (const QString& r : {cin1, cin2}) {
+        EXPECT_EQ(r.size(), 120);
+        EXPECT_EQ(r.mid(46, 2), "-X");
+        EXPECT_EQ(r.mid(48, 5), "03069");
+        EXPECT_TRUE(r.endsWith('E'));
+    }
+    EXPECT_EQ(cin2.mid(80, 11), "CC123      ");
+    EXPECT_EQ(cin2.mid(91, 5), "A1234") << "from position 92 as without the CIN";
+    EXPECT_EQ(cin1.mid(92, 5), "A1234") << "moved one place";
+
+    ImpostazioniRiba separata = impostazioni(3, 0);
+    separata.provinciaSeparata = true;
+    EXPECT_EQ(FlussoRiba(separata, cedente(), nsBanca(), QDate(2026, 3, 10)).records({ricevuta()})[4].mid(45, 25),
+              "Bologna" + spazi(16) + "BO");
+
+    // characters outside the code page are transliterated, one byte each
+    RicevutaRiba accenti = ricevuta();
+    accenti.ragioneSociale = "Caffè Ștefan – Città";
+    const QStringList records = FlussoRiba(impostazioni(3, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).records({accenti});
+    const QByteArray file = FlussoRiba::contenuto(records, false);
+    EXPECT_EQ(file.size(), 9 * 122);
+    EXPECT_EQ(file.mid(3 * 122 + 10, 20), QByteArray("Caff\xE8 Stefan \x96 Citt\xE0"));
+    const QByteArray base = FlussoRiba::contenuto(records, true);
+    EXPECT_EQ(base.mid(3 * 122 + 10, 20), QByteArray("Caffe Stefan   Citta"));
+}
+
+TEST(FlussoRibaTest, AFileIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath("RIBA.TXT");
+    QStringList records = FlussoRiba(impostazioni(3, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).records({ricevuta()});
+    records[4].chop(1);
+    EXPECT_THROW(FlussoRiba::scrivi(percorso, FlussoRiba::contenuto(records, false)), ErroreOperazione);
+    EXPECT_FALSE(QFile::exists(percorso));
+    EXPECT_THROW(FlussoRiba::scrivi(cartella.filePath("manca/RIBA.TXT"), QByteArray("x")), ErroreOperazione);
+    EXPECT_TRUE(QDir(cartella.path()).entryList(QDir::Files).isEmpty()) << "no temporary file left either";
+}
+
+// The export of a saved query from the management window and from the
+// command line.
+class RibaTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+
+    void SetUp() override
+    {
+        const std::pair<const char*, const char*> impostazioni[] = {
+            {"FTE_RagSocCedente", "Demo Distribuzione S.r.l."}, {"FTE_IndirizzoCedente", "Via Roma 1"}, {"FTE_CapCedente", "40121"},
+            {"FTE_CittaCedente", "Bologna"}, {"FTE_ProvinciaCedente", "BO"}, {"FTE_PICedente", "01234560019"},
+            {"RIBA_CodiceSIACliente", "A1234"}};
+        for (const auto& [nome, testo] : impostazioni)
+            exec(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), '%1', '%2')")
+                     .arg(QString::fromLatin1(nome), QString::fromLatin1(testo)));
+        exec("INSERT INTO BANCHE (CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, CODICECIN, NSNUMCONTOCORRENTE, NSBANCA) "
+             "VALUES (1, 'Banca Uno', '03069', '09606', 'X', '000012345678', 1)");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, PI) VALUES ('0001', 'Rossi', 'Via A', '40100', "
+             "'Bologna', 'BO', '01234567890')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, PIESTERA) VALUES ('0002', 'Bianchi', 'DE123456789')");
+        exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CF) VALUES ('0003', 'Verdi', 'VRDGPP80A01A944X')");
+        scadenza(1, "0001", "10", 1234.56, "3069", 0, 0, "NULL");
+        scadenza(2, "0002", "11+", 300, "03069", -1, 0, "'Altri doc: 12 e 13'");
+        scadenza(3, "0002", "12", 100, "03069", 2, 1, "NULL");
+        scadenza(4, "0002", "13", 200, "03069", 2, 1, "NULL");
+        scadenza(5, "0003", "14", 10, "03069", 0, 0, "NULL");
+        exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, CODICENSBANCA) VALUES (1, 'Ri.Ba.', 1, 3, "
+             "4, 2, 1)");
+        fixture.session().IBTransaction1().restart();
+    }
+
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
+
+    void scadenza(int chiave, const char* cliente, const char* documento, double importo, const char* abi, int intRagg, int raggruppato,
+                  const char* note)
+    {
+        exec(QStringLiteral("INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, "
+                            "DATASCADENZA, IMPORTORATA, TIPODOC, CODICEBANCAABI, CODICESPORTELLOCAB, NCONTOCORRENTE, "
+                            "DESCRIZIONEBANCA, CODICENSBANCA, CODICEINTRAGGRUPP, RAGGRUPPATO, NOTE) VALUES (%1, '2026-02-01', '%2', "
+                            "'%3', 1, '2026-04-30', %4, 0, '%5', '01234', 'CC1', 'Banca cliente', 1, %6, %7, %8)")
+                 .arg(chiave)
+                 .arg(QString::fromLatin1(documento), QString::fromLatin1(cliente))
+                 .arg(importo)
+                 .arg(QString::fromLatin1(abi))
+                 .arg(intRagg)
+                 .arg(raggruppato)
+                 .arg(QString::fromLatin1(note)));
+    }
+
+    // "Espor&ta" of query 1; the findings window answered by `ok`.
+    void esporta(TIntScadForm& form, bool ok, const std::function<void(TExpRibaForm&)>& anteprima)
+    {
+        form.aggiorna();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
+        fixture.messages().answerYes();
+        testing_support::quandoAperta<TSegnalazioniScadForm>([=](TSegnalazioniScadForm& finestra) {
+            if (ok && finestra.BtnOk->isVisible())
+                finestra.BtnOk->click();
+            else
+                finestra.BtnChiudi->isVisible() ? finestra.BtnChiudi->click() : finestra.BtnCancel->click();
+            if (anteprima)
+                testing_support::quandoAperta<TExpRibaForm>(anteprima);
+        });
+        form.esporta();
+    }
+};
+
+TEST_F(RibaTest, TheWindowExportsEachReceiptOnceAndMarksThemIssued)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath("RIBA.TXT");
+    TIntScadForm form(fixture.session(), false, 0);
+    QStringList records;
+    esporta(form, true, [&](TExpRibaForm& anteprima) {
+        records = anteprima.records();
+        anteprima.EditFile->setText(file);
+        anteprima.CheckSegnaEmessa->setChecked(true);
+        anteprima.BtnEsporta->click();
+    });
+    ASSERT_EQ(records.size(), 23) << "receipts 1, 2 (grouped) and 5; the merged rows are left out";
+    EXPECT_EQ(records[1].mid(70, 5), "03069") << "the 4-digit ABI corrected (after the own bank's CIN)";
+    EXPECT_TRUE(records[12].startsWith(" 500000002FATTURA 11+ DEL 01/02/2026 Altri doc: 12 e 13"));
+    EXPECT_EQ(records[10].mid(70, 16), "DE123456789     ") << "the foreign VAT number without a VAT number";
+    EXPECT_EQ(records[17].mid(70, 16), "VRDGPP80A01A944X") << "then the tax code";
+    QFile scritto(file);
+    ASSERT_TRUE(scritto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(scritto.readAll(), FlussoRiba::contenuto(records, false));
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Esportazione file terminata"});
+    EXPECT_EQ(value("SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM SCADCLI WHERE EMESSARICHIESTAPAGAMENTO = 1 ORDER BY 1)"),
+              "1,2,5");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0");
+    EXPECT_EQ(value("SELECT TESTO FROM TABX WHERE NOME = 'PercorsoExportRIBA'"), cartella.path());
+
+    // a second export to the same file asks before overwriting
+    const QByteArray prima = FlussoRiba::contenuto(records, false);
+    fixture.messages().clear();
+    esporta(form, true, [&](TExpRibaForm& anteprima) {
+        anteprima.EditFile->setText(file);
+        fixture.messages().answerNo();
+        anteprima.BtnEsporta->click();
+        anteprima.BtnChiudi->click();
+    });
+    EXPECT_TRUE(fixture.messages().texts(Kind::Question).contains("Attenzione: il file di destinazione è già esistente.\rSovrascrivere il file?"));
+    scritto.seek(0);
+    EXPECT_EQ(scritto.readAll(), prima);
+    form.close();
+}
+
+TEST_F(RibaTest, ABlockingFindingWritesNothing)
+{
+    exec("UPDATE SCADCLI SET CODICEBANCAABI = '12' WHERE CODICEINTERNO = 5");
+    TIntScadForm form(fixture.session(), false, 0);
+    bool anteprima = false;
+    esporta(form, true, [&](TExpRibaForm& finestra) {
+        anteprima = true;
+        finestra.close();
+    });
+    EXPECT_FALSE(anteprima);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE EMESSARICHIESTAPAGAMENTO = 1"), "0");
+    form.close();
+}
+
+TEST_F(RibaTest, TheCommandLineWritesTheSameBytesAsTheWindow)
+{
+    QTemporaryDir cartella;
+    {
+        TIntScadForm form(fixture.session(), false, 0);
+        esporta(form, true, [&](TExpRibaForm& anteprima) {
+            anteprima.EditFile->setText(cartella.filePath("FINESTRA.TXT"));
+            anteprima.BtnEsporta->click();
+        });
+        form.close();
+    }
+    if (fixture.session().IBTransaction1().isActive())
+        fixture.session().IBTransaction1().rollback();
+    fixture.session().IBDatabase1().disconnect();
+    fixture.archive().database().disconnect();
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    const QString copia = host.filePath("copia.fdb");
+    ASSERT_TRUE(QFile::copy(fixture.archive().path(), copia));
+    auto vartem = [&](const QStringList& argomenti) {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QCoreApplication::applicationDirPath() + "/vartem",
+                       QStringList{"--archivio", copia, "riba", "esporta"} + argomenti);
+        processo.waitForFinished(30000);
+        return std::make_pair(processo.exitCode(), QString::fromUtf8(processo.readAllStandardError()));
+    };
+    const QString oggi = QDate::currentDate().toString("dd/MM/yyyy");
+    const QString cli = cartella.filePath("CLI.TXT");
+    const auto avvisi = vartem({"--interrogazione", "1", "--file", cli, "--data", oggi});
+    EXPECT_EQ(avvisi.first, 1) << "a warning stops without --correggi-abi";
+    EXPECT_TRUE(avvisi.second.contains("Codice ABI \"3069\" incompleto")) << avvisi.second.toStdString();
+    EXPECT_FALSE(QFile::exists(cli));
+    const auto scritto = vartem({"--interrogazione", "1", "--file", cli, "--data", oggi, "--correggi-abi"});
+    ASSERT_EQ(scritto.first, 0) << scritto.second.toStdString();
+    QFile finestra(cartella.filePath("FINESTRA.TXT"));
+    QFile riga(cli);
+    ASSERT_TRUE(finestra.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(riga.open(QIODevice::ReadOnly));
+    EXPECT_EQ(riga.readAll(), finestra.readAll());
+    EXPECT_EQ(vartem({"--interrogazione", "1", "--file", cli, "--correggi-abi"}).first, 1) << "not overwritten without --sovrascrivi";
+    const auto elenco = vartem({"--ns-banca", "1", "--scadenze", "5,1", "--file", cartella.filePath("ELENCO.TXT"), "--data", "10/03/2026",
+                                "--correggi-abi", "--segna-emesse"});
+    ASSERT_EQ(elenco.first, 0) << elenco.second.toStdString();
+    QFile file(cartella.filePath("ELENCO.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray byte = file.readAll();
+    EXPECT_EQ(byte.size(), 16 * 122);
+    EXPECT_EQ(byte.mid(122 + 33, 13), "0000000010,00") << "receipt 5 first, as listed";
+    db::Database archivio;
+    db::ConnectionParams parametri;
+    parametri.name = copia;
+    archivio.connect(parametri);
+    EXPECT_EQ(testing_support::value(archivio, "SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM SCADCLI WHERE "
+                                               "EMESSARICHIESTAPAGAMENTO = 1 ORDER BY 1)"),
+              "1,5");
+}
