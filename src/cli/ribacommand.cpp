@@ -135,8 +135,7 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
             scadenze.CheckDiscrepanzeDatiBancari(temporanea.codice(), chiavi, discrepanze);
             stampaSegnalazioni(QStringLiteral("Errori banche"), discrepanze);
             const ImpostazioniRiba impostazioni = ImpostazioniRiba::leggi(sessione);
-            const QStringList records = FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), banca, giorno).records(ricevute);
-            FlussoRiba::scrivi(file, FlussoRiba::contenuto(records, impostazioni.soloCaratteriBase));
+            FlussoRiba::scrivi(file, FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), banca, giorno).file(ricevute));
             if (segnaEmesse) {
                 FlussoRiba::segnaEmesse(sessione, temporanea.codice(), chiavi);
                 temporanea.modificata = true;

@@ -139,7 +139,9 @@ void TExpRibaForm::CaricaScadenze(int sessione, const TBanca& nsBanca)
     TTabXForm& s = scadenze_.sessione();
     const std::vector<RicevutaRiba> ricevute = FlussoRiba::leggiRicevute(s, sessione);
     chiavi_ = FlussoRiba::chiavi(ricevute);
-    records_ = FlussoRiba(impostazioni_, CedenteRiba::leggi(s), nsBanca, data_).records(ricevute);
+    const FlussoRiba flusso(impostazioni_, CedenteRiba::leggi(s), nsBanca, data_);
+    records_ = flusso.records(ricevute);
+    contenuto_ = flusso.file(ricevute);
     MemoAnteprima->setPlainText(records_.join(u'\n'));
 }
 
@@ -158,7 +160,7 @@ void TExpRibaForm::esporta()
     if (QFileInfo::exists(percorso) &&
         !messaggi.askYesNo(QStringLiteral("Attenzione: il file di destinazione è già esistente.\rSovrascrivere il file?")))
         return;
-    FlussoRiba::scrivi(percorso, FlussoRiba::contenuto(records_, impostazioni_.soloCaratteriBase));
+    FlussoRiba::scrivi(percorso, contenuto_);
     if (segnaOfferta_ && CheckSegnaEmessa->isChecked()) {
         try {
             FlussoRiba::segnaEmesse(scadenze_.sessione(), sessione_, chiavi_);

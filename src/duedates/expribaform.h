@@ -64,6 +64,7 @@ private:
     QDate data_;
     int sessione_ = 0;
     QStringList records_;
+    QByteArray contenuto_;
     ArrayOfInteger chiavi_;
     bool segnaOfferta_ = true;
     bool segnate_ = false;

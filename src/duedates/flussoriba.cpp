@@ -1,5 +1,6 @@
 #include "duedates/flussoriba.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 
 #include "common/errors.h"
+#include "common/formatoitaliano.h"
 #include "common/win1252.h"
 #include "db/dberror.h"
 #include "db/query.h"
@@ -20,6 +22,74 @@ QString campo(const QString& valore, int larghezza)
     return valore.leftJustified(larghezza, u' ', true);
 }
 
+QString caratteriBase(const QString& testo);
+
+// The records as text, for the preview.
+class RecordTesto {
+public:
+    void inizia() { testo_.clear(); testo_.reserve(128); }
+    void campo(QStringView valore, int larghezza)
+    {
+        const qsizetype n = std::min<qsizetype>(valore.size(), larghezza);
+        testo_.append(valore.left(n));
+        spazi(static_cast<int>(larghezza - n));
+    }
+    void fisso(QStringView valore) { testo_.append(valore); }
+    void spazi(int n) { testo_.append(QString(n, u' ')); }
+    void tronca(int lunghezza) { testo_.truncate(lunghezza); }
+    void termina() { righe_ << testo_; }
+    QStringList& righe() { return righe_; }
+
+private:
+    QString testo_;
+    QStringList righe_;
+};
+
+// The records as the file's bytes: Windows-1252, 120 bytes and CR LF each.
+class RecordByte {
+public:
+    RecordByte(qsizetype record, bool soloCaratteriBase)
+        : soloCaratteriBase_(soloCaratteriBase)
+    {
+        byte_.reserve(record * 122);
+    }
+    void inizia() { inizio_ = byte_.size(); }
+    void campo(QStringView valore, int larghezza)
+    {
+        const qsizetype n = std::min<qsizetype>(valore.size(), larghezza);
+        for (qsizetype i = 0; i < n; ++i)
+            byte_.append(carattere(valore[i]));
+        spazi(static_cast<int>(larghezza - n));
+    }
+    void fisso(QStringView valore) { campo(valore, static_cast<int>(valore.size())); }
+    void spazi(int n) { byte_.append(n, ' '); }
+    void tronca(int lunghezza) { byte_.truncate(inizio_ + lunghezza); }
+    void termina()
+    {
+        const qsizetype lunghezza = byte_.size() - inizio_;
+        if (lunghezza != 120)
+            throw ErroreOperazione(QStringLiteral("Errore interno: il record %1 del flusso Ri.Ba. è di %2 caratteri invece di 120")
+                                       .arg(byte_.size() / 122 + 1)
+                                       .arg(lunghezza));
+        byte_.append("\r\n", 2);
+    }
+    QByteArray& byte() { return byte_; }
+
+private:
+    char carattere(QChar c) const
+    {
+        if (soloCaratteriBase_)
+            c = caratteriBase(QString(c)).at(0);
+        if (c.unicode() < 0x80)
+            return static_cast<char>(c.unicode());
+        return win1252::encode(QString(c)).at(0);
+    }
+
+    bool soloCaratteriBase_;
+    QByteArray byte_;
+    qsizetype inizio_ = 0;
+};
+
 // Names and addresses on one line.
 QString unaRiga(QString testo)
 {
@@ -28,12 +98,25 @@ QString unaRiga(QString testo)
 
 QString data6(const QDate& data)
 {
-    return data.isValid() ? data.toString(QStringLiteral("ddMMyy")) : QStringLiteral("000000");
+    if (!data.isValid())
+        return QStringLiteral("000000");
+    const int valori[] = {data.day(), data.month(), data.year() % 100};
+    QString testo(6, u'0');
+    for (int i = 0; i < 3; ++i) {
+        testo[2 * i] = QChar(u'0' + static_cast<char16_t>(valori[i] / 10));
+        testo[2 * i + 1] = QChar(u'0' + static_cast<char16_t>(valori[i] % 10));
+    }
+    return testo;
 }
 
 QString numero(qint64 valore, int cifre)
 {
-    return QStringLiteral("%1").arg(valore, cifre, 10, QChar(u'0'));
+    QString testo(cifre, u'0');
+    for (int i = cifre - 1; i >= 0 && valore > 0; --i) {
+        testo[i] = QChar(u'0' + static_cast<char16_t>(valore % 10));
+        valore /= 10;
+    }
+    return testo;
 }
 
 QString testo(const db::Field& f)
@@ -133,60 +216,149 @@ QString FlussoRiba::importo(double valore, int larghezza, const ImpostazioniRiba
     return testo;
 }
 
-QString FlussoRiba::testa(bool coda, int ricevute, double totale, int record) const
+template <typename Uscita>
+void FlussoRiba::testa(Uscita& u, bool coda, qint64 ricevute, double totale, qint64 record) const
 {
     const QString oggi = data6(data_);
-    QString r = u' ' + campo(coda ? impostazioni_.codiceCoda : impostazioni_.codiceTesta, 2) + campo(impostazioni_.codiceSia, 5) +
-        cinqueCifre(nsBanca_.CODICEBANCAABI) + oggi + campo(impostazioni_.nomeSupporto, 20) + oggi;
-    if (!coda)
-        return r + QString(68, u' ') + u'E' + QString(6, u' ');
-    return r + numero(ricevute, 7) + importo(totale, 15, impostazioni_) + QStringLiteral("000000000000000") + numero(record, 7) +
-        QStringLiteral("00000000") + QString(16, u' ') + u'E' + QString(6, u' ');
+    u.inizia();
+    u.spazi(1);
+    u.campo(coda ? impostazioni_.codiceCoda : impostazioni_.codiceTesta, 2);
+    u.campo(impostazioni_.codiceSia, 5);
+    u.fisso(cinqueCifre(nsBanca_.CODICEBANCAABI));
+    u.fisso(oggi);
+    u.campo(impostazioni_.nomeSupporto, 20);
+    u.fisso(oggi);
+    if (!coda) {
+        u.spazi(68);
+    } else {
+        u.fisso(numero(ricevute, 7));
+        u.fisso(importo(totale, 15, impostazioni_));
+        u.fisso(u"000000000000000");
+        u.fisso(numero(record, 7));
+        u.fisso(u"00000000");
+        u.spazi(16);
+    }
+    u.fisso(u"E");
+    u.spazi(6);
+    u.termina();
+}
+
+template <typename Uscita>
+void FlussoRiba::componi(const std::vector<RicevutaRiba>& ricevute, Uscita& u) const
+{
+    testa(u, false, 0, 0, 0);
+    const QString oggi = data6(data_);
+    const QString cin = nsBanca_.CODICECIN.trimmed();
+    const bool conCin = impostazioni_.posizioneCin != 3 && !cin.isEmpty();
+    const QString ragione = unaRiga(cedente_.ragioneSociale);
+    const QString abiNs = cinqueCifre(nsBanca_.CODICEBANCAABI);
+    const QString cabNs = cinqueCifre(nsBanca_.CODICESPORTELLOCAB);
+    const QString cedenteIva = cedente_.partitaIva.isEmpty() ? cedente_.codiceFiscale : cedente_.partitaIva;
+    const QString localitaCedente = cedente_.cap + u' ' + cedente_.citta + u' ' + cedente_.provincia;
+    QString autorizzazione = campo(impostazioni_.numeroAutorizzazione, 10);
+    autorizzazione.replace(u' ', u'0');
+    const QString concessione = data6(impostazioni_.dataConcessione);
+    const int larghezzaConto = conCin && impostazioni_.posizioneCin == 2 ? 11 : 12;
+    double totale = 0;
+    qint64 n = 0;
+    for (const RicevutaRiba& r : ricevute) {
+        ++n;
+        const QString progressivo = numero(n, 7);
+        auto inizio = [&](QStringView tipo) {
+            u.inizia();
+            u.spazi(1);
+            u.fisso(tipo);
+            u.fisso(progressivo);
+        };
+        totale += r.importo;
+
+        inizio(u"14");
+        u.fisso(oggi);
+        u.spazi(6);
+        u.fisso(data6(r.scadenza));
+        u.fisso(u"30000");
+        u.fisso(importo(r.importo, 13, impostazioni_));
+        u.fisso(u"-");
+        if (conCin)
+            u.fisso(QStringView(cin).left(1));
+        u.fisso(abiNs);
+        u.fisso(cabNs);
+        u.campo(nsBanca_.NSNUMCONTOCORRENTE, 12);
+        u.fisso(cinqueCifre(r.abi));
+        u.fisso(cinqueCifre(r.cab));
+        u.campo(r.conto, larghezzaConto);
+        u.campo(impostazioni_.codiceSia, 5);
+        u.fisso(u"4");
+        u.campo(nsBanca_.NSNUMCONTOCORRENTE, 16);
+        u.spazi(6);
+        u.tronca(119);
+        u.fisso(u"E");
+        u.termina();
+
+        inizio(u"20");
+        u.campo(QStringView(ragione).mid(0, std::min<qsizetype>(24, ragione.size())), 24);
+        u.campo(ragione.size() > 24 ? QStringView(ragione).mid(24) : QStringView(), 24);
+        u.campo(cedente_.indirizzo, 24);
+        u.campo(localitaCedente, 24);
+        u.spazi(14);
+        u.termina();
+
+        inizio(u"30");
+        u.campo(unaRiga(r.ragioneSociale), 60);
+        u.campo(r.identificativoFiscale, 16);
+        u.spazi(34);
+        u.termina();
+
+        inizio(u"40");
+        u.campo(unaRiga(r.indirizzo), 30);
+        u.campo(r.cap, 5);
+        if (impostazioni_.provinciaSeparata) {
+            u.campo(unaRiga(r.citta), 23);
+            u.campo(r.provincia, 2);
+        } else {
+            u.campo(unaRiga(r.citta) + u' ' + r.provincia, 25);
+        }
+        u.campo(unaRiga(r.descrizioneBanca), 50);
+        u.termina();
+
+        QString riferimento = QStringLiteral("FATTURA ") + r.numeroDocumento + QStringLiteral(" DEL ") + formato_italiano::data(r.dataDocumento);
+        if (!r.note.isEmpty())
+            riferimento += u' ' + unaRiga(r.note);
+        inizio(u"50");
+        u.campo(riferimento, 80);
+        u.spazi(10);
+        u.campo(cedenteIva, 16);
+        u.spazi(4);
+        u.termina();
+
+        inizio(u"51");
+        u.fisso(numero(n, 10));
+        u.campo(ragione, 20);
+        u.campo(impostazioni_.provinciaIntendenza, 15);
+        u.fisso(autorizzazione);
+        u.fisso(concessione);
+        u.spazi(49);
+        u.termina();
+
+        inizio(u"70");
+        u.spazi(110);
+        u.termina();
+    }
+    testa(u, true, static_cast<qint64>(ricevute.size()), totale, static_cast<qint64>(ricevute.size()) * 7 + 2);
 }
 
 QStringList FlussoRiba::records(const std::vector<RicevutaRiba>& ricevute) const
 {
-    QStringList righe;
-    righe << testa(false, 0, 0, 0);
-    const QString oggi = data6(data_);
-    const QString cin = nsBanca_.CODICECIN.trimmed();
-    const bool conCin = impostazioni_.posizioneCin != 3 && !cin.isEmpty();
-    double totale = 0;
-    qint64 n = 0;
-    for (const RicevutaRiba& r : ricevute) {
-        const QString progressivo = numero(++n, 7);
-        auto inizio = [&](const char* tipo) { return u' ' + QString::fromLatin1(tipo) + progressivo; };
-        totale += r.importo;
+    RecordTesto uscita;
+    componi(ricevute, uscita);
+    return uscita.righe();
+}
 
-        QString r14 = inizio("14") + oggi + QString(6, u' ') + data6(r.scadenza) + QStringLiteral("30000") +
-            importo(r.importo, 13, impostazioni_) + u'-';
-        if (conCin)
-            r14 += cin.left(1);
-        r14 += cinqueCifre(nsBanca_.CODICEBANCAABI) + cinqueCifre(nsBanca_.CODICESPORTELLOCAB) + campo(nsBanca_.NSNUMCONTOCORRENTE, 12) +
-            cinqueCifre(r.abi) + cinqueCifre(r.cab) + campo(r.conto, conCin && impostazioni_.posizioneCin == 2 ? 11 : 12) +
-            campo(impostazioni_.codiceSia, 5) + u'4' + campo(nsBanca_.NSNUMCONTOCORRENTE, 16) + QString(6, u' ');
-        righe << r14.left(119) + u'E';
-
-        const QString ragione = unaRiga(cedente_.ragioneSociale);
-        righe << inizio("20") + campo(ragione.mid(0, 24), 24) + campo(ragione.mid(24, 24), 24) + campo(cedente_.indirizzo, 24) +
-                campo(cedente_.cap + u' ' + cedente_.citta + u' ' + cedente_.provincia, 24) + QString(14, u' ');
-        righe << inizio("30") + campo(unaRiga(r.ragioneSociale), 60) + campo(r.identificativoFiscale, 16) + QString(34, u' ');
-        const QString localita = impostazioni_.provinciaSeparata ? campo(unaRiga(r.citta), 23) + campo(r.provincia, 2)
-                                                                 : campo(unaRiga(r.citta) + u' ' + r.provincia, 25);
-        righe << inizio("40") + campo(unaRiga(r.indirizzo), 30) + campo(r.cap, 5) + localita + campo(unaRiga(r.descrizioneBanca), 50);
-        QString riferimento = QStringLiteral("FATTURA ") + r.numeroDocumento + QStringLiteral(" DEL ") +
-            r.dataDocumento.toString(QStringLiteral("dd/MM/yyyy"));
-        if (!r.note.isEmpty())
-            riferimento += u' ' + unaRiga(r.note);
-        righe << inizio("50") + campo(riferimento, 80) + QString(10, u' ') +
-                campo(cedente_.partitaIva.isEmpty() ? cedente_.codiceFiscale : cedente_.partitaIva, 16) + QString(4, u' ');
-        righe << inizio("51") + numero(n, 10) + campo(ragione, 20) + campo(impostazioni_.provinciaIntendenza, 15) +
-                campo(impostazioni_.numeroAutorizzazione, 10).replace(u' ', u'0') + data6(impostazioni_.dataConcessione) +
-                QString(49, u' ');
-        righe << inizio("70") + QString(110, u' ');
-    }
-    righe << testa(true, static_cast<int>(ricevute.size()), totale, righe.size() + 1);
-    return righe;
+QByteArray FlussoRiba::file(const std::vector<RicevutaRiba>& ricevute) const
+{
+    RecordByte uscita(static_cast<qsizetype>(ricevute.size()) * 7 + 2, impostazioni_.soloCaratteriBase);
+    componi(ricevute, uscita);
+    return uscita.byte();
 }
 
 QByteArray FlussoRiba::contenuto(const QStringList& records, bool soloCaratteriBase)
@@ -196,7 +368,9 @@ QByteArray FlussoRiba::contenuto(const QStringList& records, bool soloCaratteriB
     int numeroRecord = 0;
     for (const QString& record : records) {
         ++numeroRecord;
-        const QByteArray byte = win1252::encode(soloCaratteriBase ? caratteriBase(record) : record);
+        const QString& testo = soloCaratteriBase ? caratteriBase(record) : record;
+        const bool ascii = std::all_of(testo.begin(), testo.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QByteArray byte = ascii ? testo.toLatin1() : win1252::encode(testo);
         if (byte.size() != 120)
             throw ErroreOperazione(QStringLiteral("Errore interno: il record %1 del flusso Ri.Ba. è di %2 caratteri invece di 120")
                                        .arg(numeroRecord)

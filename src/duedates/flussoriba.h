@@ -69,7 +69,10 @@ class FlussoRiba {
 public:
     FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data);
 
+    // The records as text (the preview) and as the file's bytes; the two
+    // come from one layout.
     QStringList records(const std::vector<RicevutaRiba>& ricevute) const;
+    QByteArray file(const std::vector<RicevutaRiba>& ricevute) const;
 
     // An amount of that width in the settings' decimal format.
     static QString importo(double valore, int larghezza, const ImpostazioniRiba& impostazioni);
@@ -91,7 +94,10 @@ public:
     static void segnaEmesse(TTabXForm& sessione, int codiceSessione, const ArrayOfInteger& chiavi);
 
 private:
-    QString testa(bool coda, int ricevute, double totale, int record) const;
+    template <typename Uscita>
+    void componi(const std::vector<RicevutaRiba>& ricevute, Uscita& uscita) const;
+    template <typename Uscita>
+    void testa(Uscita& uscita, bool coda, qint64 ricevute, double totale, qint64 record) const;
 
     ImpostazioniRiba impostazioni_;
     CedenteRiba cedente_;

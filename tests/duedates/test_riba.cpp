@@ -158,6 +158,11 @@ TEST(FlussoRibaTest, AmountsCodesCinAndProvinceFollowTheSettings)
     EXPECT_EQ(file.mid(3 * 122 + 10, 20), QByteArray("Caff\xE8 Stefan \x96 Citt\xE0"));
     const QByteArray base = FlussoRiba::contenuto(records, true);
     EXPECT_EQ(base.mid(3 * 122 + 10, 20), QByteArray("Caffe Stefan   Citta"));
+    // the file's bytes come from the same layout as the preview
+    EXPECT_EQ(FlussoRiba(impostazioni(3, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).file({accenti}), file);
+    ImpostazioniRiba soloBase = impostazioni(3, 0);
+    soloBase.soloCaratteriBase = true;
+    EXPECT_EQ(FlussoRiba(soloBase, cedente(), nsBanca(), QDate(2026, 3, 10)).file({accenti}), base);
 }
 
 TEST(FlussoRibaTest, AFileIsWrittenWholeOrNotAtAll)
