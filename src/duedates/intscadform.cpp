@@ -1100,21 +1100,32 @@ bool TIntScadForm::rigaDaContabilizzare(const QString& domandaRaggruppata, int32
     return true;
 }
 
+std::optional<RegistrazioniInsoluto> TIntScadForm::preparaInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto::Tipo tipo,
+                                                                   const QString& domandaRaggruppata)
+{
+    int32_t chiave = 0;
+    if (!rigaDaContabilizzare(domandaRaggruppata, chiave))
+        return std::nullopt;
+    auto preparato = tipo == RegistrazioniInsoluto::Tipo::Insoluto ? registrazioni.preparaInsoluto(chiave)
+                                                                    : registrazioni.preparaPagamentoInsoluto(chiave);
+    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
+        sessione().messages().warning(*rifiuto);
+        return std::nullopt;
+    }
+    return std::get<RegistrazioniInsoluto>(std::move(preparato));
+}
+
 void TIntScadForm::contabilizzaInsoluto()
 {
     MessageService& messaggi = sessione().messages();
-    int32_t chiave = 0;
-    if (!rigaDaContabilizzare(QStringLiteral("Scadenza raggruppata: impossibile contabilizzare l'insoluto della singola scadenza. Mi "
-                                             "posiziono sulla scadenza capogruppo?"),
-                              chiave))
-        return;
     RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
-    auto preparato = registrazioni.preparaInsoluto(chiave);
-    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
-        messaggi.warning(*rifiuto);
+    std::optional<RegistrazioniInsoluto> preparato = preparaInsoluto(
+        registrazioni, RegistrazioniInsoluto::Tipo::Insoluto,
+        QStringLiteral("Scadenza raggruppata: impossibile contabilizzare l'insoluto della singola scadenza. Mi posiziono sulla "
+                       "scadenza capogruppo?"));
+    if (!preparato)
         return;
-    }
-    RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
+    RegistrazioniInsoluto& insoluto = *preparato;
     TContabInsolutForm conferma(this, sessione());
     conferma.impostaCausale(insoluto.causale);
     conferma.impostaCliente(insoluto.cliente, insoluto.ragioneSociale);
@@ -1136,18 +1147,14 @@ void TIntScadForm::contabilizzaInsoluto()
 void TIntScadForm::contabilizzaPagamentoInsoluto()
 {
     MessageService& messaggi = sessione().messages();
-    int32_t chiave = 0;
-    if (!rigaDaContabilizzare(QStringLiteral("Scadenza raggruppata: impossibile contabilizzare ilpagamento insoluto della singola "
-                                             "scadenza. Mi posiziono sulla scadenza capogruppo?"),
-                              chiave))
-        return;
     RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
-    auto preparato = registrazioni.preparaPagamentoInsoluto(chiave);
-    if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
-        messaggi.warning(*rifiuto);
+    std::optional<RegistrazioniInsoluto> preparato = preparaInsoluto(
+        registrazioni, RegistrazioniInsoluto::Tipo::PagamentoInsoluto,
+        QStringLiteral("Scadenza raggruppata: impossibile contabilizzare ilpagamento insoluto della singola scadenza. Mi posiziono "
+                       "sulla scadenza capogruppo?"));
+    if (!preparato)
         return;
-    }
-    RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
+    RegistrazioniInsoluto& insoluto = *preparato;
     TContPagInsForm conferma(this, *scadenze_);
     conferma.impostaCliente(insoluto.cliente, insoluto.ragioneSociale);
     conferma.impostaRiepilogo(registrazioni.riepilogo(insoluto, false));

@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include "duedates/registrazioniscadenze.h"
 #include "framework/finestramodulo.h"
 
 class QAction;
@@ -113,6 +114,9 @@ private:
     // that may be posted.
     bool rigaDaContabilizzare(const QString& domandaRaggruppata, int32_t& chiave);
     TDataModuleContabF& contabilita();
+    // The unpaid bill of the current row, or nothing after the refusal.
+    std::optional<RegistrazioniInsoluto> preparaInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto::Tipo tipo,
+                                                         const QString& domandaRaggruppata);
     bool bloccaInterrogazione(int id, bool blocca);
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);

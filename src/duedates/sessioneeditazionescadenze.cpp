@@ -99,13 +99,7 @@ void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazio
     }
     try {
         const TTabXForm& sessione = scadenze_.sessione();
-        db::Query::exec(t, QStringLiteral("INSERT INTO EDITASCASESSIONI (CODICESESSIONE, UTENTE, TIPO, STORICO, IDINTERROGAZIONE, "
-                                          "INIZIO) VALUES (:S, :U, :T, :ST, :ID, CURRENT_TIMESTAMP)"),
-                        {{QStringLiteral("S"), int64_t(nuovo)},
-                         {QStringLiteral("U"), int64_t(sessione.GetNumUser())},
-                         {QStringLiteral("T"), int64_t(archivio_.tipo())},
-                         {QStringLiteral("ST"), int64_t(storico() ? 1 : 0)},
-                         {QStringLiteral("ID"), int64_t(interrogazione.id)}});
+        registra(t, nuovo, interrogazione.id);
         // every column of every row, numbered in the query's order after
         // the rows already there
         const IstruzioneScadenze istruzione = archivio_.ComponiSQLInterrogazione(interrogazione);
@@ -134,15 +128,7 @@ void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazio
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'inizializzazione della sessione di editazione scadenze:") +
                                errore.message());
     }
-    codice_ = nuovo;
-    idInterrogazione_ = interrogazione.id;
-    modificata = false;
-    bloccaRecordSessione(nuovo);
-    if (bloccaScadenzeSessione && !bloccaScadenze()) {
-        termina();
-        throw ErroreOperazione(
-            QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
-    }
+    attiva(nuovo, interrogazione.id, bloccaScadenzeSessione);
 }
 
 void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, bool bloccaScadenzeSessione)
@@ -151,11 +137,7 @@ void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, 
     const int nuovo = static_cast<int>(db::catalog::nextGeneratorValue(t, QStringLiteral("CODICESESSIONEEDITASCACOUNTER")));
     const QStringList colonne = ArchivioInterrogazioni::colonneScadenze(archivio_.fornitori());
     try {
-        db::Query::exec(t, QStringLiteral("INSERT INTO EDITASCASESSIONI (CODICESESSIONE, UTENTE, TIPO, STORICO, IDINTERROGAZIONE, "
-                                          "INIZIO) VALUES (:S, :U, :T, 0, 0, CURRENT_TIMESTAMP)"),
-                        {{QStringLiteral("S"), int64_t(nuovo)},
-                         {QStringLiteral("U"), int64_t(scadenze_.sessione().GetNumUser())},
-                         {QStringLiteral("T"), int64_t(archivio_.tipo())}});
+        registra(t, nuovo, 0);
         db::Query copia(t, QStringLiteral("INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, ") + colonne.join(QStringLiteral(", ")) +
                                QStringLiteral(") SELECT :S, :N, ") + colonne.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                                archivio_.tabellaScadenze() + QStringLiteral(" WHERE CODICEINTERNO = :K"));
@@ -176,10 +158,27 @@ void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, 
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'inizializzazione della sessione di editazione scadenze:") +
                                errore.message());
     }
-    codice_ = nuovo;
-    idInterrogazione_ = 0;
+    attiva(nuovo, 0, bloccaScadenzeSessione);
+}
+
+void SessioneEditazioneScadenze::registra(db::Transaction& t, int codice, int idInterrogazione)
+{
+    db::Query::exec(t, QStringLiteral("INSERT INTO EDITASCASESSIONI (CODICESESSIONE, UTENTE, TIPO, STORICO, IDINTERROGAZIONE, "
+                                      "INIZIO) VALUES (:S, :U, :T, :ST, :ID, CURRENT_TIMESTAMP)"),
+                    {{QStringLiteral("S"), int64_t(codice)},
+                     {QStringLiteral("U"), int64_t(scadenze_.sessione().GetNumUser())},
+                     {QStringLiteral("T"), int64_t(archivio_.tipo())},
+                     {QStringLiteral("ST"), int64_t(storico() ? 1 : 0)},
+                     {QStringLiteral("ID"), int64_t(idInterrogazione)}});
+}
+
+// The session filled is this program's: its row held, its due dates too.
+void SessioneEditazioneScadenze::attiva(int codice, int idInterrogazione, bool bloccaScadenzeSessione)
+{
+    codice_ = codice;
+    idInterrogazione_ = idInterrogazione;
     modificata = false;
-    bloccaRecordSessione(nuovo);
+    bloccaRecordSessione(codice);
     if (bloccaScadenzeSessione && !bloccaScadenze()) {
         termina();
         throw ErroreOperazione(

@@ -100,6 +100,8 @@ public:
 private:
     db::Transaction& transazione() const;
     bool bloccaRecordSessione(int codice);
+    void registra(db::Transaction& transazione, int codice, int idInterrogazione);
+    void attiva(int codice, int idInterrogazione, bool bloccaScadenze);
     void eliminaRighe(db::Transaction& transazione, int codice);
     void aggiornaScadenze(const QString& assegnazioni, const QString& condizione);
 

@@ -30,6 +30,7 @@
 #include "schema/demo/demoarchive.h"
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
+#include "support/comandosucopia.h"
 #include "support/finestramodale.h"
 #include "support/sessionesuarchivio.h"
 #include "support/testsession.h"
@@ -476,25 +477,11 @@ TEST_F(IntScadTest, TheSessionPostsItsPaidDueDatesAndTheMarksReachTheDueDates)
 TEST_F(IntScadTest, TheCommandLinePrintsWhatAQueryMatches)
 {
     const int id = interrogazione("Rossi", "CODICECLIFOR = '0001'");
-    fixture.archive().database().disconnect();
-    QTemporaryDir host;
-    testing_support::installTestUserDatabase(host.path());
-    QProcess processo;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
-    processo.setProcessEnvironment(ambiente);
-    // the session of the fixture keeps the embedded archive: the command
-    // reads a copy
-    const QString copia = host.filePath("copia.fdb");
-    if (fixture.session().IBTransaction1().isActive())
-        fixture.session().IBTransaction1().rollback();
-    fixture.session().IBDatabase1().disconnect();
-    ASSERT_TRUE(QFile::copy(fixture.archive().path(), copia));
-    processo.start(QCoreApplication::applicationDirPath() + "/vartem",
-                   {"--archivio", copia, "scadenze", "interroga", "--interrogazione", QString::number(id)});
-    processo.waitForFinished(30000);
-    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(processo.readAllStandardOutput()), "1;0001;10;31/03/2026;100,00\n3;0001;12;30/04/2026;50,00\n");
+    const testing_support::ComandoSuCopia copia(fixture);
+    ASSERT_TRUE(copia.copiata());
+    const auto esito = copia.vartem({"scadenze", "interroga", "--interrogazione", QString::number(id)});
+    EXPECT_EQ(esito.stato, 0) << esito.errori.toStdString();
+    EXPECT_EQ(esito.uscita, "1;0001;10;31/03/2026;100,00\n3;0001;12;30/04/2026;50,00\n");
 }
 
 TEST_F(IntScadTest, TheJournalOpensTheUnpaidBillQueryOfTheChosenCustomer)

@@ -23,6 +23,7 @@
 #include "framework/kzrgrid.h"
 #include "session/editdata.h"
 #include "schema/demo/demoarchive.h"
+#include "support/comandosucopia.h"
 #include "support/finestramodale.h"
 #include "support/testsession.h"
 
@@ -334,23 +335,11 @@ TEST_F(RegistrazioniScadenzeTest, TheCommandLinePostsTheUnpaidReceiptOfOneDueDat
 {
     rata(50, "50", 1, 100, 2);
     rata(51, "51", 1, 100, 0);
-    if (fixture.session().IBTransaction1().isActive())
-        fixture.session().IBTransaction1().rollback();
-    fixture.session().IBDatabase1().disconnect();
-    fixture.archive().database().disconnect();
-    QTemporaryDir host;
-    testing_support::installTestUserDatabase(host.path());
-    const QString copia = host.filePath("copia.fdb");
-    ASSERT_TRUE(QFile::copy(fixture.archive().path(), copia));
+    const testing_support::ComandoSuCopia copia(fixture);
+    ASSERT_TRUE(copia.copiata());
     auto vartem = [&](const QStringList& argomenti) {
-        QProcess processo;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
-        processo.setProcessEnvironment(ambiente);
-        processo.start(QCoreApplication::applicationDirPath() + "/vartem", QStringList{"--archivio", copia} + argomenti);
-        processo.waitForFinished(30000);
-        return std::make_tuple(processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput()),
-                               QString::fromUtf8(processo.readAllStandardError()));
+        const auto esito = copia.vartem(argomenti);
+        return std::make_tuple(esito.stato, esito.uscita, esito.errori);
     };
     const auto [stato, uscita, errori] = vartem({"insoluti", "registra", "--scadenza", "50", "--data", "05/05/2026"});
     EXPECT_EQ(stato, 0) << errori.toStdString();
@@ -363,7 +352,7 @@ TEST_F(RegistrazioniScadenzeTest, TheCommandLinePostsTheUnpaidReceiptOfOneDueDat
     EXPECT_EQ(errori3, "Errore: La scadenza selezionata non risulta insoluta\n");
     db::Database archivio;
     db::ConnectionParams parametri;
-    parametri.name = copia;
+    parametri.name = copia.archivio();
     archivio.connect(parametri);
     EXPECT_EQ(testing_support::value(archivio, "SELECT CAST(IMPORTO AS NUMERIC(15,2)) || ' ' || DATAREGISTRAZIONE FROM PNOTA"), "110.00 2026-05-05");
     EXPECT_EQ(testing_support::value(archivio, "SELECT CONTABILIZZATO_INS FROM SCADCLI WHERE CODICEINTERNO = 50"), "1");

@@ -15,6 +15,7 @@
 #include "duedates/flussoriba.h"
 #include "duedates/intscadform.h"
 #include "framework/kzrgrid.h"
+#include "support/comandosucopia.h"
 #include "support/finestramodale.h"
 #include "support/testsession.h"
 
@@ -312,23 +313,11 @@ TEST_F(RibaTest, TheCommandLineWritesTheSameBytesAsTheWindow)
         });
         form.close();
     }
-    if (fixture.session().IBTransaction1().isActive())
-        fixture.session().IBTransaction1().rollback();
-    fixture.session().IBDatabase1().disconnect();
-    fixture.archive().database().disconnect();
-    QTemporaryDir host;
-    testing_support::installTestUserDatabase(host.path());
-    const QString copia = host.filePath("copia.fdb");
-    ASSERT_TRUE(QFile::copy(fixture.archive().path(), copia));
+    const testing_support::ComandoSuCopia copia(fixture);
+    ASSERT_TRUE(copia.copiata());
     auto vartem = [&](const QStringList& argomenti) {
-        QProcess processo;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
-        processo.setProcessEnvironment(ambiente);
-        processo.start(QCoreApplication::applicationDirPath() + "/vartem",
-                       QStringList{"--archivio", copia, "riba", "esporta"} + argomenti);
-        processo.waitForFinished(30000);
-        return std::make_pair(processo.exitCode(), QString::fromUtf8(processo.readAllStandardError()));
+        const auto esito = copia.vartem(QStringList{"riba", "esporta"} + argomenti);
+        return std::make_pair(esito.stato, esito.errori);
     };
     const QString oggi = QDate::currentDate().toString("dd/MM/yyyy");
     const QString cli = cartella.filePath("CLI.TXT");
@@ -354,7 +343,7 @@ TEST_F(RibaTest, TheCommandLineWritesTheSameBytesAsTheWindow)
     EXPECT_EQ(byte.mid(122 + 33, 13), "0000000010,00") << "receipt 5 first, as listed";
     db::Database archivio;
     db::ConnectionParams parametri;
-    parametri.name = copia;
+    parametri.name = copia.archivio();
     archivio.connect(parametri);
     EXPECT_EQ(testing_support::value(archivio, "SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM SCADCLI WHERE "
                                                "EMESSARICHIESTAPAGAMENTO = 1 ORDER BY 1)"),
