@@ -59,18 +59,9 @@ int main(int argc, char** argv)
                         QStringLiteral("Bologna"), QStringLiteral("BO"), QStringLiteral("01234560019"), {}};
     QTemporaryDir cartella;
     size_t record = 0;
-    double parti[4] = {0, 0, 0, 0};
-    const double flusso = seconds([&] {
-        std::vector<RicevutaRiba> ricevute;
-        QByteArray contenuto;
-        parti[0] = seconds([&] { ricevute = FlussoRiba::leggiRicevute(sessione, kSessione); });
-        parti[1] = seconds([&] { contenuto = FlussoRiba(ImpostazioniRiba{}, cedente, banca, QDate(2026, 3, 10)).file(ricevute); });
-        record = static_cast<size_t>(contenuto.size() / 122);
-        parti[3] = seconds([&] { FlussoRiba::scrivi(cartella.filePath(QStringLiteral("RIBA.TXT")), contenuto); });
-    });
-    std::fprintf(stderr, "read %.2f build %.2f encode %.2f write %.2f\n", parti[0], parti[1], parti[2], parti[3]);
     size_t righe = 0;
-    const double lettura = seconds([&] {
+    auto letturaSemplice = [&] {
+        righe = 0;
         auto t = db::Transaction::startReadOnly(sessione.IBDatabase1());
         db::Query q(*t, QStringLiteral("SELECT E.CODICEINTERNO, E.IMPORTORATA, E.DATASCADENZA, E.DATADOCUMENTO, E.NUMERODOCUMENTO, "
                                        "E.CODICEBANCAABI, E.CODICESPORTELLOCAB, E.NCONTOCORRENTE, E.DESCRIZIONEBANCA, E.NOTE, "
@@ -84,7 +75,20 @@ int main(int argc, char** argv)
                 (void)q.field(i).value();
             ++righe;
         }
+    };
+    // both timings on a warm cache
+    letturaSemplice();
+    double parti[4] = {0, 0, 0, 0};
+    const double flusso = seconds([&] {
+        std::vector<RicevutaRiba> ricevute;
+        QByteArray contenuto;
+        parti[0] = seconds([&] { ricevute = FlussoRiba::leggiRicevute(sessione, kSessione); });
+        parti[1] = seconds([&] { contenuto = FlussoRiba(ImpostazioniRiba{}, cedente, banca, QDate(2026, 3, 10)).file(ricevute); });
+        record = static_cast<size_t>(contenuto.size() / 122);
+        parti[3] = seconds([&] { FlussoRiba::scrivi(cartella.filePath(QStringLiteral("RIBA.TXT")), contenuto); });
     });
+    std::fprintf(stderr, "read %.2f build %.2f encode %.2f write %.2f\n", parti[0], parti[1], parti[2], parti[3]);
+    const double lettura = seconds(letturaSemplice);
     std::printf("riba_ricevute: %zu, record: %zu\n", righe, record);
     std::printf("riba_flusso_s: %.2f\n", flusso);
     std::printf("riba_sola_lettura_s: %.2f\n", lettura);

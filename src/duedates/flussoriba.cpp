@@ -90,10 +90,13 @@ private:
     qsizetype inizio_ = 0;
 };
 
-// Names and addresses on one line.
-QString unaRiga(QString testo)
+// Names and addresses on one line (the text itself when it has no breaks).
+QString unaRiga(const QString& testo)
 {
-    return testo.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    if (!testo.contains(u'\r') && !testo.contains(u'\n'))
+        return testo;
+    QString riga = testo;
+    return riga.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 QString data6(const QDate& data)
@@ -121,7 +124,13 @@ QString numero(qint64 valore, int cifre)
 
 QString testo(const db::Field& f)
 {
-    return f.isNull() ? QString() : f.asString().trimmed();
+    if (f.isNull())
+        return {};
+    QString valore = f.asString();
+    // most texts have no blanks to drop: no second copy for them
+    if (!valore.isEmpty() && (valore.front().isSpace() || valore.back().isSpace()))
+        return valore.trimmed();
+    return valore;
 }
 
 // The CBI basic set: letters without accents, digits, blank and the usual
@@ -188,6 +197,8 @@ FlussoRiba::FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanc
 
 QString FlussoRiba::cinqueCifre(const QString& codice)
 {
+    if (codice.size() == 5 && !codice.contains(u' '))
+        return codice;
     return codice.trimmed().rightJustified(5, u' ', false).left(5).replace(u' ', u'0');
 }
 
