@@ -10,13 +10,11 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/datamodulescadpagf.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
 namespace {
-
-constexpr auto kInEditazione =
-    "Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente";
 
 QString testo(const db::Field& campo)
 {
@@ -226,7 +224,7 @@ void ContabilizzazionePagamenti::segnaContabilizzata(db::Query& marcatura, const
         marcatura.execute();
     } catch (const db::DbError& errore) {
         if (errore.isLockConflict())
-            throw ErroreOperazione(QString::fromUtf8(kInEditazione));
+            throw ErroreOperazione(TDataModuleScadPagF::testoScadenzeInEditazione());
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento della sessione di editazione scadenze:\r") +
                                errore.message());
     }
@@ -324,13 +322,28 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
     return Esito::Effettuata;
 }
 
+int ContabilizzazionePagamenti::stdContabScad(TTabXForm& sessione)
+{
+    bool intero = false;
+    const int valore = sessione.ValoreTabX(QStringLiteral("StdContabScad"), false).trimmed().toInt(&intero);
+    return intero ? valore : 0;
+}
+
 QString ContabilizzazionePagamenti::ComponiDescrSupplStd2(int32_t chiave) const
 {
-    auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
+    return descrizioneEffetti(sessione_, codiceSessione_, tabellaScadenze(), chiave);
+}
+
+QString ContabilizzazionePagamenti::descrizioneEffetti(TTabXForm& sessione, int codiceSessione, const QString& tabellaScadenze,
+                                                       int32_t chiave)
+{
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
     const QString tipo = QStringLiteral("CASE COALESCE(TIPODOC,0) WHEN 0 THEN '+' WHEN 1 THEN '-' ELSE '' END");
-    db::Query rata(*lettura, QStringLiteral("SELECT DATASCADENZA, NUMERODOCUMENTO, ") + tipo +
-                                 QStringLiteral(" FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTERNO = :K"));
-    rata.setParam(QStringLiteral("S"), int64_t(codiceSessione_));
+    // the instalment's rows: the session's, or the live ones
+    const QString righe = codiceSessione != 0 ? QStringLiteral("EDITASCA WHERE CODICESESSIONE = %1 AND ").arg(codiceSessione)
+                                              : tabellaScadenze + QStringLiteral(" WHERE ");
+    db::Query rata(*lettura, QStringLiteral("SELECT DATASCADENZA, NUMERODOCUMENTO, ") + tipo + QStringLiteral(" FROM ") + righe +
+                                 QStringLiteral("CODICEINTERNO = :K"));
     rata.setParam(QStringLiteral("K"), int64_t(chiave));
     if (!rata.open())
         return {};
@@ -338,12 +351,10 @@ QString ContabilizzazionePagamenti::ComponiDescrSupplStd2(int32_t chiave) const
     const QString numero = testo(rata.field(1));
     const QString segno = testo(rata.field(2));
 
-    db::Query unite(*lettura, QStringLiteral("SELECT NUMERODOCUMENTO, ") + tipo +
-                                  QStringLiteral(" AS TIPO FROM EDITASCA WHERE CODICESESSIONE = :S AND CODICEINTRAGGRUPP = :K "
-                                                 "UNION SELECT NUMERODOCUMENTO, ") +
-                                  tipo + QStringLiteral(" AS TIPO FROM ") + tabellaScadenze() +
+    db::Query unite(*lettura, QStringLiteral("SELECT NUMERODOCUMENTO, ") + tipo + QStringLiteral(" AS TIPO FROM ") + righe +
+                                  QStringLiteral("CODICEINTRAGGRUPP = :K UNION SELECT NUMERODOCUMENTO, ") + tipo +
+                                  QStringLiteral(" AS TIPO FROM ") + tabellaScadenze +
                                   QStringLiteral(" WHERE CODICEINTRAGGRUPP = :K ORDER BY 1"));
-    unite.setParam(QStringLiteral("S"), int64_t(codiceSessione_));
     unite.setParam(QStringLiteral("K"), int64_t(chiave));
     unite.execute();
     QString descrizione = QStringLiteral("EF.FT. n.");

@@ -68,6 +68,11 @@ public:
     // "EF.FT. n.12+15-17 sc.31/01/2024" for a session row and the documents
     // merged into it.
     QString ComponiDescrSupplStd2(int32_t chiave) const;
+    // The same of an instalment of a session, or of the live due dates of
+    // that table (session 0).
+    static QString descrizioneEffetti(TTabXForm& sessione, int codiceSessione, const QString& tabellaScadenze, int32_t chiave);
+    // "StdContabScad" as a number, 0 when it is not one.
+    static int stdContabScad(TTabXForm& sessione);
 
     // Registrations written by the last run.
     int registrazioniScritte() const { return scritte_; }

@@ -39,10 +39,7 @@ TContPagForm::TContPagForm(QWidget* owner, int tipo, int codiceSessione, TDataMo
 {
     TTabXForm& sessione = scadenze.sessione();
     contabilizzazione_ = std::make_unique<ContabilizzazionePagamenti>(sessione, *contabilita_, tipo_, codiceSessione);
-    bool intero = false;
-    contabilizzazione_->StdContabScad = sessione.ValoreTabX(QStringLiteral("StdContabScad"), false).trimmed().toInt(&intero);
-    if (!intero)
-        contabilizzazione_->StdContabScad = 0;
+    contabilizzazione_->StdContabScad = ContabilizzazionePagamenti::stdContabScad(sessione);
     setWindowTitle(didascalia());
     impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     resize(1100, 560);

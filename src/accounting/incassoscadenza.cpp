@@ -43,7 +43,7 @@ IncassoScadenza::IncassoScadenza(TDataModuleContabF& contabilita, TipoSoggetto t
 
 QString IncassoScadenza::testoInEditazione()
 {
-    return QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente");
+    return TDataModuleScadPagF::testoScadenzeInEditazione();
 }
 
 QString IncassoScadenza::tabellaScadenze() const

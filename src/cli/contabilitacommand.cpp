@@ -251,7 +251,7 @@ int runInsolutiCommand(const GlobalOptions& options, const QStringList& argument
         // nobody else's session may hold it, nor its merged instalments
         const QString testoChiave = QString::number(codice);
         if (!scadenze.CheckLockScadCli(testoChiave, true))
-            return fail(QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
+            return fail(TDataModuleScadPagF::testoScadenzeInEditazione());
         scadenze.CheckLockScadCli(testoChiave, false);
         RegistrazioniScadenze registrazioni(scadenze, accounting, 0);
         auto preparato = registrazioni.preparaInsoluto(static_cast<int32_t>(codice));

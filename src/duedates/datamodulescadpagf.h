@@ -83,6 +83,11 @@ public:
     QString RicercaFraseSegnalazScad(const QString& a) { return Ricerca(QStringLiteral("FRASISEGNALAZSCAD"), a); }
 
     bool CheckLock(Lock lock, const QString& chiave, bool blocca);
+    // What an operator is told when another one holds the due dates.
+    static QString testoScadenzeInEditazione()
+    {
+        return QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente");
+    }
     bool CheckLockScadCli(const QString& k, bool b) { return CheckLock(Lock::ScadCli, k, b); }
     bool CheckLockScadFor(const QString& k, bool b) { return CheckLock(Lock::ScadFor, k, b); }
     bool CheckLockScadCliO(const QString& k, bool b) { return CheckLock(Lock::ScadCliO, k, b); }

@@ -69,9 +69,6 @@ QString titoloFinestra(int tipo, bool storico)
         (tipo == 1 ? QStringLiteral("fornitori") : QStringLiteral("clienti"));
 }
 
-const QString kInEditazione =
-    QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente");
-
 // An operator's refusal is a warning, an archive failure an error.
 void mostraErrore(MessageService& messaggi, const QString& testo)
 {
@@ -1115,9 +1112,19 @@ std::optional<RegistrazioniInsoluto> TIntScadForm::preparaInsoluto(Registrazioni
     return std::get<RegistrazioniInsoluto>(std::move(preparato));
 }
 
+void TIntScadForm::scriviInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto& insoluto, const QDate& data)
+{
+    try {
+        registrazioni.scrivi(insoluto, data);
+    } catch (const ErroreOperazione& errore) {
+        sessione().messages().error(errore.message());
+    }
+    // what was written before a failure stays, with its marks
+    dopoModifica();
+}
+
 void TIntScadForm::contabilizzaInsoluto()
 {
-    MessageService& messaggi = sessione().messages();
     RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
     std::optional<RegistrazioniInsoluto> preparato = preparaInsoluto(
         registrazioni, RegistrazioniInsoluto::Tipo::Insoluto,
@@ -1136,17 +1143,11 @@ void TIntScadForm::contabilizzaInsoluto()
     if (conferma.exec() != TConfermaInsoluto::Si)
         return;
     ultimaDataRegistrazione_ = conferma.data();
-    try {
-        registrazioni.scrivi(insoluto, conferma.data());
-    } catch (const ErroreOperazione& errore) {
-        messaggi.error(errore.message());
-    }
-    dopoModifica();
+    scriviInsoluto(registrazioni, insoluto, conferma.data());
 }
 
 void TIntScadForm::contabilizzaPagamentoInsoluto()
 {
-    MessageService& messaggi = sessione().messages();
     RegistrazioniScadenze registrazioni(*scadenze_, contabilita(), sessione_->codice());
     std::optional<RegistrazioniInsoluto> preparato = preparaInsoluto(
         registrazioni, RegistrazioniInsoluto::Tipo::PagamentoInsoluto,
@@ -1164,18 +1165,8 @@ void TIntScadForm::contabilizzaPagamentoInsoluto()
         conferma.MostraNotaCredito();
     if (conferma.exec() != TConfermaInsoluto::Si)
         return;
-    bool intero = false;
-    int stdContabScad = sessione().ValoreTabX(QStringLiteral("StdContabScad"), false).trimmed().toInt(&intero);
-    if (!intero)
-        stdContabScad = 0;
-    const TCausalePagamento& causale = conferma.causale();
-    registrazioni.componiPagamentoInsoluto(insoluto, causale, causale.RipDataNum, causale.RipDataNumDesc, stdContabScad);
-    try {
-        registrazioni.scrivi(insoluto, conferma.data());
-    } catch (const ErroreOperazione& errore) {
-        messaggi.error(errore.message());
-    }
-    dopoModifica();
+    registrazioni.componiPagamentoInsoluto(insoluto, conferma.causale());
+    scriviInsoluto(registrazioni, insoluto, conferma.data());
 }
 
 void TIntScadForm::giroEffettiBanca()
@@ -1226,7 +1217,7 @@ void TIntScadForm::contabilizzaDistinta()
         aggiornaSessione();
     };
     if (!bloccaScadenze(true)) {
-        messaggi.warning(kInEditazione);
+        messaggi.warning(TDataModuleScadPagF::testoScadenzeInEditazione());
         bloccaInterrogazione(snapshot, false);
         return;
     }
@@ -1274,7 +1265,7 @@ void TIntScadForm::contabilizzaDistinta()
             return;
         }
         if (!bloccaScadenze(true)) {
-            messaggi.error(QStringLiteral("Errore intero il lock delle scadenze:") + kInEditazione);
+            messaggi.error(QStringLiteral("Errore intero il lock delle scadenze:") + TDataModuleScadPagF::testoScadenzeInEditazione());
             fine();
             return;
         }

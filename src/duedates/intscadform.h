@@ -117,6 +117,7 @@ private:
     // The unpaid bill of the current row, or nothing after the refusal.
     std::optional<RegistrazioniInsoluto> preparaInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto::Tipo tipo,
                                                          const QString& domandaRaggruppata);
+    void scriviInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto& insoluto, const QDate& data);
     bool bloccaInterrogazione(int id, bool blocca);
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "accounting/contabilizzazionepagamenti.h"
 #include "accounting/datamodulecontabf.h"
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
@@ -270,37 +271,9 @@ std::variant<RegistrazioniInsoluto, QString> RegistrazioniScadenze::preparaPagam
     return rateDa(chiave, RegistrazioniInsoluto::Tipo::PagamentoInsoluto);
 }
 
-QString RegistrazioniScadenze::descrizioneBreve(int32_t chiave)
+void RegistrazioniScadenze::componiPagamentoInsoluto(RegistrazioniInsoluto& insoluto, const TCausalePagamento& causale)
 {
-    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
-    const QString tipo = QStringLiteral("CASE COALESCE(TIPODOC,0) WHEN 0 THEN '+' WHEN 1 THEN '-' ELSE '' END");
-    db::Query rata(*lettura, QStringLiteral("SELECT DATASCADENZA, NUMERODOCUMENTO, ") + tipo + QStringLiteral(" FROM ") + tabella() +
-                                 QStringLiteral(" A WHERE ") + filtroSessione(QStringLiteral("A.")) + QStringLiteral(" AND A.CODICEINTERNO = :K"));
-    rata.setParam(QStringLiteral("K"), int64_t(chiave));
-    if (!rata.open())
-        return {};
-    const QDate scadenza = rata.field(0).asDate();
-    QString descrizione = QStringLiteral("EF.FT. n.");
-    db::Query unite(*lettura, QStringLiteral("SELECT NUMERODOCUMENTO, ") + tipo + QStringLiteral(" FROM ") + tabella() +
-                                  QStringLiteral(" A WHERE ") + filtroSessione(QStringLiteral("A.")) +
-                                  QStringLiteral(" AND A.CODICEINTRAGGRUPP = :K UNION SELECT NUMERODOCUMENTO, ") + tipo +
-                                  QStringLiteral(" FROM SCADCLI WHERE CODICEINTRAGGRUPP = :K ORDER BY 1"));
-    unite.setParam(QStringLiteral("K"), int64_t(chiave));
-    unite.execute();
-    bool primo = true;
-    while (unite.next()) {
-        const QString segno = testo(unite.field(1));
-        descrizione += (primo ? (segno == QLatin1String("-") ? segno : QString()) : segno) + testo(unite.field(0));
-        primo = false;
-    }
-    if (primo)
-        descrizione += (testo(rata.field(2)) == QLatin1String("-") ? QStringLiteral("-") : QString()) + testo(rata.field(1));
-    return descrizione + QStringLiteral(" sc.") + formato_italiano::data(scadenza);
-}
-
-void RegistrazioniScadenze::componiPagamentoInsoluto(RegistrazioniInsoluto& insoluto, const TCausalePagamento& causale,
-                                                     bool riportaDataNumero, bool descrizione, int stdContabScad)
-{
+    const int stdContabScad = ContabilizzazionePagamenti::stdContabScad(contabilita_.sessione());
     insoluto.registrazioni.clear();
     insoluto.causale = causale.Causale.CODICE;
     for (const TScadDaContab& r : insoluto.rate) {
@@ -309,16 +282,18 @@ void RegistrazioniScadenze::componiPagamentoInsoluto(RegistrazioniInsoluto& inso
         TPNota& t = registrazione.PNota;
         t.ESERCIZIO = QStringLiteral("C");
         t.CAUSALE = causale.Causale.CODICE;
-        if (riportaDataNumero) {
+        if (causale.RipDataNum) {
             t.DATADOCUMENTO = r.DATADOCUMENTO;
             t.NDOCUMENTO = r.NUMERODOCUMENTO;
         }
         t.IMPORTO = r.IMPORTORATA;
         if (causale.Causale.tipoSoggetto == TipoSoggetto::Cliente)
             t.CODICECLIENTE = insoluto.cliente;
-        if (descrizione) {
+        if (causale.RipDataNumDesc) {
             if (stdContabScad == 1)
-                t.DESCRIZIONESUPPLEMENTARE = QStringLiteral("*PAG. INS.* ") + descrizioneBreve(r.CODICEINTERNO.toInt());
+                t.DESCRIZIONESUPPLEMENTARE = QStringLiteral("*PAG. INS.* ") +
+                    ContabilizzazionePagamenti::descrizioneEffetti(contabilita_.sessione(), sessione_, QStringLiteral("SCADCLI"),
+                                                                   r.CODICEINTERNO.toInt());
             else if (!r.NOTE.isEmpty())
                 t.DESCRIZIONESUPPLEMENTARE = QStringLiteral("*PAG. INS.* FT N° ") + r.NUMERODOCUMENTO + u' ' + r.NOTE;
             else
@@ -404,8 +379,7 @@ void RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insoluto, const QDate&
                         segnaCapogruppo();
                 } catch (const db::DbError& errore) {
                     throw ErroreOperazione((errore.isLockConflict()
-                                                ? QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da "
-                                                                 "parte di un altro utente")
+                                                ? TDataModuleScadPagF::testoScadenzeInEditazione()
                                                 : QStringLiteral("Errore interno durante l'aggiornamento delle scadenze:") + errore.message()));
                 }
                 if (righe == 0)

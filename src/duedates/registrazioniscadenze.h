@@ -68,8 +68,7 @@ public:
     std::variant<RegistrazioniInsoluto, QString> preparaInsoluto(int32_t chiave);
     std::variant<RegistrazioniInsoluto, QString> preparaPagamentoInsoluto(int32_t chiave);
     // The registrations of the later payment with the chosen payment causal.
-    void componiPagamentoInsoluto(RegistrazioniInsoluto& insoluto, const TCausalePagamento& causale, bool riportaDataNumero,
-                                  bool descrizione, int stdContabScad);
+    void componiPagamentoInsoluto(RegistrazioniInsoluto& insoluto, const TCausalePagamento& causale);
     // The summary the confirmation windows show.
     QString riepilogo(const RegistrazioniInsoluto& insoluto, bool conMovimenti);
     // Writes every registration with that date and its marks; throws
@@ -84,10 +83,6 @@ public:
     // Whether collected bank receipts of the session go through the
     // bills-in-hand account (one own bank that says so, all bank receipts).
     bool giroCassaEffetti();
-
-    // "EF.FT. n.12+15-17 sc.31/01/2024" of an instalment and the documents
-    // merged into it.
-    QString descrizioneBreve(int32_t chiave);
 
     static QString testoRifiutoGiro();
 

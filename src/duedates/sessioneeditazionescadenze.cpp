@@ -181,8 +181,7 @@ void SessioneEditazioneScadenze::attiva(int codice, int idInterrogazione, bool b
     bloccaRecordSessione(codice);
     if (bloccaScadenzeSessione && !bloccaScadenze()) {
         termina();
-        throw ErroreOperazione(
-            QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
+        throw ErroreOperazione(TDataModuleScadPagF::testoScadenzeInEditazione());
     }
 }
 
@@ -259,8 +258,7 @@ void SessioneEditazioneScadenze::riprendi(const SessioneSospesa& sospesa, bool b
     if (bloccaScadenzeSessione && !bloccaScadenze()) {
         presenza_.reset();
         codice_ = 0;
-        throw ErroreOperazione(
-            QStringLiteral("Attenzione: una o più scadenze tra quelle selezionate è già in editazione da parte di un altro utente"));
+        throw ErroreOperazione(TDataModuleScadPagF::testoScadenzeInEditazione());
     }
 }
 
