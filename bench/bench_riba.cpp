@@ -1,5 +1,5 @@
 // The bank-receipt file of 100,000 due dates: the receipts read, every
-// record built and the file written, against reading the same rows with
+// record built and the file written and flushed to the disk, against reading the same rows with
 // the same joins and writing nothing.
 #include <cstdio>
 
@@ -78,16 +78,12 @@ int main(int argc, char** argv)
     };
     // both timings on a warm cache
     letturaSemplice();
-    double parti[4] = {0, 0, 0, 0};
     const double flusso = seconds([&] {
-        std::vector<RicevutaRiba> ricevute;
-        QByteArray contenuto;
-        parti[0] = seconds([&] { ricevute = FlussoRiba::leggiRicevute(sessione, kSessione); });
-        parti[1] = seconds([&] { contenuto = FlussoRiba(ImpostazioniRiba{}, cedente, banca, QDate(2026, 3, 10)).file(ricevute); });
-        record = static_cast<size_t>(contenuto.size() / 122);
-        parti[3] = seconds([&] { FlussoRiba::scrivi(cartella.filePath(QStringLiteral("RIBA.TXT")), contenuto); });
+        LetturaRicevute ricevute(sessione, kSessione);
+        record = FlussoRiba(ImpostazioniRiba{}, cedente, banca, QDate(2026, 3, 10))
+                     .esporta(ricevute, cartella.filePath(QStringLiteral("RIBA.TXT")))
+                     .size() * 7 + 2;
     });
-    std::fprintf(stderr, "read %.2f build %.2f encode %.2f write %.2f\n", parti[0], parti[1], parti[2], parti[3]);
     const double lettura = seconds(letturaSemplice);
     std::printf("riba_ricevute: %zu, record: %zu\n", righe, record);
     std::printf("riba_flusso_s: %.2f\n", flusso);

@@ -120,8 +120,7 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
                 fail(QStringLiteral("Attenzione: ns. banca non codificata"));
                 return fine(1);
             }
-            const std::vector<RicevutaRiba> ricevute = FlussoRiba::leggiRicevute(sessione, temporanea.codice());
-            const ArrayOfInteger chiavi = FlussoRiba::chiavi(ricevute);
+            const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione, temporanea.codice());
             ArrayOfSegnalazioniScad segnalazioni;
             scadenze.CheckRiBa(codiceBanca, temporanea.codice(), chiavi, segnalazioni);
             stampaSegnalazioni(QStringLiteral("Errori ABI - CAB"), segnalazioni);
@@ -135,13 +134,14 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
             scadenze.CheckDiscrepanzeDatiBancari(temporanea.codice(), chiavi, discrepanze);
             stampaSegnalazioni(QStringLiteral("Errori banche"), discrepanze);
             const ImpostazioniRiba impostazioni = ImpostazioniRiba::leggi(sessione);
-            FlussoRiba::scrivi(file, FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), banca, giorno).file(ricevute));
+            LetturaRicevute lettura(sessione, temporanea.codice());
+            const ArrayOfInteger esportate = FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), banca, giorno).esporta(lettura, file);
             if (segnaEmesse) {
-                FlussoRiba::segnaEmesse(sessione, temporanea.codice(), chiavi);
+                FlussoRiba::segnaEmesse(sessione, temporanea.codice(), esportate);
                 temporanea.modificata = true;
                 temporanea.salva();
             }
-            QTextStream(stdout) << "RICEVUTE=" << ricevute.size() << " FILE=" << file << Qt::endl;
+            QTextStream(stdout) << "RICEVUTE=" << esportate.size() << " FILE=" << file << Qt::endl;
         } catch (const ErroreOperazione& errore) {
             fail(errore.message());
             return fine(1);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,36 +50,66 @@ private:
 };
 
 // The records as the file's bytes: Windows-1252, 120 bytes and CR LF each.
+// With an outlet, the bytes of whole records are handed to it as they pass
+// a block's size, so the file can be written while the receipts are read.
 class RecordByte {
 public:
-    RecordByte(qsizetype record, bool soloCaratteriBase)
+    using Scarico = std::function<void(const char*, qsizetype)>;
+    static constexpr qsizetype kBlocco = qsizetype(1) << 20;
+
+    RecordByte(qsizetype record, bool soloCaratteriBase, Scarico scarico = {})
         : soloCaratteriBase_(soloCaratteriBase)
+        , scarico_(std::move(scarico))
     {
-        byte_.reserve(record * 122);
+        byte_.resize(scarico_ ? kBlocco + 4096 : record * 122);
     }
-    void inizia() { inizio_ = byte_.size(); }
+    void inizia() { inizio_ = fine_; }
     void campo(QStringView valore, int larghezza)
     {
         const qsizetype n = std::min<qsizetype>(valore.size(), larghezza);
+        char* p = posto(larghezza);
+        const char16_t* c = valore.utf16();
         for (qsizetype i = 0; i < n; ++i)
-            byte_.append(carattere(valore[i]));
-        spazi(static_cast<int>(larghezza - n));
+            p[i] = c[i] < 0x80 && !soloCaratteriBase_ ? static_cast<char>(c[i]) : carattere(QChar(c[i]));
+        std::memset(p + n, ' ', static_cast<size_t>(larghezza - n));
     }
     void fisso(QStringView valore) { campo(valore, static_cast<int>(valore.size())); }
-    void spazi(int n) { byte_.append(n, ' '); }
-    void tronca(int lunghezza) { byte_.truncate(inizio_ + lunghezza); }
+    void spazi(int n) { std::memset(posto(n), ' ', static_cast<size_t>(n)); }
+    void tronca(int lunghezza) { fine_ = inizio_ + lunghezza; }
     void termina()
     {
-        const qsizetype lunghezza = byte_.size() - inizio_;
+        ++record_;
+        const qsizetype lunghezza = fine_ - inizio_;
         if (lunghezza != 120)
             throw ErroreOperazione(QStringLiteral("Errore interno: il record %1 del flusso Ri.Ba. è di %2 caratteri invece di 120")
-                                       .arg(byte_.size() / 122 + 1)
+                                       .arg(record_)
                                        .arg(lunghezza));
-        byte_.append("\r\n", 2);
+        std::memcpy(posto(2), "\r\n", 2);
+        if (scarico_ && fine_ >= kBlocco)
+            scarica();
     }
-    QByteArray& byte() { return byte_; }
+    // Hands the rest to the outlet.
+    void scarica()
+    {
+        if (fine_ > 0)
+            scarico_(byte_.constData(), fine_);
+        fine_ = 0;
+    }
+    QByteArray byte()
+    {
+        byte_.truncate(fine_);
+        return std::move(byte_);
+    }
 
 private:
+    char* posto(qsizetype n)
+    {
+        if (fine_ + n > byte_.size())
+            byte_.resize(std::max(byte_.size() * 2, fine_ + n + 4096));
+        char* p = byte_.data() + fine_;
+        fine_ += n;
+        return p;
+    }
     char carattere(QChar c) const
     {
         if (soloCaratteriBase_)
@@ -86,8 +120,11 @@ private:
     }
 
     bool soloCaratteriBase_;
+    Scarico scarico_;
     QByteArray byte_;
+    qsizetype fine_ = 0;
     qsizetype inizio_ = 0;
+    qsizetype record_ = 0;
 };
 
 // Names and addresses on one line (the text itself when it has no breaks).
@@ -254,8 +291,8 @@ void FlussoRiba::testa(Uscita& u, bool coda, qint64 ricevute, double totale, qin
     u.termina();
 }
 
-template <typename Uscita>
-void FlussoRiba::componi(const std::vector<RicevutaRiba>& ricevute, Uscita& u) const
+template <typename Sorgente, typename Uscita>
+void FlussoRiba::componi(Sorgente&& prossima, Uscita& u) const
 {
     testa(u, false, 0, 0, 0);
     const QString oggi = data6(data_);
@@ -272,7 +309,8 @@ void FlussoRiba::componi(const std::vector<RicevutaRiba>& ricevute, Uscita& u) c
     const int larghezzaConto = conCin && impostazioni_.posizioneCin == 2 ? 11 : 12;
     double totale = 0;
     qint64 n = 0;
-    for (const RicevutaRiba& r : ricevute) {
+    while (const RicevutaRiba* ricevuta = prossima()) {
+        const RicevutaRiba& r = *ricevuta;
         ++n;
         const QString progressivo = numero(n, 7);
         auto inizio = [&](QStringView tipo) {
@@ -355,21 +393,61 @@ void FlussoRiba::componi(const std::vector<RicevutaRiba>& ricevute, Uscita& u) c
         u.spazi(110);
         u.termina();
     }
-    testa(u, true, static_cast<qint64>(ricevute.size()), totale, static_cast<qint64>(ricevute.size()) * 7 + 2);
+    testa(u, true, n, totale, n * 7 + 2);
 }
+
+namespace {
+
+// The receipts of a list, one at a time.
+auto dalVettore(const std::vector<RicevutaRiba>& ricevute)
+{
+    return [&ricevute, i = size_t(0)]() mutable { return i < ricevute.size() ? &ricevute[i++] : nullptr; };
+}
+
+} // namespace
 
 QStringList FlussoRiba::records(const std::vector<RicevutaRiba>& ricevute) const
 {
     RecordTesto uscita;
-    componi(ricevute, uscita);
+    componi(dalVettore(ricevute), uscita);
     return uscita.righe();
 }
 
 QByteArray FlussoRiba::file(const std::vector<RicevutaRiba>& ricevute) const
 {
     RecordByte uscita(static_cast<qsizetype>(ricevute.size()) * 7 + 2, impostazioni_.soloCaratteriBase);
-    componi(ricevute, uscita);
+    componi(dalVettore(ricevute), uscita);
     return uscita.byte();
+}
+
+ArrayOfInteger FlussoRiba::esporta(LetturaRicevute& lettura, const QString& percorso) const
+{
+    // written beside the target and renamed at the end; each block is sent
+    // to the disk as soon as it is written, so that the final flush finds
+    // little left to do
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
+    qint64 scritti = 0;
+    RecordByte uscita(0, impostazioni_.soloCaratteriBase, [&](const char* byte, qsizetype n) {
+        if (file.write(byte, n) != n || !file.flush())
+            throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
+        ::sync_file_range(file.handle(), scritti, n, SYNC_FILE_RANGE_WRITE);
+        scritti += n;
+    });
+    ArrayOfInteger chiavi;
+    componi(
+        [&]() {
+            const RicevutaRiba* r = lettura.prossima();
+            if (r)
+                chiavi.push_back(r->chiave);
+            return r;
+        },
+        uscita);
+    uscita.scarica();
+    if (!file.commit())
+        throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
+    return chiavi;
 }
 
 QByteArray FlussoRiba::contenuto(const QStringList& records, bool soloCaratteriBase)
@@ -392,44 +470,78 @@ QByteArray FlussoRiba::contenuto(const QStringList& records, bool soloCaratteriB
     return file;
 }
 
-std::vector<RicevutaRiba> FlussoRiba::leggiRicevute(TTabXForm& sessione, int codiceSessione)
+namespace {
+
+// The rows of a session that are receipts: not merged into a group.
+const QLatin1String kRigheRicevute(" WHERE E.CODICESESSIONE = :S AND COALESCE(E.CODICEINTRAGGRUPP,0) <= 0 ORDER BY E.NRIGA");
+
+} // namespace
+
+LetturaRicevute::LetturaRicevute(TTabXForm& sessione, int codiceSessione)
+    : lettura_(db::Transaction::startReadOnly(sessione.IBDatabase1()))
 {
     const bool alternativo = sessione.ValoreTabX(QStringLiteral("AbilitaCodPersAlternativo"), false).trimmed() == QLatin1String("1");
+    righe_ = std::make_unique<db::Query>(
+        *lettura_, QStringLiteral("SELECT E.CODICEINTERNO, E.IMPORTORATA, E.DATASCADENZA, E.DATADOCUMENTO, E.NUMERODOCUMENTO, "
+                                  "E.CODICEBANCAABI, E.CODICESPORTELLOCAB, E.NCONTOCORRENTE, E.DESCRIZIONEBANCA, E.NOTE, "
+                                  "C.RAGSOC, C.INDIRIZZO, C.CAP, C.CITTA, C.PROVINCIA, C.PI, C.PIESTERA, C.CF FROM EDITASCA E "
+                                  "LEFT JOIN CLIENTI C ON C.CODICE = ") +
+            (alternativo ? QStringLiteral("COALESCE(E.CODICEPERSONAALTERNATIVO, E.CODICEPERSONA)") : QStringLiteral("E.CODICEPERSONA")) +
+            kRigheRicevute);
+    righe_->setParam(QStringLiteral("S"), int64_t(codiceSessione));
+    righe_->execute();
+}
+
+LetturaRicevute::~LetturaRicevute() = default;
+
+const RicevutaRiba* LetturaRicevute::prossima()
+{
+    db::Query& q = *righe_;
+    if (!q.next())
+        return nullptr;
+    RicevutaRiba& r = corrente_;
+    r.chiave = q.field(0).asInt();
+    r.importo = q.field(1).isNull() ? 0.0 : q.field(1).asDouble();
+    r.scadenza = q.field(2).asDate();
+    r.dataDocumento = q.field(3).asDate();
+    r.numeroDocumento = testo(q.field(4));
+    r.abi = testo(q.field(5));
+    r.cab = testo(q.field(6));
+    r.conto = testo(q.field(7));
+    r.descrizioneBanca = testo(q.field(8));
+    r.note = testo(q.field(9));
+    r.ragioneSociale = testo(q.field(10));
+    r.indirizzo = testo(q.field(11));
+    r.cap = testo(q.field(12));
+    r.citta = testo(q.field(13));
+    r.provincia = testo(q.field(14));
+    r.identificativoFiscale.clear();
+    for (int i : {15, 16, 17}) {
+        r.identificativoFiscale = testo(q.field(i));
+        if (!r.identificativoFiscale.isEmpty())
+            break;
+    }
+    return &r;
+}
+
+ArrayOfInteger LetturaRicevute::chiavi(TTabXForm& sessione, int codiceSessione)
+{
     auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
-    db::Query righe(*lettura, QStringLiteral("SELECT E.CODICEINTERNO, E.IMPORTORATA, E.DATASCADENZA, E.DATADOCUMENTO, E.NUMERODOCUMENTO, "
-                                             "E.CODICEBANCAABI, E.CODICESPORTELLOCAB, E.NCONTOCORRENTE, E.DESCRIZIONEBANCA, E.NOTE, "
-                                             "C.RAGSOC, C.INDIRIZZO, C.CAP, C.CITTA, C.PROVINCIA, C.PI, C.PIESTERA, C.CF FROM EDITASCA E "
-                                             "LEFT JOIN CLIENTI C ON C.CODICE = ") +
-                                  (alternativo ? QStringLiteral("COALESCE(E.CODICEPERSONAALTERNATIVO, E.CODICEPERSONA)")
-                                               : QStringLiteral("E.CODICEPERSONA")) +
-                                  QStringLiteral(" WHERE E.CODICESESSIONE = :S AND COALESCE(E.CODICEINTRAGGRUPP,0) <= 0 ORDER BY E.NRIGA"));
+    db::Query righe(*lettura, QStringLiteral("SELECT E.CODICEINTERNO FROM EDITASCA E") + kRigheRicevute);
     righe.setParam(QStringLiteral("S"), int64_t(codiceSessione));
     righe.execute();
+    ArrayOfInteger risultato;
+    while (righe.next())
+        risultato.push_back(righe.field(0).asInt());
+    return risultato;
+}
+
+std::vector<RicevutaRiba> FlussoRiba::leggiRicevute(TTabXForm& sessione, int codiceSessione)
+{
+    LetturaRicevute lettura(sessione, codiceSessione);
     std::vector<RicevutaRiba> ricevute;
-    while (righe.next()) {
-        RicevutaRiba r;
-        r.chiave = righe.field(0).asInt();
-        r.importo = righe.field(1).isNull() ? 0.0 : righe.field(1).asDouble();
-        r.scadenza = righe.field(2).asDate();
-        r.dataDocumento = righe.field(3).asDate();
-        r.numeroDocumento = testo(righe.field(4));
-        r.abi = testo(righe.field(5));
-        r.cab = testo(righe.field(6));
-        r.conto = testo(righe.field(7));
-        r.descrizioneBanca = testo(righe.field(8));
-        r.note = testo(righe.field(9));
-        r.ragioneSociale = testo(righe.field(10));
-        r.indirizzo = testo(righe.field(11));
-        r.cap = testo(righe.field(12));
-        r.citta = testo(righe.field(13));
-        r.provincia = testo(righe.field(14));
-        for (int i : {15, 16, 17}) {
-            r.identificativoFiscale = testo(righe.field(i));
-            if (!r.identificativoFiscale.isEmpty())
-                break;
-        }
-        ricevute.push_back(std::move(r));
-    }
+    while (const RicevutaRiba* r = lettura.prossima())
+        ricevute.push_back(*r);
     return ricevute;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QDate>
@@ -10,6 +11,10 @@
 #include "duedates/scadenze.h"
 
 class TTabXForm;
+namespace db {
+class Query;
+class Transaction;
+}
 
 // The settings of the bank-receipt file.
 struct ImpostazioniRiba {
@@ -63,6 +68,27 @@ struct RicevutaRiba {
     QString identificativoFiscale;
 };
 
+// The receipts of a session read one at a time: its rows not merged into a
+// group (grouped instalments once), in the session's order.
+class LetturaRicevute {
+public:
+    LetturaRicevute(TTabXForm& sessione, int codiceSessione);
+    ~LetturaRicevute();
+    LetturaRicevute(const LetturaRicevute&) = delete;
+    LetturaRicevute& operator=(const LetturaRicevute&) = delete;
+
+    // The next receipt, valid until the following call; null at the end.
+    const RicevutaRiba* prossima();
+
+    // The keys of the same receipts, in the same order, without reading them.
+    static ArrayOfInteger chiavi(TTabXForm& sessione, int codiceSessione);
+
+private:
+    std::unique_ptr<db::Transaction> lettura_;
+    std::unique_ptr<db::Query> righe_;
+    RicevutaRiba corrente_;
+};
+
 // The Ri.Ba. presentation file in the CBI fixed-length format: a head, the
 // seven records of each receipt, a tail; 120 characters each.
 class FlussoRiba {
@@ -73,6 +99,9 @@ public:
     // come from one layout.
     QStringList records(const std::vector<RicevutaRiba>& ricevute) const;
     QByteArray file(const std::vector<RicevutaRiba>& ricevute) const;
+    // The file of the receipts as they are read, written whole or not at all
+    // under that name while they arrive; the keys of the receipts written.
+    ArrayOfInteger esporta(LetturaRicevute& lettura, const QString& percorso) const;
 
     // An amount of that width in the settings' decimal format.
     static QString importo(double valore, int larghezza, const ImpostazioniRiba& impostazioni);
@@ -82,8 +111,7 @@ public:
     // ErroreOperazione when a record is not 120 bytes.
     static QByteArray contenuto(const QStringList& records, bool soloCaratteriBase);
 
-    // The receipts of a session: its rows not merged into a group (grouped
-    // instalments once), in the session's order.
+    // The receipts of a session, all of them (see LetturaRicevute).
     static std::vector<RicevutaRiba> leggiRicevute(TTabXForm& sessione, int codiceSessione);
     static ArrayOfInteger chiavi(const std::vector<RicevutaRiba>& ricevute);
     // "AB240131.TXT" in the settings' folder (or the archive's).
@@ -94,8 +122,10 @@ public:
     static void segnaEmesse(TTabXForm& sessione, int codiceSessione, const ArrayOfInteger& chiavi);
 
 private:
-    template <typename Uscita>
-    void componi(const std::vector<RicevutaRiba>& ricevute, Uscita& uscita) const;
+    // The head, the records of each receipt the source gives (a pointer,
+    // null at the end), the tail.
+    template <typename Sorgente, typename Uscita>
+    void componi(Sorgente&& prossima, Uscita& uscita) const;
     template <typename Uscita>
     void testa(Uscita& uscita, bool coda, qint64 ricevute, double totale, qint64 record) const;
 

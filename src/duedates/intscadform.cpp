@@ -759,7 +759,7 @@ void TIntScadForm::esporta()
         eseguiProtetto(messaggi, [&] { temporanea.termina(); });
         rilascia();
     };
-    const ArrayOfInteger chiavi = FlussoRiba::chiavi(FlussoRiba::leggiRicevute(sessione(), temporanea.codice()));
+    const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione(), temporanea.codice());
     ArrayOfSegnalazioniScad segnalazioni;
     try {
         scadenze_->CheckRiBa(*q->nsBanca, temporanea.codice(), chiavi, segnalazioni);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/errors.h"
+#include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/expribaform.h"
 #include "duedates/flussoriba.h"
@@ -348,4 +349,47 @@ TEST_F(RibaTest, TheCommandLineWritesTheSameBytesAsTheWindow)
     EXPECT_EQ(testing_support::value(archivio, "SELECT LIST(CODICEINTERNO) FROM (SELECT CODICEINTERNO FROM SCADCLI WHERE "
                                                "EMESSARICHIESTAPAGAMENTO = 1 ORDER BY 1)"),
               "1,5");
+}
+
+TEST_F(RibaTest, AFileStreamedWhileReadingHasTheBytesOfTheBuiltOneAndAFailureLeavesNoFile)
+{
+    // more receipts than fit in one block of the streamed file
+    constexpr int kSessione = 77;
+    db::Transaction riempimento(fixture.archive().database());
+    riempimento.start();
+    db::Query::executeImmediate(riempimento, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 12000) DO BEGIN "
+                        "INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, "
+                        "NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, CODICEBANCAABI, CODICESPORTELLOCAB, NCONTOCORRENTE, "
+                        "CODICEINTRAGGRUPP, NOTE) VALUES (%1, 12000 - :I, :I + 100, '2026-02-01', :I, IIF(MOD(:I, 3) = 0, '0001', "
+                        "'0003'), 1, '2026-04-30', 10 + MOD(:I, 97), 0, '03069', '01234', 'CC' || :I, IIF(MOD(:I, 10) = 1, 5, 0), "
+                        "IIF(MOD(:I, 7) = 0, 'Città ' || :I, NULL)); I = I + 1; END END")
+             .arg(kSessione));
+    riempimento.commit();
+    fixture.session().IBTransaction1().restart();
+    TTabXForm& sessione = fixture.session();
+    const std::vector<RicevutaRiba> ricevute = FlussoRiba::leggiRicevute(sessione, kSessione);
+    ASSERT_EQ(ricevute.size(), 10800u) << "the rows merged into a group are left out";
+    EXPECT_EQ(ricevute.front().chiave, 12099) << "in the session's order";
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath("RIBA.TXT");
+    const FlussoRiba flusso(impostazioni(2, 1), cedente(), nsBanca(), QDate(2026, 3, 10));
+    LetturaRicevute lettura(sessione, kSessione);
+    const ArrayOfInteger esportate = flusso.esporta(lettura, percorso);
+    EXPECT_EQ(esportate, FlussoRiba::chiavi(ricevute));
+    EXPECT_EQ(LetturaRicevute::chiavi(sessione, kSessione), esportate);
+    QFile file(percorso);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray byte = file.readAll();
+    EXPECT_GT(byte.size(), 8 << 20);
+    EXPECT_TRUE(byte == flusso.file(ricevute));
+
+    // a two-character decimal separator widens the tail record: the check
+    // fails after megabytes have gone to the disk, and no file is left
+    ImpostazioniRiba separatoreLargo = impostazioni(2, 3);
+    separatoreLargo.separatoreSpecificato = "::";
+    LetturaRicevute seconda(sessione, kSessione);
+    const QString fallito = cartella.filePath("FALLITO.TXT");
+    EXPECT_THROW(FlussoRiba(separatoreLargo, cedente(), nsBanca(), QDate(2026, 3, 10)).esporta(seconda, fallito), ErroreOperazione);
+    EXPECT_FALSE(QFile::exists(fallito));
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files), QStringList{"RIBA.TXT"}) << "no temporary file left either";
 }
