@@ -194,6 +194,7 @@ public:
         chartOfAccounts();
         causals();
         agents();
+        contactRegister();
         subjects(true, size_.clienti);
         subjects(false, size_.fornitori);
         documents();
@@ -455,6 +456,26 @@ private:
         exec(QStringLiteral("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CODICETRIBUTO, PERCIMPDAASSARIT, PERCENTUALERITACC, "
                             "ENASARCO, PERCENASARCO, MAXIMPENASARCO, CAUSALEGIRORITENUTA) VALUES (1, 'Lavoro autonomo', "
                             "'1040', 100, 20, 0, 0, 0, 7)"), {});
+    }
+
+    // The lines of contact, the operator of the demo user and the reminder
+    // profiles of the due-date reminders.
+    void contactRegister()
+    {
+        exec(QStringLiteral("INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES (1, 'TELEFONATE', 32768)"), {});
+        exec(QStringLiteral("INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES (2, 'SEGNALAZIONI', 255)"), {});
+        exec(QStringLiteral("INSERT INTO OPERATOR (CODICE, DESCRIZIONE) VALUES ('1', 'Amministratore')"), {});
+        exec(QStringLiteral("INSERT INTO FRASISEGNALAZSCAD (ID, TITOLO, DESCRIZIONE, TESTO) VALUES (1, 'Promemoria', "
+                            "'Promemoria scadenza', :T)"),
+             {{"T", QStringLiteral("Gentile cliente, le ricordiamo che il <DATASCADENZA> scade la rata n. <NUMERORATA> di euro "
+                                   "<IMPORTORATA> del documento n. <NUMERODOCUMENTO> del <DATADOCUMENTO>.")}});
+        exec(QStringLiteral("INSERT INTO FRASISEGNALAZSCAD (ID, TITOLO, DESCRIZIONE, TESTO) VALUES (2, 'Sollecito', "
+                            "'Sollecito di pagamento', :T)"),
+             {{"T", QStringLiteral("Gentile cliente, non risulta ancora pagata la rata scaduta il <DATASCADENZA> di euro "
+                                   "<IMPORTORATA> (documento n. <NUMERODOCUMENTO> del <DATADOCUMENTO>). La preghiamo di "
+                                   "provvedere al saldo.")}});
+        exec(QStringLiteral("ALTER SEQUENCE CODICELINCONCOUNTER RESTART WITH 2"), {});
+        exec(QStringLiteral("ALTER SEQUENCE IDFRASISEGNALAZSCADCOUNTER RESTART WITH 2"), {});
     }
 
     void agents()

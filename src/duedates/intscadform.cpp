@@ -32,6 +32,7 @@
 #include "duedates/insdatagiroeffettiform.h"
 #include "duedates/interrogazioniscadenze.h"
 #include "duedates/intscadframes.h"
+#include "duedates/mailscadcliform.h"
 #include "duedates/proponinsbancform.h"
 #include "duedates/raggruppform.h"
 #include "duedates/registrazioniscadenze.h"
@@ -161,9 +162,6 @@ void TIntScadForm::costruisci()
         for (QPushButton* p : {Interrogazioni->BtnNuovo, Interrogazioni->BtnElimina, Interrogazioni->BtnEdit, Interrogazioni->BtnStoricizza})
             p->setEnabled(false);
     }
-    // what arrives with its own window later is shown, disabled
-    Interrogazioni->BtnSegnalazMail->setEnabled(false);
-
     connect(Interrogazioni->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TIntScadForm::nuovo));
     connect(Interrogazioni->BtnEdit, &QPushButton::clicked, this, protetta(this, &TIntScadForm::modifica));
     connect(Interrogazioni->BtnElimina, &QPushButton::clicked, this, protetta(this, &TIntScadForm::elimina));
@@ -173,6 +171,7 @@ void TIntScadForm::costruisci()
     connect(Interrogazioni->BtnStampa, &QPushButton::clicked, this, protetta(this, [this] { stampa(); }));
     connect(Interrogazioni->BtnStoricizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::storicizza));
     connect(Interrogazioni->BtnEsporta, &QPushButton::clicked, this, protetta(this, &TIntScadForm::esporta));
+    connect(Interrogazioni->BtnSegnalazMail, &QPushButton::clicked, this, protetta(this, &TIntScadForm::segnalazioniMail));
     connect(Criteri->BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::memorizza));
     connect(Criteri->BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TIntScadForm::annulla));
 
@@ -710,6 +709,25 @@ void TIntScadForm::storicizza()
     }
     comunicazione.chiudi();
     messaggi.information(QStringLiteral("Storicizzazione effettuata"));
+}
+
+void TIntScadForm::segnalazioniMail()
+{
+    MessageService& messaggi = sessione().messages();
+    if (tipo_ == 1) {
+        messaggi.information(QStringLiteral("Funzione non disponibile per le scadenze fornitori"));
+        return;
+    }
+    const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
+    if (!q)
+        return;
+    if (sessione_->conta(*q) == 0) {
+        messaggi.information(storico_ ? QStringLiteral("Non sono stati trovati dettagli per questa storicizzazione")
+                                      : QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente"));
+        return;
+    }
+    TMailScadCliForm finestra(this, sessione_->archivio().ComponiSQLInterrogazione(*q), *scadenze_);
+    finestra.exec();
 }
 
 void TIntScadForm::esporta()

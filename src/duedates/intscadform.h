@@ -68,6 +68,8 @@ public:
     void storicizza();
     // "Espor&ta": the bank-receipt file of the query.
     void esporta();
+    // "Segnalaz. &mail": the reminder contacts of the query's due dates.
+    void segnalazioniMail();
 
     // ---- session page ------------------------------------------------------------
     void chiudiSessione();
