@@ -16,6 +16,7 @@
 #include "duedates/intscadform.h"
 #include "masterdata/agentiform.h"
 #include "masterdata/clientiform.h"
+#include "masterdata/insclienteveloceform.h"
 #include "masterdata/aggforform.h"
 #include "masterdata/fornitoform.h"
 #include "entry/callchain.h"
@@ -187,6 +188,11 @@ VARTEM_EXPORT int ShowGeneraContiFormX(int utente, int idFinestra)
 VARTEM_EXPORT int ShowAgentiFormX(int utente, int idFinestra)
 {
     return apriNonModale<TAgentiForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowInsClienteVeloceFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TInsClienteVeloceForm>(utente, idFinestra);
 }
 
 VARTEM_EXPORT int DecodificaCampoClienteE(int utente, const char* codice, char* campo)

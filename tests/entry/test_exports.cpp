@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -465,4 +466,33 @@ TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)
     MessageService::setCurrent(nullptr);
     // no archive parameter: the chain still builds and reports it
     EXPECT_TRUE(messages.texts(ScriptedMessageService::Kind::Error).contains("Errore apertura archivio"));
+}
+
+TEST_F(ExportsTest, TheQuickInsertStoresCustomersOneAfterAnother)
+{
+    using ModelessFunction = int (*)(int, int);
+    auto show = reinterpret_cast<ModelessFunction>(dlsym(library, "ShowInsClienteVeloceFormX"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show(1, 0), 0);
+    QWidget* finestra = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().startsWith("Inserimento cliente - Utente: "))
+            finestra = widget;
+    ASSERT_NE(finestra, nullptr);
+    const QList<QLineEdit*> campi = finestra->findChildren<QLineEdit*>();
+    ASSERT_EQ(campi.size(), 9);
+    for (const auto& [ragSoc, pi] : {std::pair{"Primo", "12345671007"}, std::pair{"Secondo", "12345671213"}}) {
+        const QStringList valori = {ragSoc, "Via Roma 1", "47121", "Forlì", "FC", pi, "", "", ""};
+        for (int i = 0; i < campi.size(); ++i)
+            campi[i]->setText(valori[i]);
+        pulsante(*finestra, "Memorizza")->click();
+    }
+    finestra->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    archive.database().connect({archive.path()});
+    db::Transaction transaction(archive.database());
+    EXPECT_EQ(db::Query::selectValue(transaction, "SELECT LIST(CODICE || '=' || RAGSOC, ',') FROM (SELECT CODICE, RAGSOC FROM CLIENTI "
+                                                  "WHERE CODICE STARTING WITH '0000' ORDER BY CODICE)")
+                  .toString(),
+              "000001=Primo,000002=Secondo");
 }
