@@ -27,4 +27,10 @@ QString percorsoFile(const QString& file)
     return {};
 }
 
+QString cartellaProgramma(const QString& nome)
+{
+    const QString configured = qEnvironmentVariable("VARTEM_CARTELLA_LIBRERIE");
+    return QDir(configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured).filePath(nome);
+}
+
 } // namespace librerie

@@ -25,4 +25,9 @@ QString percorso(const Libreria& libreria);
 // a path in it is never looked for).
 QString percorsoFile(const QString& nomeFile);
 
+// A folder of the suite's programs beside the running program ("Sentor"),
+// or under VARTEM_CARTELLA_LIBRERIE when set; the path even when the
+// folder does not exist.
+QString cartellaProgramma(const QString& nome);
+
 } // namespace librerie

@@ -3,9 +3,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -15,6 +19,7 @@
 
 #include "common/errors.h"
 #include "db/dberror.h"
+#include "masterdata/nuovodapartitaiva.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -24,6 +29,12 @@ TNuovoCliForForm::TNuovoCliForForm(TDataModuleVartem& dataModule, TDataModuleVar
     , ButtonOk(new QPushButton(QStringLiteral("&Ok"), this))
     , ButtonCancel(new QPushButton(QStringLiteral("&Cancel"), this))
     , CheckNuovoDaPartitaIva(new QCheckBox(QStringLiteral("Nuovo da Partita IVA"), this))
+    , GroupPartitaIva(new QGroupBox(QStringLiteral(" Nuovo da Partita IVA"), this))
+    , EditPartitaIva(new QLineEdit(GroupPartitaIva))
+    , BtnVerificaEsistenza(new QPushButton(QStringLiteral("Verifica esistenza P.I."), GroupPartitaIva))
+    , CheckForzaNuovo(new QCheckBox(QStringLiteral("Forza nuovo ins. cli. anche se esiste già"), GroupPartitaIva))
+    , BtnParametri(new QPushButton(QStringLiteral("Parametri"), GroupPartitaIva))
+    , BtnAiuto(new QPushButton(QStringLiteral("?"), GroupPartitaIva))
     , dataModule_(dataModule)
     , soggetto_(soggetto)
     , group_(new QButtonGroup(this))
@@ -44,10 +55,36 @@ TNuovoCliForForm::TNuovoCliForForm(TDataModuleVartem& dataModule, TDataModuleVar
         boxLayout->addWidget(ranges_[range]);
     }
     layout->addWidget(box);
-    // The creation from a VAT number is offered only where that route exists.
-    CheckNuovoDaPartitaIva->setVisible(false);
-    Q_UNUSED(offriPartitaIva);
+    // the creation from a VAT number is offered by the customer window's New
+    CheckNuovoDaPartitaIva->setVisible(offriPartitaIva);
     layout->addWidget(CheckNuovoDaPartitaIva);
+    EditPartitaIva->setMaxLength(11);
+    auto* gruppo = new QGridLayout(GroupPartitaIva);
+    gruppo->addWidget(new QLabel(QStringLiteral("P.I.:"), GroupPartitaIva), 0, 0);
+    gruppo->addWidget(EditPartitaIva, 0, 1);
+    gruppo->addWidget(BtnVerificaEsistenza, 0, 2);
+    gruppo->addWidget(CheckForzaNuovo, 1, 0, 1, 3);
+    auto* servizio = new QHBoxLayout;
+    servizio->addStretch();
+    servizio->addWidget(BtnParametri);
+    servizio->addWidget(BtnAiuto);
+    gruppo->addLayout(servizio, 2, 0, 1, 3);
+    GroupPartitaIva->setVisible(false);
+    layout->addWidget(GroupPartitaIva);
+    connect(CheckNuovoDaPartitaIva, &QCheckBox::toggled, GroupPartitaIva, &QWidget::setVisible);
+    connect(BtnVerificaEsistenza, &QPushButton::clicked, this, protetta(this, &TNuovoCliForForm::verificaEsistenza));
+    connect(BtnParametri, &QPushButton::clicked, this, protetta(this, [this] {
+        TNuovoDaPIParamForm parametri(dataModule_, this);
+        parametri.exec();
+    }));
+    connect(BtnAiuto, &QPushButton::clicked, this, protetta(this, [this] {
+        dataModule_.sessione().messages().information(
+            QStringLiteral("La funzione NUOVO DA PARTITA IVA funziona attraverso un servizio web che fornisce i dati di un soggetto a "
+                           "partire dalla partita iva.\r"
+                           "Il servizio predefinito è quello gratuito della Commissione europea (VIES); in alternativa un servizio "
+                           "a pagamento di informazioni sulle aziende (per esempio openapi.it) con la sua chiave OpenAPI.\r"
+                           "Il collegamento viene attuato dal ns. programma Sentor.exe"));
+    }));
     layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
     connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &TNuovoCliForForm::ButtonOkClick));
     connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
@@ -67,7 +104,7 @@ QString TNuovoCliForForm::prefisso() const
 
 bool TNuovoCliForForm::nuovoDaPartitaIva() const
 {
-    return CheckNuovoDaPartitaIva->isVisible() && CheckNuovoDaPartitaIva->isChecked();
+    return !CheckNuovoDaPartitaIva->isHidden() && CheckNuovoDaPartitaIva->isChecked();
 }
 
 int TNuovoCliForForm::rangeSelezionato() const
@@ -105,9 +142,63 @@ void TNuovoCliForForm::ButtonOkClick()
         messages.warning(QStringLiteral("Operazione fallita (impossibile determinare il nuovo codice)"));
         return;
     }
+    if (nuovoDaPartitaIva()) {
+        NuovoDaPartitaIva creazione(dataModule_.sessione(), soggetto_ == TDataModuleVartem::Soggetto::Fornitore);
+        const NuovoDaPartitaIva::Esito esito = creazione.crea(EditPartitaIva->text().trimmed(), codice_, CheckForzaNuovo->isChecked());
+        if (!esito.riuscito()) {
+            if (esito.gravita == NuovoDaPartitaIva::Gravita::Errore)
+                messages.error(esito.testo);
+            else
+                messages.warning(esito.testo);
+            return;
+        }
+    }
     const QString defaultKey = soggetto_ == TDataModuleVartem::Soggetto::Cliente ? QStringLiteral("RangeDefaultCli")
                                                                                   : QStringLiteral("RangeDefaultFor");
     dataModule_.SettaValoreTabX(defaultKey, QString::number(range), true);
+    accept();
+}
+
+void TNuovoCliForForm::verificaEsistenza()
+{
+    NuovoDaPartitaIva creazione(dataModule_.sessione(), soggetto_ == TDataModuleVartem::Soggetto::Fornitore);
+    const NuovoDaPartitaIva::Esito esito = creazione.verifica(EditPartitaIva->text().trimmed());
+    MessageService& messages = dataModule_.sessione().messages();
+    if (esito.riuscito())
+        messages.information(QStringLiteral("Partita IVA non presente in anagrafica"));
+    else
+        messages.warning(esito.testo);
+}
+
+TNuovoDaPIParamForm::TNuovoDaPIParamForm(TDataModuleVartem& dataModule, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , EditChiave(new QLineEdit(this))
+    , BtnOk(new QPushButton(QStringLiteral("&Ok"), this))
+    , BtnCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+    , dataModule_(dataModule)
+{
+    setWindowTitle(QStringLiteral("Parametri Nuovo da Partita IVA"));
+    // a secret: never shown in the clear
+    EditChiave->setEchoMode(QLineEdit::Password);
+    EditChiave->setText(dataModule_.ValoreTabX(QStringLiteral("ChiaveOpenAPI"), false));
+    EditChiave->setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(this);
+    auto* campi = new QFormLayout;
+    campi->addRow(QStringLiteral("Chiave OpenAPI:"), EditChiave);
+    layout->addLayout(campi);
+    layout->addLayout(rigaPulsanti({BtnOk, BtnCancel}));
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TNuovoDaPIParamForm::ok));
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TNuovoDaPIParamForm::ok()
+{
+    if (!dataModule_.SettaValoreTabX(QStringLiteral("ChiaveOpenAPI"), EditChiave->text().trimmed(), false)) {
+        // the message names the setting, never the token itself
+        dataModule_.sessione().messages().error(QStringLiteral("Salvataggio fallito:\rFallito salvataggio parametro \"%1\"")
+                                                    .arg(QStringLiteral("ChiaveOpenAPI")));
+        return;
+    }
     accept();
 }
 

@@ -7,8 +7,26 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+// "Parametri Nuovo da Partita IVA": the access token of the paid
+// company-information service ("ChiaveOpenAPI").
+class TNuovoDaPIParamForm : public QDialog {
+    Q_OBJECT
+public:
+    TNuovoDaPIParamForm(TDataModuleVartem& dataModule, QWidget* parent = nullptr);
+
+    QLineEdit* EditChiave;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+
+    void ok();
+
+private:
+    TDataModuleVartem& dataModule_;
+};
 
 // "Nuovo": chooses the range whose next free code becomes the new
 // customer's or supplier's code.
@@ -27,9 +45,17 @@ public:
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
     QCheckBox* CheckNuovoDaPartitaIva;
+    // the group " Nuovo da Partita IVA", shown while the box is ticked
+    QGroupBox* GroupPartitaIva;
+    QLineEdit* EditPartitaIva;
+    QPushButton* BtnVerificaEsistenza;
+    QCheckBox* CheckForzaNuovo;
+    QPushButton* BtnParametri;
+    QPushButton* BtnAiuto;
 
 public slots:
     void ButtonOkClick();
+    void verificaEsistenza();
 
 private:
     QString prefisso() const;
