@@ -5,6 +5,7 @@
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
+#include "cli/elaborazionicommand.h"
 #include "cli/impostazionicommand.h"
 #include "cli/ribacommand.h"
 #include "cli/scadenzecommand.h"
@@ -56,6 +57,12 @@ const char* const kHelp =
     "      stampa le scadenze di un'interrogazione salvata come ID;CODICEPERSONA;NUMERODOCUMENTO;DATASCADENZA;IMPORTORATA\n"
     "  saldo CONTO\n"
     "      stampa il saldo del conto e il suo segno\n"
+    "  elaborazioni allinea-banche clienti|fornitori\n"
+    "      collega a clienti o fornitori la banca con i loro ABI e CAB\n"
+    "  elaborazioni importa-contropartite FILE [--scrivi-righe-valide]\n"
+    "      acquisisce la contropartita abituale dei fornitori dal file (riga di intestazione, poi CODICE;CONTO)\n"
+    "  elaborazioni allarga-codici --cifre N [--da M]\n"
+    "      aggiunge zeri ai codici cliente di M cifre (impostazione CaratteriRiempimentoClienti) in ogni tabella\n"
     "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
     "      controlla partite IVA, codici fiscali e IBAN; stampa OK o il motivo\n";
 
@@ -117,6 +124,8 @@ int main(int argc, char** argv)
         return runInsolutiCommand(options, arguments);
     if (command == QLatin1String("riba"))
         return runRibaCommand(options, arguments);
+    if (command == QLatin1String("elaborazioni"))
+        return runElaborazioniCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))

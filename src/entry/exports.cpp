@@ -16,7 +16,9 @@
 #include "duedates/intscadform.h"
 #include "masterdata/agentiform.h"
 #include "masterdata/clientiform.h"
+#include "masterdata/elabcliforform.h"
 #include "masterdata/insclienteveloceform.h"
+#include "masterdata/prospsccliform.h"
 #include "masterdata/aggforform.h"
 #include "masterdata/fornitoform.h"
 #include "entry/callchain.h"
@@ -188,6 +190,23 @@ VARTEM_EXPORT int ShowGeneraContiFormX(int utente, int idFinestra)
 VARTEM_EXPORT int ShowAgentiFormX(int utente, int idFinestra)
 {
     return apriNonModale<TAgentiForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowElabCliForFormX(int utente, int idFinestra)
+{
+    CallChain::Options options;
+    options.lavoroDirPrima = true;
+    return apriNonModale<TElabCliForForm>(utente, idFinestra, options);
+}
+
+VARTEM_EXPORT int ShowProspScCliFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TProspScCliForm>(utente, idFinestra);
+}
+
+VARTEM_EXPORT int ShowContaCodCliBrulandiFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TContaCodiciClientiSitoBrulandiForm>(utente, idFinestra);
 }
 
 VARTEM_EXPORT int ShowInsClienteVeloceFormX(int utente, int idFinestra)

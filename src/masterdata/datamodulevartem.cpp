@@ -1,5 +1,7 @@
 #include "masterdata/datamodulevartem.h"
 
+#include <array>
+
 #include "common/errors.h"
 #include "common/sqltext.h"
 #include "common/statementdump.h"
@@ -174,18 +176,18 @@ bool TDataModuleVartem::SettaValoreTabX(const QString& nome, const QString& valo
     return session_.SettaValoreTabX(nome, valore, perUtente);
 }
 
-void TDataModuleVartem::AgganciaBancaDaAbiECab(const QString& codice, const QString& abi, const QString& tabella,
+bool TDataModuleVartem::AgganciaBancaDaAbiECab(const QString& codice, const QString& abi, const QString& tabella,
                                                const QString& cab)
 {
     if (tabella != QLatin1String("CLIENTI") && tabella != QLatin1String("FORNITO"))
-        return;
+        return false;
     session_.IBTransaction1().ensureStarted();
     db::Query bank(session_.IBTransaction1(),
                    QStringLiteral("SELECT CODICE, DESCRIZIONE FROM BANCHE WHERE CODICEBANCAABI = :ABI AND CODICESPORTELLOCAB = :CAB"));
     bank.setParam(QStringLiteral("ABI"), abi);
     bank.setParam(QStringLiteral("CAB"), cab);
     if (!bank.open())
-        return;
+        return false;
     const QString bankCode = bank.field(0).asString();
     const QString description = sqltext::acuteForApostrophes(bank.field(1).asString());
     bank.close();
@@ -200,6 +202,7 @@ void TDataModuleVartem::AgganciaBancaDaAbiECab(const QString& codice, const QStr
         update.setParam(QStringLiteral("CODICE"), codice);
         update.execute();
         transazione2_->commitRetaining();
+        return true;
     } catch (const db::DbError&) {
         // The statement as it ran, with its values, for the support staff.
         const QString literal = QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET CODICEBANCA=") +
@@ -210,7 +213,26 @@ void TDataModuleVartem::AgganciaBancaDaAbiECab(const QString& codice, const QStr
         const QString who = tabella == QLatin1String("CLIENTI") ? QStringLiteral("cliente") : QStringLiteral("fornitore");
         session_.messages().error(QStringLiteral("Errore nell'associazione della banca per il %1 %2, verifica il file DMVartem.sql")
                                       .arg(who, codice));
+        return false;
     }
+}
+
+std::pair<int, int> TDataModuleVartem::AgganciaBanche(Soggetto soggetto)
+{
+    const QString tabella = soggetto == Soggetto::Cliente ? QStringLiteral("CLIENTI") : QStringLiteral("FORNITO");
+    std::vector<std::array<QString, 3>> persone;
+    {
+        auto lettura = db::Transaction::startReadOnly(session_.IBDatabase1());
+        db::Query righe(*lettura, QStringLiteral("SELECT CODICE, CODICEBANCAABI, CODICESPORTELLOCAB FROM ") + tabella);
+        righe.execute();
+        while (righe.next())
+            persone.push_back({righe.field(0).asString(), righe.field(1).asString(), righe.field(2).asString()});
+    }
+    session_.IBTransaction1().refresh();
+    int agganciate = 0;
+    for (const auto& [codice, abi, cab] : persone)
+        agganciate += AgganciaBancaDaAbiECab(codice, abi, tabella, cab) ? 1 : 0;
+    return {agganciate, static_cast<int>(persone.size())};
 }
 
 QString TDataModuleVartem::ValoreTag(const QString& testo, const QString& tag)

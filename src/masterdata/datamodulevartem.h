@@ -36,6 +36,7 @@ public:
         static constexpr int GrigliaAgenti = 39;
         static constexpr int GrigliaClientiAgenti = 67;
         static constexpr int FinestraProspettoSconti = 52;
+        static constexpr int FinestraContaCodiciSito = 53;
         static constexpr int RicercaCodIva = 6, RicercaCodIvaGriglia = 7;
         static constexpr int RicercaZone = 19, RicercaZoneGriglia = 20;
         static constexpr int RicercaClass1 = 21, RicercaClass1Griglia = 21;
@@ -75,7 +76,11 @@ public:
 
     // Links the bank with those ABI and CAB codes to the customer or supplier
     // (table "CLIENTI" or "FORNITO").
-    void AgganciaBancaDaAbiECab(const QString& codice, const QString& abi, const QString& tabella, const QString& cab);
+    // (table "CLIENTI" or "FORNITO"); true when a bank matched and was linked.
+    bool AgganciaBancaDaAbiECab(const QString& codice, const QString& abi, const QString& tabella, const QString& cab);
+    // Every customer's (supplier's) bank from its ABI and CAB; how many
+    // were linked, of how many.
+    std::pair<int, int> AgganciaBanche(Soggetto soggetto);
 
     // The text between <tag> and </tag> of a copied record.
     static QString ValoreTag(const QString& testo, const QString& tag);

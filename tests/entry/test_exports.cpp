@@ -87,16 +87,50 @@ protected:
 
 } // namespace
 
-TEST_F(ExportsTest, LibraryExportsOnlyWorkingFunctions)
+TEST_F(ExportsTest, LibraryExportsTheSuitesFifteenFunctionsAndThePlatformsAdditionsOnly)
 {
-    EXPECT_NE(dlsym(library, "DecodificaCampoClienteE"), nullptr);
-    EXPECT_NE(dlsym(library, "DecodificaCampoFornitoreE"), nullptr);
-    EXPECT_NE(dlsym(library, "ShowInizializzazioniFormX"), nullptr);
-    EXPECT_NE(dlsym(library, "ShowGeneraContiFormX"), nullptr);
-    EXPECT_NE(dlsym(library, "ShowClientiFormX"), nullptr);
-    EXPECT_NE(dlsym(library, "EditClienteE"), nullptr);
-    EXPECT_NE(dlsym(library, "RicercaClienteE"), nullptr);
-    EXPECT_EQ(dlsym(library, "ShowElabCliForFormX"), nullptr);
+    QProcess nm;
+    nm.start("nm", {"-D", "--defined-only", QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libvartem.so")});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    QStringList esportate;
+    for (const QString& riga : QString::fromLatin1(nm.readAllStandardOutput()).split('\n')) {
+        const QStringList parti = riga.split(' ', Qt::SkipEmptyParts);
+        if (parti.size() == 3 && parti[1] == "T")
+            esportate << parti[2];
+    }
+    esportate.sort();
+    const QStringList suite = {"DecodificaCampoClienteE", "DecodificaCampoFornitoreE", "EditClienteE", "EditFornitoreE",
+                               "RicercaClienteE", "RicercaFornitoreE", "ShowAgentiFormX", "ShowClientiFormX",
+                               "ShowContaCodCliBrulandiFormX", "ShowElabCliForFormX", "ShowFornitoFormX", "ShowGeneraContiFormX",
+                               "ShowInizializzazioniFormX", "ShowInsClienteVeloceFormX", "ShowProspScCliFormX"};
+    const QStringList piattaforma = {"ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX"};
+    ASSERT_EQ(suite.size(), 15);
+    QStringList attese = suite + piattaforma;
+    attese.sort();
+    EXPECT_EQ(esportate, attese);
+}
+
+TEST_F(ExportsTest, TheBatchAndSummaryWindowsOpenFromTheirExports)
+{
+    using ModelessFunction = int (*)(int, int);
+    const std::pair<const char*, const char*> finestre[] = {
+        {"ShowElabCliForFormX", "Elaborazioni  - Utente: "},
+        {"ShowProspScCliFormX", "Prospetto sconti per cliente - Utente: "},
+        {"ShowContaCodCliBrulandiFormX", "Conta codici clienti disponibili sito Brulandi - Utente: "},
+    };
+    for (const auto& [funzione, titolo] : finestre) {
+        SCOPED_TRACE(funzione);
+        auto show = reinterpret_cast<ModelessFunction>(dlsym(library, funzione));
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show(1, 0), 0);
+        QWidget* aperta = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle().startsWith(QString::fromUtf8(titolo)))
+                aperta = widget;
+        ASSERT_NE(aperta, nullptr);
+        aperta->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ExportsTest, FieldLookupReturnsTheValueInWindowsEncoding)

@@ -557,7 +557,10 @@ TEST_F(ClientiFormTest, InfoButtonsAndKeyboard)
     auto form = open();
     vaiA(*form, "0002");
     form->BtnSaldo->click();
+    // the contacts library where there is none
+    qputenv("VARTEM_CARTELLA_LIBRERIE", "/nessuna/cartella");
     form->BtnContatti->click();
+    qunsetenv("VARTEM_CARTELLA_LIBRERIE");
     EXPECT_EQ(fixture.messages().texts(), (QStringList{"Il cliente selezionato non ha un conto associato",
                                                       "Non trovato il file libHarbex.so"}));
     QTest::keyClick(form.get(), Qt::Key_F4);
