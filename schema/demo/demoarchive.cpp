@@ -197,6 +197,7 @@ public:
         contactRegister();
         subjects(true, size_.clienti);
         subjects(false, size_.fornitori);
+        discountLists();
         documents();
         writeAccountTotals();
         transaction_.commit();
@@ -250,6 +251,7 @@ private:
             {"FTE_CodIVABollo", QStringLiteral("302")},
             {"CausalePagIncCli", QStringLiteral("1")},
             {"CausalePagPagFor", QStringLiteral("1")},
+            {"FasciaDefault", QStringLiteral("1")},
         };
         for (const auto& [name, value] : values)
             tabx::setta(transaction_, QString::fromLatin1(name), value, std::nullopt);
@@ -476,6 +478,44 @@ private:
                                    "provvedere al saldo.")}});
         exec(QStringLiteral("ALTER SEQUENCE CODICELINCONCOUNTER RESTART WITH 2"), {});
         exec(QStringLiteral("ALTER SEQUENCE IDFRASISEGNALAZSCADCOUNTER RESTART WITH 2"), {});
+    }
+
+    // Two price bands with their discount lists (band 2 for a customer in
+    // ten), and the web site's pool of customer codes, twenty handed out.
+    void discountLists()
+    {
+        exec(QStringLiteral("INSERT INTO FASCESC (ID, DESCRIZIONE) VALUES (1, 'Listino base')"), {});
+        exec(QStringLiteral("INSERT INTO FASCESC (ID, DESCRIZIONE) VALUES (2, 'Rivenditori')"), {});
+        const struct {
+            int id;
+            const char* tipo;
+            const char* campo;
+        } liste[] = {{10, "S", "MARCA"}, {11, "S", "GRUPPO"}, {12, "P", "PREZZI"}, {13, "S", "MARCA"}};
+        for (const auto& lista : liste)
+            exec(QStringLiteral("INSERT INTO LISTSC (ID, TIPO, CAMPOSEL1) VALUES (:I, :T, :C)"),
+                 {{"I", int64_t(lista.id)}, {"T", QString::fromLatin1(lista.tipo)}, {"C", QString::fromLatin1(lista.campo)}});
+        const int fasce[][2] = {{1, 10}, {1, 11}, {1, 12}, {2, 13}, {2, 11}};
+        for (int i = 0; i < 5; ++i)
+            exec(QStringLiteral("INSERT INTO FASCESCDT (ID, IDFASCIA, IDLISTINO) VALUES (:I, :F, :L)"),
+                 {{"I", int64_t(i + 1)}, {"F", int64_t(fasce[i][0])}, {"L", int64_t(fasce[i][1])}});
+        const struct {
+            int lista;
+            const char* valore;
+            const char* descrizione;
+            double sconto;
+        } sconti[] = {{10, "ACME", "Sconto marca Acme", 10},  {10, "BETA", "Sconto marca Beta", 7.5},
+                      {11, "VITERIA", "Sconto viteria", 5},     {13, "ACME", "Sconto rivenditori Acme", 20},
+                      {12, "LISTINO", "Prezzi netti", 0}};
+        int id = 0;
+        for (const auto& sconto : sconti)
+            exec(QStringLiteral("INSERT INTO LISTSCDTSCO (ID, IDLISTSC, VALORESEL1, DESCRIZIONE, SCONTO1) VALUES (:I, :L, :V, :D, :S)"),
+                 {{"I", int64_t(++id)}, {"L", int64_t(sconto.lista)}, {"V", QString::fromLatin1(sconto.valore)},
+                  {"D", QString::fromLatin1(sconto.descrizione)}, {"S", sconto.sconto}});
+        exec(QStringLiteral("UPDATE CLIENTI SET TIPOPREZZO = 2 WHERE MOD(CHAR_LENGTH(RAGSOC), 10) = 0"), {});
+        for (int i = 1; i <= 50; ++i)
+            exec(QStringLiteral("INSERT INTO PS_CLIENTICODICI (ID, CODICE) VALUES (:I, :C)"),
+                 {{"I", int64_t(i)}, {"C", QStringLiteral("W%1").arg(i, 4, 10, QChar(u'0'))}});
+        exec(QStringLiteral("ALTER SEQUENCE PS_CLIENTICOUNTER RESTART WITH 20"), {});
     }
 
     void agents()
