@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev libzxing-dev libqrencode-dev nlohmann-json3-dev
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils unzip
 )
 
 as_root() {

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
+#include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
@@ -13,6 +15,8 @@
 #include "accounting/controlloimportazione.h"
 #include "accounting/datamodulecontabf.h"
 #include "accounting/incassoscadenza.h"
+#include "accounting/mostrapartitario.h"
+#include "accounting/partitario.h"
 #include "accounts/generaconti.h"
 #include "accounting/registrazionejson.h"
 #include "accounting/scrividbregistrazione.h"
@@ -66,6 +70,82 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
                 return fail(error.message());
             }
         }
+        return 0;
+    });
+}
+
+int runPartitarioCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    const QString uso = QStringLiteral("uso: vartem partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] "
+                                       "[--csv FILE | --xlsx FILE]");
+    if (arguments.isEmpty() || arguments[0].startsWith(QLatin1String("--")))
+        return fail(uso);
+    QDate dal;
+    QDate al;
+    bool progressivi = false;
+    QString csv;
+    QString xlsx;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& opzione = arguments[i];
+        const bool conValore = i + 1 < arguments.size();
+        if (opzione == QLatin1String("--progressivi")) {
+            progressivi = true;
+        } else if ((opzione == QLatin1String("--dal") || opzione == QLatin1String("--al")) && conValore) {
+            const QDate data = QDate::fromString(arguments[++i], QStringLiteral("dd/MM/yyyy"));
+            if (!data.isValid())
+                return fail(opzione == QLatin1String("--dal") ? QStringLiteral("La data inizio nel filtro partitario non è corretta")
+                                                              : QStringLiteral("La data fine nel filtro partitario non è corretta"));
+            (opzione == QLatin1String("--dal") ? dal : al) = data;
+        } else if (opzione == QLatin1String("--csv") && conValore && xlsx.isEmpty()) {
+            csv = arguments[++i];
+        } else if (opzione == QLatin1String("--xlsx") && conValore && csv.isEmpty()) {
+            xlsx = arguments[++i];
+        } else {
+            return fail(uso);
+        }
+    }
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TCalcolaPartitario calcolo(dataModule.sessione().IBDatabase1());
+        calcolo.DataInizio = dal;
+        calcolo.DataFine = al;
+        calcolo.TotaliIniziali = progressivi;
+        TPartitario partitario;
+        partitario.Conto = arguments[0];
+        const QString fileCsv = !xlsx.isEmpty() ? xlsx + QStringLiteral(".csv") : csv;
+        std::unique_ptr<EsportazioneCsvPartitario> esportazione;
+        if (!fileCsv.isEmpty()) {
+            esportazione = std::make_unique<EsportazioneCsvPartitario>(fileCsv);
+            if (!esportazione->apri())
+                return fail(QStringLiteral("Impossibile accedere al file \"%1\" in scrittura").arg(fileCsv));
+        }
+        QTextStream uscita(stdout);
+        if (!esportazione)
+            uscita << "DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO\n";
+        int righe = 0;
+        const auto importo = [](double v) { return QString::number(v, 'f', 2).replace(u'.', u','); };
+        calcolo.Calcola(partitario, [&](const TPartitario_Riga& r) {
+            ++righe;
+            if (esportazione) {
+                esportazione->riga(r);
+                return;
+            }
+            uscita << (r.DataRegistrazione.isValid() ? r.DataRegistrazione.toString(QStringLiteral("dd/MM/yyyy")) : QString()) << ';'
+                   << r.NRegistrazione << ';' << r.DescrizioneOperazione << ';' << r.ControPartita << ';' << importo(r.Dare) << ';'
+                   << importo(r.Avere) << ';' << importo(r.SaldoProg) << '\n';
+        });
+        uscita.flush();
+        if (righe == 0)
+            return fail(QStringLiteral("Non è stato individuato nessun movimento da mostrare nel partitario"));
+        if (esportazione && !esportazione->chiudi())
+            return fail(QStringLiteral("Impossibile accedere al file \"%1\" in scrittura").arg(fileCsv));
+        if (!xlsx.isEmpty()) {
+            const QString problema = EsportazioneCsvPartitario::convertiInFoglio(fileCsv, xlsx);
+            QFile::remove(fileCsv);
+            if (!problema.isEmpty())
+                return fail(problema);
+        }
+        if (esportazione)
+            QTextStream(stdout) << "RIGHE=" << partitario.NumeroRighe << " FILE=" << (xlsx.isEmpty() ? csv : xlsx) << Qt::endl;
         return 0;
     });
 }

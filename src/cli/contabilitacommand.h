@@ -6,6 +6,8 @@ struct GlobalOptions;
 
 // "vartem registrazioni importa FILE.json [--protocollo]"
 int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arguments);
+// "vartem partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE]"
+int runPartitarioCommand(const GlobalOptions& options, const QStringList& arguments);
 // "vartem saldo CONTO"
 int runSaldoCommand(const GlobalOptions& options, const QStringList& arguments);
 // "vartem conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3"

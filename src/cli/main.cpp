@@ -55,6 +55,9 @@ const char* const kHelp =
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
     "      stampa le scadenze di un'interrogazione salvata come ID;CODICEPERSONA;NUMERODOCUMENTO;DATASCADENZA;IMPORTORATA\n"
+    "  partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE]\n"
+    "      stampa le righe del partitario del conto (DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO)\n"
+    "      o le esporta; --progressivi aggiunge i totali precedenti alla data iniziale\n"
     "  saldo CONTO\n"
     "      stampa il saldo del conto e il suo segno\n"
     "  elaborazioni allinea-banche clienti|fornitori\n"
@@ -126,6 +129,8 @@ int main(int argc, char** argv)
         return runRibaCommand(options, arguments);
     if (command == QLatin1String("elaborazioni"))
         return runElaborazioniCommand(options, arguments);
+    if (command == QLatin1String("partitario"))
+        return runPartitarioCommand(options, arguments);
     if (command == QLatin1String("saldo"))
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))

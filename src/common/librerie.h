@@ -16,6 +16,7 @@ inline constexpr Libreria Praxet{"Praxet.dll", "libPraxet.so"};
 inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
 inline constexpr Libreria Harbex{"Harbex.dll", "libHarbex.so"};
 inline constexpr Libreria Lumbra{"Lumbra.dll", "libLumbra.so"};
+inline constexpr Libreria Marvex{"Marvex.dll", "libMarvex.so"};
 
 // Absolute path of a library beside the running program (or in its "lib"
 // or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "accounting/mostrapartitario.h"
+#include "accounting/partitario.h"
+#include "common/errors.h"
+#include "support/comandosucopia.h"
+#include "support/testsession.h"
+
+namespace {
+
+const char* const kCliente = "05001000001";
+
+} // namespace
+
+class PartitarioTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+
+    void SetUp() override
+    {
+        for (const char* sql : {
+                 "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, TIPO, DESCRIZIONE) VALUES ('05001000001', '05', '001', '000001', 3, "
+                 "'Rossi S.r.l.')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('28001000001', 3, 'Ricavi vendite')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('13001000001', 3, 'IVA vendite')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('04001000001', 3, 'Banca')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('25001000001', 3, 'Costi')",
+                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi S.r.l.', '05001000001')",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, AUTOCOMPDESCRSINT, AUTOCOMPNUMDOC, AUTOCOMPSEPNUMDATA, "
+                 "AUTOCOMPDATADOC) VALUES (1, 'Fattura vendita', 'FT', 1, 1, ' del ', 1)",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE) VALUES (2, 'Incasso')",
+             })
+            exec(QString::fromLatin1(sql));
+        registrazione(1, "2026-01-10", 1, "1", "", "12", "'2026-01-10'", 5,
+                      {{kCliente, "D", 122, 0, ""}, {"28001000001", "A", 100, 0, ""}, {"13001000001", "A", 22, 22, ""}});
+        registrazione(2, "2026-02-01", 2, "2", "Saldo fattura", "", "NULL", 0,
+                      {{"04001000001", "D", 50, 0, ""}, {kCliente, "A", 50, 0, "Arrotondata imposta"}});
+    }
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
+
+    struct Movimento {
+        const char* conto;
+        const char* lato;
+        double importo;
+        int codiceIva;
+        const char* descrizione;
+    };
+    void registrazione(int codice, const char* data, int numero, const char* causale, const char* descrizione, const char* documento,
+                       const char* dataDocumento, int protocollo, std::initializer_list<Movimento> movimenti)
+    {
+        exec(QStringLiteral("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE, DESCRIZIONESUPPLEMENTARE, "
+                            "NDOCUMENTO, DATADOCUMENTO, NPROTOCOLLO) VALUES (%1, '%2', %3, %4, '%5', '%6', %7, %8)")
+                 .arg(codice)
+                 .arg(QString::fromLatin1(data))
+                 .arg(numero)
+                 .arg(QString::fromLatin1(causale), QString::fromLatin1(descrizione), QString::fromLatin1(documento),
+                      QString::fromLatin1(dataDocumento))
+                 .arg(protocollo));
+        int riga = 0;
+        for (const Movimento& m : movimenti)
+            exec(QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE, IMPOSTA, CODICEIVA, "
+                                "DESCRIZIONESUPPLEMENTARE) VALUES (%1, %2, '%3', '%4', %5, %6, %7, '%8')")
+                     .arg(codice)
+                     .arg(++riga)
+                     .arg(QString::fromLatin1(m.conto), QString::fromLatin1(m.lato))
+                     .arg(m.codiceIva ? 0.0 : m.importo)
+                     .arg(m.codiceIva ? m.importo : 0.0)
+                     .arg(m.codiceIva)
+                     .arg(QString::fromLatin1(m.descrizione)));
+    }
+    TPartitario calcola(const QString& conto, QDate inizio = {}, bool totali = false)
+    {
+        TCalcolaPartitario calcolo(fixture.archive().database());
+        calcolo.DataInizio = inizio;
+        calcolo.TotaliIniziali = totali;
+        TPartitario partitario;
+        partitario.Conto = conto;
+        calcolo.Calcola(partitario);
+        return partitario;
+    }
+};
+
+TEST_F(PartitarioTest, EachMovementOfTheAccountBecomesALineWithItsCounterpartAndRunningBalance)
+{
+    const TPartitario p = calcola(kCliente);
+    EXPECT_EQ(p.TipoCliFor, 0);
+    EXPECT_EQ(p.NumeroRighe, 2);
+    EXPECT_DOUBLE_EQ(p.TotDare, 122);
+    EXPECT_DOUBLE_EQ(p.TotAvere, 50);
+    ASSERT_EQ(p.Righe.size(), 2u);
+    const TPartitario_Riga& fattura = p.Righe[0];
+    EXPECT_EQ(fattura.Causale, "Fattura vendita");
+    EXPECT_EQ(fattura.DescrizioneOperazione, "FT n.12 del 10/01/2026");
+    EXPECT_EQ(fattura.ControPartita, "Ricavi vendite") << "the next credit row has a VAT code: not DIVERSI";
+    EXPECT_EQ(fattura.NProtocollo, 5);
+    EXPECT_DOUBLE_EQ(fattura.SaldoProg, 122);
+    const TPartitario_Riga& incasso = p.Righe[1];
+    EXPECT_EQ(incasso.DescrizioneSupplementare, "Saldo fattura") << "\"Arrotondata imposta\" never reaches a description";
+    EXPECT_EQ(incasso.DescrizioneOperazione, "Incasso Saldo fattura");
+    EXPECT_EQ(incasso.ControPartita, "Banca");
+    EXPECT_DOUBLE_EQ(incasso.Avere, 50);
+    EXPECT_DOUBLE_EQ(incasso.SaldoProg, 72);
+    // a VAT row counts its tax, not its total
+    const TPartitario iva = calcola("13001000001");
+    ASSERT_EQ(iva.Righe.size(), 1u);
+    EXPECT_DOUBLE_EQ(iva.Righe[0].Avere, 22);
+    EXPECT_EQ(iva.TipoCliFor, 2);
+}
+
+TEST_F(PartitarioTest, CounterpartsDescriptionsAndRoundingFollowTheirRules)
+{
+    // a credit preceded by two debits of different accounts: DIVERSI unless
+    // the farther one has a VAT code
+    registrazione(3, "2026-03-01", 3, "NULL", "", "", "NULL", 0,
+                  {{"25001000001", "D", 10, 0, ""}, {"04001000001", "D", 5, 0, ""}, {kCliente, "A", 15, 0, ""}});
+    registrazione(4, "2026-03-02", 4, "99", "", "", "NULL", 0,
+                  {{"25001000001", "D", 10, 22, ""}, {"04001000001", "D", 5, 0, ""}, {kCliente, "A", 15, 0, ""}});
+    registrazione(5, "2026-03-03", 5, "NULL", "", "", "NULL", 0, {{kCliente, "D", 3, 0, ""}, {"99999999999", "A", 3, 0, ""}});
+    const TPartitario p = calcola(kCliente, QDate(2026, 3, 1));
+    ASSERT_EQ(p.Righe.size(), 3u);
+    EXPECT_EQ(p.Righe[0].ControPartita, "DIVERSI");
+    EXPECT_EQ(p.Righe[0].Causale, "Causale sconosciuta");
+    EXPECT_EQ(p.Righe[1].ControPartita, "Banca");
+    EXPECT_EQ(p.Righe[1].Causale, "Causale sconosciuta") << "a causal code not in CAUSALI";
+    EXPECT_EQ(p.Righe[2].ControPartita, "Conto sconosciuto");
+
+    struct Caso {
+        const char* movimento;
+        const char* registrazione;
+        int ordine;
+        const char* attesa;
+    };
+    const Caso descrizioni[] = {
+        {"mov", "reg", 0, "reg mov"},   {"mov", "reg", 1, "mov reg"},   {"mov", "reg", 2, "mov"}, {"", "reg", 2, "reg"},
+        {"mov", "", 0, "mov"},          {"Arrotondata imposta", "reg", 1, "reg"},                {"mov", "reg", 7, ""},
+        {"riga\r\nnuova\rriga\nfine", "", 1, "riga nuova riga fine"},   {"una descrizione molto più lunga di trenta", "", 1,
+                                                                          "una descrizione molto più lung"},
+    };
+    for (const Caso& caso : descrizioni) {
+        SCOPED_TRACE(caso.attesa);
+        EXPECT_EQ(TCalcolaPartitario::descrizioneSupplementare(QString::fromUtf8(caso.movimento), QString::fromUtf8(caso.registrazione),
+                                                               caso.ordine),
+                  QString::fromUtf8(caso.attesa).left(30));
+    }
+
+    // the running balance to the cent, halves to even
+    registrazione(6, "2026-04-01", 6, "2", "", "", "NULL", 0, {{"25001000001", "D", 0.125, 0, ""}, {"04001000001", "A", 0.125, 0, ""}});
+    registrazione(7, "2026-04-02", 7, "2", "", "", "NULL", 0, {{"25001000001", "D", 0.01, 0, ""}, {"04001000001", "A", 0.01, 0, ""}});
+    const TPartitario costi = calcola("25001000001", QDate(2026, 4, 1));
+    ASSERT_EQ(costi.Righe.size(), 2u);
+    EXPECT_DOUBLE_EQ(costi.Righe[0].SaldoProg, 0.12);
+    EXPECT_DOUBLE_EQ(costi.Righe[1].SaldoProg, 0.14);
+}
+
+TEST_F(PartitarioTest, TheOpeningLineCarriesTheEarlierTotalsOnlyWhenThePeriodHasMovements)
+{
+    const TPartitario conApertura = calcola(kCliente, QDate(2026, 2, 1), true);
+    ASSERT_EQ(conApertura.Righe.size(), 2u);
+    EXPECT_EQ(conApertura.NumeroRighe, 1) << "the opening line is not counted";
+    EXPECT_EQ(conApertura.Righe[0].DescrizioneOperazione, "Totali iniziali");
+    EXPECT_DOUBLE_EQ(conApertura.Righe[0].Dare, 122);
+    EXPECT_DOUBLE_EQ(conApertura.TotDare, 122);
+    EXPECT_DOUBLE_EQ(conApertura.Righe[1].SaldoProg, 72);
+    EXPECT_EQ(EsportazioneCsvPartitario::testo(conApertura.Righe[0]), "0;;0;;;122;0;122;;Totali iniziali;;;")
+        << "empty date, number 0, empty protocol";
+    const TPartitario vuoto = calcola(kCliente, QDate(2026, 6, 1), true);
+    EXPECT_TRUE(vuoto.Righe.empty()) << "earlier movements and opening totals asked, but nothing in the period";
+    EXPECT_EQ(vuoto.NumeroRighe, 0);
+}
+
+TEST_F(PartitarioTest, AShownLedgerLivesInItsSessionRowsUntilItGoes)
+{
+    QString sessione;
+    {
+        TMostraPartitario mostra(fixture.session());
+        mostra.CalcolaEScrivi(kCliente);
+        sessione = mostra.CodiceSessione();
+        EXPECT_EQ(value(QStringLiteral("SELECT LIST(NRIGA || ':' || CAST(COALESCE(DARE, -1) AS NUMERIC(15,2)) || ':' || CAST(COALESCE(AVERE, -1) AS NUMERIC(15,2)) || "
+                                       "':' || CAST(SALDOPROG AS NUMERIC(15,2)) || "
+                                       "':' || COALESCE(NPROTOCOLLO, -1) || ':' || COALESCE(DATADOCUMENTO, 'NULL') || ':' || CONTROPARTITA, "
+                                       "'|') FROM (SELECT * FROM PARTITARI WHERE CODICESESSIONE = %1 ORDER BY NRIGA)")
+                            .arg(sessione)),
+                  "1:122.00:-1.00:122.00:5:2026-01-10:Ricavi vendite|2:-1.00:50.00:72.00:-1:NULL:Banca");
+        const TPartitario letto = mostra.LeggiPartitario();
+        EXPECT_EQ(letto.NumeroRighe, 2);
+        ASSERT_EQ(letto.Righe.size(), 2u);
+        EXPECT_EQ(letto.Righe[1].DescrizioneOperazione, "Incasso Saldo fattura");
+        // a second computation replaces the session
+        mostra.CalcolaEScrivi(kCliente);
+        EXPECT_NE(mostra.CodiceSessione(), sessione);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PARTITARI WHERE CODICESESSIONE = %1").arg(sessione)), "0");
+        sessione = mostra.CodiceSessione();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PARTITARI"), "0") << "the rows go with the object";
+}
+
+TEST_F(PartitarioTest, TheExportIsReadBackAsASpreadsheetWithNumbersAsNumbers)
+{
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath("partitario.csv");
+    const QString xlsx = cartella.filePath("partitario.xlsx");
+    EsportazioneCsvPartitario esportazione(csv);
+    ASSERT_TRUE(esportazione.apri());
+    for (const TPartitario_Riga& r : calcola(kCliente).Righe)
+        esportazione.riga(r);
+    ASSERT_TRUE(esportazione.chiudi());
+    QFile letto(csv);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = letto.readAll().split('\n');
+    EXPECT_EQ(righe[0], EsportazioneCsvPartitario::intestazione().toUtf8() + "\r");
+    EXPECT_EQ(righe[2], "2;01/02/2026;2;Incasso;Saldo fattura;0;50;72;Banca;Incasso Saldo fattura;;;\r");
+
+    qputenv("VARTEM_CARTELLA_LIBRERIE", "/nessuna/cartella");
+    EXPECT_EQ(EsportazioneCsvPartitario::convertiInFoglio(csv, xlsx),
+              QString("Impossibile effettuare la conversione del file CSV \"%1\" nel file XLS \"%2\":\rFile \"libMarvex.so\" mancante")
+                  .arg(csv, xlsx));
+    qunsetenv("VARTEM_CARTELLA_LIBRERIE");
+    ASSERT_EQ(EsportazioneCsvPartitario::convertiInFoglio(csv, xlsx), "");
+    QProcess unzip;
+    unzip.start("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    const QString foglio = QString::fromUtf8(unzip.readAllStandardOutput());
+    // row 3: the key, the number and the amounts as numbers, the date as a date
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"A3\"( s=\"\\d+\")?><v>2</v></c>"))) << foglio.toStdString();
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"G3\"( s=\"\\d+\")?><v>50</v></c>")));
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"B3\" s=\"\\d+\"><v>46054</v></c>"))) << "01/02/2026 as a serial date";
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"D3\" t=\"s\"><v>\\d+</v></c>"))) << "texts as texts";
+}
+
+TEST_F(PartitarioTest, TheCommandLinePrintsOrExportsTheLedger)
+{
+    const testing_support::ComandoSuCopia copia(fixture);
+    ASSERT_TRUE(copia.copiata());
+    const auto righe = copia.vartem({"partitario", kCliente});
+    ASSERT_EQ(righe.stato, 0) << righe.errori.toStdString();
+    EXPECT_EQ(righe.uscita, "DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO\n"
+                            "10/01/2026;1;FT n.12 del 10/01/2026;Ricavi vendite;122,00;0,00;122,00\n"
+                            "01/02/2026;2;Incasso Saldo fattura;Banca;0,00;50,00;72,00\n");
+    const auto nessuna = copia.vartem({"partitario", kCliente, "--dal", "01/06/2026", "--progressivi"});
+    EXPECT_EQ(nessuna.stato, 1);
+    EXPECT_TRUE(nessuna.errori.contains("Non è stato individuato nessun movimento da mostrare nel partitario"));
+    QTemporaryDir cartella;
+    const auto foglio = copia.vartem({"partitario", kCliente, "--xlsx", cartella.filePath("p.xlsx")});
+    ASSERT_EQ(foglio.stato, 0) << foglio.errori.toStdString();
+    EXPECT_TRUE(QFile::exists(cartella.filePath("p.xlsx")));
+    EXPECT_FALSE(QFile::exists(cartella.filePath("p.xlsx.csv"))) << "the intermediate text file goes";
+}
