@@ -1,6 +1,7 @@
 #include "accounting/partitaform.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include "accounting/datamodulecontabf.h"
 #include "accounting/campocodicedescritto.h"
 #include "accounting/framepartitaricerche.h"
+#include "accounting/framepartitario.h"
+#include "accounting/mostrapartitario.h"
+#include "accounting/partitariogenform.h"
 #include "accounting/inccliforform.h"
 #include "accounting/insolutidialoghi.h"
 #include "accounting/partitadoppia.h"
@@ -35,6 +39,7 @@
 #include "duedates/intscadform.h"
 #include "duedates/scadpagform.h"
 #include "framework/azioneprotetta.h"
+#include "framework/comunicazioneform.h"
 #include "framework/iconafinestra.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
@@ -85,6 +90,7 @@ void TPartitaForm::costruisci()
     Consultazione = new TPartitaEdit1Frame(*partita_, this);
     Editazione = new TPartitaEdit2Frame(*partita_, this);
     Ricerche = new TFramePartitaRicerche(this);
+    Partitario = new TFramePartitario(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* striscia = new QHBoxLayout(PanelSelezione);
@@ -110,8 +116,10 @@ void TPartitaForm::costruisci()
     registrazioni->addWidget(divisore);
     Pagine->addWidget(paginaRegistrazioni);
     Pagine->addWidget(Ricerche);
+    Pagine->addWidget(Partitario);
     TabSet->addTab(QStringLiteral("Registrazioni"));
     TabSet->addTab(QStringLiteral("Ricerche"));
+    TabSet->addTab(QStringLiteral("Partitario"));
     resize(1180, 860);
 
     // The pop-up menu of the list: the special postings arrive with their
@@ -130,9 +138,16 @@ void TPartitaForm::costruisci()
     connect(AzionePagamentoFornitore, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(1); }));
     connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
     connect(AzioneInsoluti, &QAction::triggered, this, protetta(this, &TPartitaForm::registrazioneInsoluti));
-    for (QPushButton* speciale : {Consultazione->BtnRitenuta, Consultazione->BtnPartitarioCorrente,
-                                  Consultazione->BtnPartitarioGenerale})
-        speciale->setEnabled(false);
+    Consultazione->BtnRitenuta->setEnabled(false);
+    // the ledger's print window arrives with the print of the ledger
+    Partitario->BtnStampa->setEnabled(false);
+    connect(Consultazione->BtnPartitarioCorrente, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioCorrente));
+    connect(Consultazione->BtnPartitarioGenerale, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioGenerale));
+    connect(Partitario->BtnRicalcola, &QPushButton::clicked, this, protetta(this, [this] {
+        if (!contoPartitario_.isEmpty())
+            CaricaPartitario(contoPartitario_);
+    }));
+    connect(Partitario->BtnTornaReg, &QPushButton::clicked, this, protetta(this, &TPartitaForm::tornaARegistrazione));
 
     connect(TabSet, &QTabBar::currentChanged, this, protetta(this, &TPartitaForm::mostraPagina));
     connect(Consultazione->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TPartitaForm::nuovo));
@@ -174,6 +189,17 @@ void TPartitaForm::costruisci()
     GridPNota->modello().impostaDecimali(QStringLiteral("IMPONIBILE"), 2);
     GridPNota->modello().impostaDecimali(QStringLiteral("CAMBIO"), 2);
     GridPNota->SorgenteDati(session.IBTransaction1());
+    TKZRGrid* ledger = Partitario->Griglia;
+    ledger->CodiceProgetto = 519;
+    ledger->Situazione = 20;
+    ledger->Utente = session.GetNumUser();
+    ledger->NomeTabella = QStringLiteral("PARTITARI");
+    ledger->OrdinePredefinito = QStringLiteral("NRIGA");
+    ledger->BinDir = session.GetV(QStringLiteral("BinDir"));
+    ledger->NomeDitta = session.ditta();
+    for (const char* colonna : {"DARE", "AVERE", "SALDOPROG"})
+        ledger->modello().impostaDecimali(QString::fromLatin1(colonna), 2);
+    ledger->SorgenteDati(session.IBTransaction1());
     GridPNota->PrimaDiAprire = [this] {
         if (!ricercaGrigliaInCorso_)
             preparaLista();
@@ -290,6 +316,119 @@ void TPartitaForm::selezionaRegistrazione(int codice)
     sessione().IBTransaction1().restart();
     aggiorna();
     TabSet->setCurrentIndex(0);
+}
+
+void TPartitaForm::CaricaPartitario(const QString& conto)
+{
+    MessageService& messaggi = sessione().messages();
+    const auto data = [](const QString& testo, bool& valida) {
+        const QString pulito = testo.trimmed();
+        const QDate d = QDate::fromString(pulito, QStringLiteral("dd/MM/yyyy"));
+        valida = pulito.isEmpty() || d.isValid();
+        return d;
+    };
+    bool valida = true;
+    const QDate inizio = data(Partitario->EditDataInizio->text(), valida);
+    if (!valida) {
+        messaggi.error(QStringLiteral("La data inizio nel filtro partitario non è corretta"));
+        return;
+    }
+    const QDate fine = data(Partitario->EditDataFine->text(), valida);
+    if (!valida) {
+        messaggi.error(QStringLiteral("La data fine nel filtro partitario non è corretta"));
+        return;
+    }
+    if (!mostraPartitario_)
+        mostraPartitario_ = std::make_unique<TMostraPartitario>(sessione());
+    mostraPartitario_->DataInizio = inizio;
+    mostraPartitario_->DataFine = fine;
+    mostraPartitario_->TotaliIniziali = Partitario->CheckTotaliIniziali->isChecked();
+    Partitario->Griglia->Chiudi();
+    {
+        TComunicazioneForm comunicazione(this);
+        comunicazione.BtnAnnulla->hide();
+        comunicazione.mostra(QStringLiteral("Calcolo partitario in corso"));
+        mostraPartitario_->Avanzamento = [&comunicazione](const QString& messaggio, int percentuale) {
+            comunicazione.impostaMessaggio(messaggio);
+            comunicazione.impostaAvanzamento(percentuale);
+            comunicazione.annullata();
+        };
+        try {
+            mostraPartitario_->CalcolaEScrivi(conto);
+        } catch (const ErroreOperazione& errore) {
+            comunicazione.chiudi();
+            messaggi.error(QStringLiteral("Impossibile procedere:\r") + errore.message());
+            return;
+        }
+        comunicazione.chiudi();
+    }
+    contoPartitario_ = conto;
+    TKZRGrid* griglia = Partitario->Griglia;
+    try {
+        mostraPartitario_->ImpostaOrdinamento(20, sessione().IBTransaction1());
+    } catch (const db::DbError& errore) {
+        messaggi.warning(QStringLiteral("Errore durante l'ordinamento del partitario:\r") + errore.message() +
+                         QStringLiteral("\r\rOrdinare manualmente per la colonna NRIGA"));
+    }
+    const TPartitario& testata = mostraPartitario_->testata();
+    if (testata.NumeroRighe <= 0) {
+        messaggi.information(QStringLiteral("Non è stato individuato nessun movimento da mostrare nel partitario"));
+        return;
+    }
+    griglia->SQLIniziale = QStringList{QStringLiteral("SELECT * FROM PARTITARI WHERE CODICESESSIONE = :SESSIONE")};
+    griglia->ParametriIniziali = {{QStringLiteral("SESSIONE"), int64_t(mostraPartitario_->CodiceSessione().toInt())}};
+    sessione().IBTransaction1().refresh();
+    griglia->Apri();
+    QString codice = conto;
+    QString descrizione;
+    contabilita_.DecodificaConto(codice, descrizione);
+    Partitario->mostraTotali(testata, descrizione,
+                             contabilita_.sessione().ValoreTabX(QStringLiteral("ColonnaRiportoSaldo"), false).trimmed() == QLatin1String("1"));
+    TabSet->setCurrentIndex(2);
+}
+
+void TPartitaForm::partitarioCorrente()
+{
+    consultazioneAggiornata();
+    if (codiceCorrente() == 0) {
+        sessione().messages().warning(QStringLiteral("Nessun movimento selezionato"));
+        return;
+    }
+    const QString conto = Consultazione->contoSelezionato();
+    if (conto.isEmpty()) {
+        sessione().messages().warning(QStringLiteral("Il movimento selezionato non ha il conto"));
+        return;
+    }
+    CaricaPartitario(conto);
+}
+
+void TPartitaForm::partitarioGenerale()
+{
+    TPartitarioGenForm scelta(this, contabilita_);
+    if (scelta.exec() != QDialog::Accepted)
+        return;
+    Partitario->EditDataInizio->setText(scelta.EditDataInizio->text());
+    Partitario->EditDataFine->setText(scelta.EditDataFine->text());
+    Partitario->CheckTotaliIniziali->setChecked(scelta.CheckTotaliIniziali->isChecked());
+    CaricaPartitario(scelta.conto());
+}
+
+void TPartitaForm::tornaARegistrazione()
+{
+    const TKZRGrid* griglia = Partitario->Griglia;
+    const int colonna = griglia->aperto() ? griglia->modello().colonna(QStringLiteral("CODICEINTERNOREG")) : -1;
+    if (colonna < 0 || griglia->modello().rowCount() == 0) {
+        sessione().messages().warning(QStringLiteral("Nessuna riga partitario selezionata"));
+        return;
+    }
+    const int riga = std::max(0, griglia->currentIndex().row());
+    const int codice = griglia->modello().valore(riga, colonna).toInt();
+    if (codice == 0) {
+        // the opening line has no registration
+        TabSet->setCurrentIndex(0);
+        return;
+    }
+    selezionaRegistrazione(codice);
 }
 
 void TPartitaForm::mostraConto(const QString& conto)
@@ -631,6 +770,10 @@ void TPartitaForm::keyPressEvent(QKeyEvent* event)
         saldoMovimento();
         return;
     }
+    if (modo_ == Modo::Consultazione && Pagine->currentIndex() == 0 && (event->key() == Qt::Key_F8 || event->key() == Qt::Key_F10)) {
+        event->key() == Qt::Key_F8 ? partitarioCorrente() : partitarioGenerale();
+        return;
+    }
     if (modo_ == Modo::Consultazione && Pagine->currentIndex() == 0 &&
         (event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12)) {
         incassoPagamento(event->key() == Qt::Key_F11 ? 1 : 0);
@@ -651,7 +794,11 @@ void TPartitaForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    eseguiProtetto(sessione().messages(), [this] { GridPNota->Chiudi(); });
+    eseguiProtetto(sessione().messages(), [this] {
+        GridPNota->Chiudi();
+        Partitario->Griglia->Chiudi();
+        mostraPartitario_.reset();
+    });
     TFinestraModulo::closeEvent(event);
 }
 

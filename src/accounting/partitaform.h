@@ -14,6 +14,8 @@ class QStackedWidget;
 class QTabBar;
 class TDataModuleContabF;
 class TFramePartitaRicerche;
+class TFramePartitario;
+class TMostraPartitario;
 class TKZRGrid;
 class TPartitaEdit1Frame;
 class TPartitaEdit2Frame;
@@ -44,6 +46,7 @@ public:
     TPartitaEdit1Frame* Consultazione;
     TPartitaEdit2Frame* Editazione;
     TFramePartitaRicerche* Ricerche;
+    TFramePartitario* Partitario;      // the ledger page
     QAction* AzioneInsoluti;
     QAction* AzionePagamentoFornitore;
     QAction* AzioneIncassoCliente;
@@ -84,6 +87,16 @@ public:
     // customer window).
     void mostraConto(const QString& conto);
 
+    // The ledger of the account on the ledger page, with the page's period
+    // and opening-totals choice.
+    void CaricaPartitario(const QString& conto);
+    // F8: the ledger of the selected movement's account.
+    void partitarioCorrente();
+    // F10: the ledger of an account picked from the chart.
+    void partitarioGenerale();
+    // "Torna a reg.": the registration of the current ledger line.
+    void tornaARegistrazione();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +117,8 @@ private:
     std::unique_ptr<TDataModuleContabF> contabilitaPropria_;
     TDataModuleContabF& contabilita_;
     std::unique_ptr<PartitaDoppia> partita_;
+    std::unique_ptr<TMostraPartitario> mostraPartitario_;
+    QString contoPartitario_;
     Modo modo_ = Modo::Consultazione;
     int codice_ = 0;
     QDate ultimaData_;

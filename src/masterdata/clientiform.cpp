@@ -582,8 +582,8 @@ void TClientiForm::partitario()
     const std::optional<QString> conto = contoDelPianoDeiConti();
     if (!conto)
         return;
-    // the journal window on the registrations that move the account
+    // the journal window on the account's ledger
     TPartitaForm finestra(sessione());
-    finestra.mostraConto(*conto);
+    finestra.CaricaPartitario(*conto);
     finestra.eseguiModale();
 }

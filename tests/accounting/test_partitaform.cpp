@@ -12,6 +12,7 @@
 #include "accounting/grigliamovimenti.h"
 #include "accounting/partitaedit1frame.h"
 #include "accounting/partitaedit2frame.h"
+#include "accounting/framepartitario.h"
 #include "accounting/partitaform.h"
 #include "duedates/scadpagform.h"
 #include "framework/kzrgrid.h"
@@ -289,7 +290,7 @@ TEST_F(PartitaFormTest, APurchaseInvoiceSavedOpensItsScheduleGenerated)
     EXPECT_EQ(value("SELECT NPROTOCOLLO FROM PNOTA"), "1");
 }
 
-TEST_F(PartitaFormTest, TheCustomerLedgerButtonOpensTheJournalOnItsAccount)
+TEST_F(PartitaFormTest, TheCustomerLedgerButtonOpensTheJournalOnItsAccountsLedger)
 {
     impostazione("ModoContabScad", "1");
     exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE) VALUES (1, '2026-03-10', 1, 7)");
@@ -300,15 +301,15 @@ TEST_F(PartitaFormTest, TheCustomerLedgerButtonOpensTheJournalOnItsAccount)
     TDataModuleVartem anagrafiche(fixture.session());
     TClientiForm clienti(anagrafiche);
     ASSERT_TRUE(clienti.BtnPartitario->isEnabled());
-    QString selezione;
+    int pagina = -1;
     int righe = -1;
     testing_support::quandoAperta<TPartitaForm>([&](TPartitaForm& partita) {
-        selezione = partita.TestoSelezione->text();
-        righe = partita.GridPNota->model()->rowCount();
+        pagina = partita.TabSet->currentIndex();
+        righe = partita.Partitario->Griglia->model()->rowCount();
         partita.close();
     });
     clienti.BtnPartitario->click();
-    EXPECT_EQ(selezione, "CONTO=05001000001;");
+    EXPECT_EQ(pagina, 2) << "the ledger page";
     EXPECT_EQ(righe, 1);
 }
 

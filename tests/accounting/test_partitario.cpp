@@ -1,15 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "accounting/framepartitario.h"
 #include "accounting/mostrapartitario.h"
+#include "accounting/partitaedit1frame.h"
+#include "accounting/partitaform.h"
+#include "accounting/partitariogenform.h"
 #include "accounting/partitario.h"
 #include "common/errors.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
+#include "support/finestramodale.h"
 #include "support/comandosucopia.h"
 #include "support/testsession.h"
+
+using Kind = ScriptedMessageService::Kind;
 
 namespace {
 
@@ -250,4 +263,45 @@ TEST_F(PartitarioTest, TheCommandLinePrintsOrExportsTheLedger)
     ASSERT_EQ(foglio.stato, 0) << foglio.errori.toStdString();
     EXPECT_TRUE(QFile::exists(cartella.filePath("p.xlsx")));
     EXPECT_FALSE(QFile::exists(cartella.filePath("p.xlsx.csv"))) << "the intermediate text file goes";
+}
+
+TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegistration)
+{
+    TPartitaForm form(fixture.session());
+    form.show();
+    form.Partitario->EditDataInizio->setText("31/02/2026");
+    form.CaricaPartitario(kCliente);
+    EXPECT_EQ(fixture.messages().texts(Kind::Error), QStringList{"La data inizio nel filtro partitario non è corretta"});
+    fixture.messages().clear();
+    form.Partitario->EditDataInizio->setText("01/06/2026");
+    form.CaricaPartitario(kCliente);
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Non è stato individuato nessun movimento da mostrare nel partitario"});
+
+    form.Partitario->EditDataInizio->clear();
+    form.CaricaPartitario(kCliente);
+    EXPECT_EQ(form.TabSet->currentIndex(), 2);
+    const ModelloGriglia& righe = form.Partitario->Griglia->modello();
+    ASSERT_EQ(righe.rowCount(), 2);
+    EXPECT_EQ(righe.testo(1, righe.colonna("DESCRIZIONEOPERAZIONE")), "Incasso Saldo fattura");
+    EXPECT_EQ(righe.testo(1, righe.colonna("SALDOPROG")), "72,00");
+    EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 05001000001 Rossi S.r.l.");
+    EXPECT_EQ(form.Partitario->LabelMovimenti->text(), "2 mov.");
+    EXPECT_EQ(form.Partitario->EditTotDare->text(), "        122,00");
+    EXPECT_EQ(form.Partitario->EditSaldoAvere->text(), "         72,00") << "a debit balance in the other column by default";
+    EXPECT_TRUE(form.Partitario->EditSaldoDare->text().isEmpty());
+
+    form.Partitario->Griglia->setCurrentIndex(righe.index(1, 0));
+    form.Partitario->BtnTornaReg->click();
+    EXPECT_EQ(form.TabSet->currentIndex(), 0);
+    EXPECT_EQ(form.codiceCorrente(), 2);
+
+    // F10: an account picked from the chart by its description
+    testing_support::quandoAperta<TPartitarioGenForm>([](TPartitarioGenForm& scelta) {
+        scelta.EditDescrizione->setText("Ricavi");
+        scelta.riapri();
+        scelta.ok();
+    });
+    form.Consultazione->BtnPartitarioGenerale->click();
+    EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 28001000001 Ricavi vendite");
+    form.close();
 }

@@ -1,0 +1,118 @@
+// The ledger of one account with 1,000,000 movements, computed and written
+// to the scratch table of a grid, against reading the same movements in the
+// same order and inserting as many rows with plain statements; and the
+// process's peak memory while the ledger is computed.
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "accounting/mostrapartitario.h"
+#include "benchutil.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "sessionebench.h"
+#include "session/tabxform.h"
+
+using bench::seconds;
+
+namespace {
+
+constexpr int kMovimenti = 1000000;
+const QString kConto = QStringLiteral("05001000001");
+
+void riempi(db::Database& archivio)
+{
+    db::Transaction t(archivio);
+    t.start();
+    db::Query::executeImmediate(t, QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')"));
+    db::Query::executeImmediate(t, QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('28001000001', 3, 'Ricavi')"));
+    db::Query::executeImmediate(t, QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE) VALUES (1, 'Fattura vendita')"));
+    db::Query::executeImmediate(t, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+        "INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE, DESCRIZIONESUPPLEMENTARE, NDOCUMENTO) VALUES "
+        "(:I + 1, DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), :I + 1, 1, 'Fattura ' || :I, :I); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I + 1, 1, '05001000001', "
+        "IIF(MOD(:I, 3) = 0, 'A', 'D'), 10 + MOD(:I, 100)); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I + 1, 2, '28001000001', "
+        "IIF(MOD(:I, 3) = 0, 'D', 'A'), 10 + MOD(:I, 100)); I = I + 1; END END").arg(kMovimenti));
+    t.commit();
+}
+
+long rssKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pagine = 0;
+    long residenti = 0;
+    statm >> pagine >> residenti;
+    return residenti * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    bench::SessioneBench banco(QStringLiteral("partitario.fdb"), [](db::Database& archivio) {
+        std::fprintf(stderr, "generating %d movements of one account...\n", kMovimenti);
+        riempi(archivio);
+    });
+    TTabXForm& sessione = banco.sessione();
+    int64_t righe = 0;
+    // the same movements in the same order, as many rows written plainly
+    const double semplice = seconds([&] {
+        auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+        db::Query q(*lettura, QStringLiteral("SELECT A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE, "
+                                             "A.NRIGA, B.CODICEINTERNO, B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.DESCRIZIONESUPPLEMENTARE, "
+                                             "B.NPROTOCOLLO, B.NDOCUMENTO, B.DATADOCUMENTO, C.CODICE, C.DESCRIZIONE FROM PNOTAMOV A INNER JOIN "
+                                             "PNOTA B ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO LEFT JOIN CAUSALI C ON B.CAUSALE = C.CODICE "
+                                             "WHERE A.CONTO = :C ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, A.NRIGA"));
+        q.setParam(QStringLiteral("C"), kConto);
+        q.execute();
+        db::Transaction scrittura(sessione.IBDatabase1());
+        scrittura.start();
+        db::Query inserimento(scrittura, QStringLiteral("INSERT INTO PARTITARI (CODICESESSIONE, NRIGA, DATAREGISTRAZIONE, NREGISTRAZIONE, "
+                                                        "CAUSALE, DESCRIZIONESUPPLEMENTARE, DARE, AVERE, DESCRIZIONEOPERAZIONE, SALDOPROG, "
+                                                        "CODICEINTERNOREG) VALUES (-1, :N, :D, :R, :CAU, :DS, :DA, :AV, :OP, :S, :K)"));
+        while (q.next()) {
+            inserimento.setParam(QStringLiteral("N"), ++righe);
+            inserimento.setParam(QStringLiteral("D"), q.field(8).asDate());
+            inserimento.setParam(QStringLiteral("R"), int64_t(q.field(9).asInt()));
+            inserimento.setParam(QStringLiteral("CAU"), q.field(15).asString());
+            inserimento.setParam(QStringLiteral("DS"), q.field(10).asString());
+            inserimento.setParam(QStringLiteral("DA"), q.field(1).asString() == QLatin1String("D") ? q.field(2).asDouble() : 0.0);
+            inserimento.setParam(QStringLiteral("AV"), q.field(1).asString() == QLatin1String("A") ? q.field(2).asDouble() : 0.0);
+            inserimento.setParam(QStringLiteral("OP"), q.field(15).asString());
+            inserimento.setParam(QStringLiteral("S"), 0.0);
+            inserimento.setParam(QStringLiteral("K"), int64_t(q.field(7).asInt()));
+            inserimento.execute();
+        }
+        scrittura.commit();
+    });
+    std::atomic<bool> finito{false};
+    std::atomic<long> picco{rssKb()};
+    std::thread campionatore([&] {
+        while (!finito) {
+            picco = std::max(picco.load(), rssKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    int32_t calcolate = 0;
+    const double partitario = seconds([&] {
+        TMostraPartitario mostra(sessione);
+        mostra.CalcolaEScrivi(kConto);
+        calcolate = mostra.testata().NumeroRighe;
+        finito = true;
+    });
+    campionatore.join();
+    std::printf("partitario_movimenti: %d (letti e scritti dal confronto: %lld)\n", calcolate, static_cast<long long>(righe));
+    std::printf("partitario_s: %.2f\n", partitario);
+    std::printf("partitario_lettura_e_scrittura_semplici_s: %.2f\n", semplice);
+    std::printf("partitario_rapporto: %.2f (target <= 1.5)\n", partitario / semplice);
+    std::printf("partitario_memoria_picco_mb: %.0f (target < 200)\n", picco.load() / 1024.0);
+    return 0;
+}

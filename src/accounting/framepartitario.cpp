@@ -1,0 +1,92 @@
+#include "accounting/framepartitario.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "accounting/partitario.h"
+#include "common/formatoitaliano.h"
+#include "framework/kzrgrid.h"
+
+TFramePartitario::TFramePartitario(QWidget* parent)
+    : QWidget(parent)
+    , EditDataInizio(new QLineEdit(this))
+    , EditDataFine(new QLineEdit(this))
+    , CheckTotaliIniziali(new QCheckBox(QStringLiteral("Riporta tot. da inizio anno"), this))
+    , BtnRicalcola(new QPushButton(QStringLiteral("Ricalcola"), this))
+    , BtnTornaReg(new QPushButton(QStringLiteral("Torna a reg."), this))
+    , BtnStampa(new QPushButton(QStringLiteral("Stampa"), this))
+    , LabelConto(new QLabel(QStringLiteral("Partitario:"), this))
+    , LabelMovimenti(new QLabel(this))
+    , EditTotDare(new QLineEdit(this))
+    , EditTotAvere(new QLineEdit(this))
+    , EditSaldoDare(new QLineEdit(this))
+    , EditSaldoAvere(new QLineEdit(this))
+    , Griglia(new TKZRGrid(this))
+{
+    for (QLineEdit* campo : {EditTotDare, EditTotAvere, EditSaldoDare, EditSaldoAvere}) {
+        campo->setReadOnly(true);
+        campo->setAlignment(Qt::AlignRight);
+        campo->setMaximumWidth(140);
+    }
+    for (QLineEdit* data : {EditDataInizio, EditDataFine}) {
+        data->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+        data->setMaximumWidth(100);
+    }
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* layout = new QVBoxLayout(this);
+    auto* filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel(QStringLiteral("Dal:"), this));
+    filtro->addWidget(EditDataInizio);
+    filtro->addWidget(new QLabel(QStringLiteral("Al:"), this));
+    filtro->addWidget(EditDataFine);
+    filtro->addWidget(CheckTotaliIniziali);
+    filtro->addStretch();
+    filtro->addWidget(BtnRicalcola);
+    filtro->addWidget(BtnTornaReg);
+    filtro->addWidget(BtnStampa);
+    layout->addLayout(filtro);
+    auto* testata = new QHBoxLayout;
+    testata->addWidget(LabelConto, 1);
+    testata->addWidget(LabelMovimenti);
+    layout->addLayout(testata);
+    layout->addWidget(Griglia, 1);
+    auto* totali = new QGridLayout;
+    totali->addWidget(new QLabel(QStringLiteral("Tot. Dare"), this), 0, 1);
+    totali->addWidget(new QLabel(QStringLiteral("Tot. Avere"), this), 0, 2);
+    totali->addWidget(EditTotDare, 1, 1);
+    totali->addWidget(EditTotAvere, 1, 2);
+    totali->addWidget(new QLabel(QStringLiteral("Saldo"), this), 2, 0);
+    totali->addWidget(EditSaldoDare, 2, 1);
+    totali->addWidget(EditSaldoAvere, 2, 2);
+    totali->setColumnStretch(0, 1);
+    layout->addLayout(totali);
+}
+
+QString TFramePartitario::importo14(double valore)
+{
+    return formato_italiano::importo(valore, 2).rightJustified(14, u' ', true);
+}
+
+void TFramePartitario::mostraTotali(const TPartitario& p, const QString& descrizioneConto, bool saldoNellaColonnaDelSuoLato)
+{
+    LabelConto->setText(QStringLiteral("Partitario: ") + p.Conto + u' ' + descrizioneConto);
+    LabelMovimenti->setText(formato_italiano::importo(p.NumeroRighe, 0) + QStringLiteral(" mov."));
+    EditTotDare->setText(importo14(p.TotDare));
+    EditTotAvere->setText(importo14(p.TotAvere));
+    EditSaldoDare->clear();
+    EditSaldoAvere->clear();
+    const double differenza = p.TotDare - p.TotAvere;
+    if (std::abs(differenza) < 0.005)
+        return;
+    // the balance in the column of its side, or in the opposite one
+    const bool dare = differenza > 0;
+    QLineEdit* casella = (dare == saldoNellaColonnaDelSuoLato) ? EditSaldoDare : EditSaldoAvere;
+    casella->setText(importo14(std::abs(differenza)));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TKZRGrid;
+struct TPartitario;
+
+// The ledger page of the journal window: the period and the opening-totals
+// choice, the ledger's grid on its session rows, its account, line count,
+// totals and balance, and the way back to the registrations.
+class TFramePartitario : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFramePartitario(QWidget* parent = nullptr);
+
+    QLineEdit* EditDataInizio;
+    QLineEdit* EditDataFine;
+    QCheckBox* CheckTotaliIniziali;
+    QPushButton* BtnRicalcola;
+    QPushButton* BtnTornaReg;
+    QPushButton* BtnStampa;
+    QLabel* LabelConto;
+    QLabel* LabelMovimenti;
+    QLineEdit* EditTotDare;
+    QLineEdit* EditTotAvere;
+    QLineEdit* EditSaldoDare;
+    QLineEdit* EditSaldoAvere;
+    TKZRGrid* Griglia;
+
+    // Shows the ledger's heading, totals and balance: in the box of its own
+    // side ("ColonnaRiportoSaldo" = "1") or of the other one.
+    void mostraTotali(const TPartitario& partitario, const QString& descrizioneConto, bool saldoNellaColonnaDelSuoLato);
+    // "###,###,##0.00" right-aligned in 14 characters.
+    static QString importo14(double valore);
+};

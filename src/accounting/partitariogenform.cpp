@@ -1,0 +1,128 @@
+#include "accounting/partitariogenform.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "accounting/datamodulecontabf.h"
+#include "framework/azioneprotetta.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
+#include "framework/rigapulsanti.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& contabilita)
+    : QDialog(owner)
+    , EditCodice(new QLineEdit(this))
+    , EditDescrizione(new QLineEdit(this))
+    , Griglia(new TKZRGrid(this))
+    , EditDataInizio(new QLineEdit(this))
+    , EditDataFine(new QLineEdit(this))
+    , CheckTotaliIniziali(new QCheckBox(QStringLiteral("Riporta tot. da inizio anno"), this))
+    , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
+    , BtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , contabilita_(contabilita)
+    , timer_(new QTimer(this))
+{
+    TTabXForm& sessione = contabilita.sessione();
+    setWindowTitle(QStringLiteral("Partitario") + sessione.captionSuffix());
+    resize(760, 560);
+    EditDataInizio->setText(sessione.ValoreTabX(QStringLiteral("DataInizioPartitarioDefault"), false).trimmed());
+    Griglia->CodiceProgetto = 519;
+    Griglia->Situazione = 22;
+    Griglia->Utente = sessione.GetNumUser();
+    Griglia->NomeTabella = QStringLiteral("PCONTI");
+    Griglia->OrdinePredefinito = QStringLiteral("CODICE");
+    Griglia->BinDir = sessione.GetV(QStringLiteral("BinDir"));
+    Griglia->NomeDitta = sessione.ditta();
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Griglia->PrimaDiAprire = [this] {
+        QString sql = QStringLiteral("SELECT * FROM PCONTI WHERE CODICE IS NOT NULL");
+        Griglia->ParametriIniziali.clear();
+        const QString codice = EditCodice->text().trimmed();
+        if (!codice.isEmpty()) {
+            sql += QStringLiteral(" AND CODICE = :CODICE");
+            Griglia->ParametriIniziali.emplace_back(QStringLiteral("CODICE"), codice);
+        }
+        const QString descrizione = EditDescrizione->text().trimmed();
+        if (!descrizione.isEmpty()) {
+            // a quote typed may be stored as either form
+            sql += QStringLiteral(" AND (DESCRIZIONE CONTAINING :D1 OR DESCRIZIONE CONTAINING :D2)");
+            Griglia->ParametriIniziali.emplace_back(QStringLiteral("D1"), descrizione);
+            Griglia->ParametriIniziali.emplace_back(QStringLiteral("D2"), QString(descrizione).replace(u'\'', QChar(0x00B4)));
+        }
+        Griglia->SQLIniziale = QStringList{sql};
+    };
+    Griglia->SorgenteDati(sessione.IBTransaction1());
+    auto* layout = new QVBoxLayout(this);
+    auto* filtro = new QFormLayout;
+    filtro->addRow(QStringLiteral("Codice:"), EditCodice);
+    filtro->addRow(QStringLiteral("Descrizione:"), EditDescrizione);
+    layout->addLayout(filtro);
+    layout->addWidget(Griglia, 1);
+    auto* periodo = new QHBoxLayout;
+    auto* date = new QFormLayout;
+    date->addRow(QStringLiteral("Data inizio:"), EditDataInizio);
+    date->addRow(QStringLiteral("Data fine:"), EditDataFine);
+    periodo->addLayout(date);
+    periodo->addWidget(CheckTotaliIniziali);
+    periodo->addStretch();
+    layout->addLayout(periodo);
+    layout->addLayout(rigaPulsanti({BtnOk, BtnCancel}));
+
+    timer_->setSingleShot(true);
+    timer_->setInterval(200);
+    connect(timer_, &QTimer::timeout, this, protetta(this, &TPartitarioGenForm::riapri));
+    for (QLineEdit* campo : {EditCodice, EditDescrizione})
+        connect(campo, &QLineEdit::textEdited, this, [this] {
+            Griglia->Chiudi();
+            timer_->start();
+        });
+    connect(EditCodice, &QLineEdit::returnPressed, this, protetta(this, &TPartitarioGenForm::codiceConfermato));
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TPartitarioGenForm::ok));
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    riapri();
+}
+
+TPartitarioGenForm::~TPartitarioGenForm()
+{
+    Griglia->Chiudi();
+}
+
+void TPartitarioGenForm::riapri()
+{
+    timer_->stop();
+    Griglia->Apri();
+}
+
+void TPartitarioGenForm::codiceConfermato()
+{
+    QString codice = EditCodice->text().trimmed();
+    QString descrizione;
+    if (contabilita_.DecodificaConto(codice, descrizione) && codice != EditCodice->text().trimmed()) {
+        EditCodice->setText(codice);
+        EditDescrizione->setText(descrizione);
+        riapri();
+        return;
+    }
+    riapri();
+    ok();
+}
+
+void TPartitarioGenForm::ok()
+{
+    const ModelloGriglia& modello = Griglia->modello();
+    const QModelIndex corrente = Griglia->currentIndex();
+    const int colonna = modello.colonna(QStringLiteral("CODICE"));
+    if (!Griglia->aperto() || modello.rowCount() == 0 || colonna < 0) {
+        contabilita_.sessione().messages().warning(QStringLiteral("Nessun conto selezioanto"));
+        return;
+    }
+    conto_ = modello.testo(corrente.isValid() ? corrente.row() : 0, colonna);
+    accept();
+}
