@@ -24,6 +24,7 @@
 #include "accounting/framepartitario.h"
 #include "accounting/mostrapartitario.h"
 #include "accounting/partitariogenform.h"
+#include "accounting/stpartform.h"
 #include "accounting/inccliforform.h"
 #include "accounting/insolutidialoghi.h"
 #include "accounting/partitadoppia.h"
@@ -139,8 +140,7 @@ void TPartitaForm::costruisci()
     connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
     connect(AzioneInsoluti, &QAction::triggered, this, protetta(this, &TPartitaForm::registrazioneInsoluti));
     Consultazione->BtnRitenuta->setEnabled(false);
-    // the ledger's print window arrives with the print of the ledger
-    Partitario->BtnStampa->setEnabled(false);
+    connect(Partitario->BtnStampa, &QPushButton::clicked, this, protetta(this, &TPartitaForm::stampaPartitario));
     connect(Consultazione->BtnPartitarioCorrente, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioCorrente));
     connect(Consultazione->BtnPartitarioGenerale, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioGenerale));
     connect(Partitario->BtnRicalcola, &QPushButton::clicked, this, protetta(this, [this] {
@@ -429,6 +429,28 @@ void TPartitaForm::tornaARegistrazione()
         return;
     }
     selezionaRegistrazione(codice);
+}
+
+void TPartitaForm::stampaPartitario()
+{
+    if (!mostraPartitario_ || contoPartitario_.isEmpty()) {
+        sessione().messages().warning(QStringLiteral("Nessuna riga partitario selezionata"));
+        return;
+    }
+    const auto data = [](const QString& testo) { return QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy")); };
+    const bool cambiate = data(Partitario->EditDataInizio->text()) != mostraPartitario_->DataInizio ||
+        data(Partitario->EditDataFine->text()) != mostraPartitario_->DataFine ||
+        Partitario->CheckTotaliIniziali->isChecked() != mostraPartitario_->TotaliIniziali;
+    if (cambiate) {
+        if (!sessione().messages().askYesNo(QStringLiteral("Sono cambiate le opzioni di visualizzazione: per avviare la stampa è necessario "
+                                                           "ricalcolare il partitario.\rProcedere?")))
+            return;
+        CaricaPartitario(contoPartitario_);
+    }
+    TStPartForm stampa(this, mostraPartitario_->LeggiPartitario(), contabilita_);
+    stampa.ImpostaDataInizio(mostraPartitario_->DataInizio);
+    stampa.ImpostaDataFine(mostraPartitario_->DataFine);
+    stampa.exec();
 }
 
 void TPartitaForm::mostraConto(const QString& conto)

@@ -96,6 +96,9 @@ public:
     void partitarioGenerale();
     // "Torna a reg.": the registration of the current ledger line.
     void tornaARegistrazione();
+    // "Stampa" of the ledger page: the print window on the ledger shown,
+    // computed again first when the page's choices have changed.
+    void stampaPartitario();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -111,6 +111,9 @@ void TStKZRStampa2::imposta(TStKZRRiga& riga, const QString& campo, const QVaria
 DatiReport TStKZRStampa2::dati() const
 {
     DatiReport dati;
+    // the headings of the report show the constants too
+    for (const TStKZRDato& costante : costanti)
+        dati.costanti.emplace_back(costante.definizione.nome, testoVisibile(costante));
     for (const TStKZRTipoDato& campo : campiRiga_)
         if (campo.nome != kIdTestata)
             dati.campi << campo.nome;

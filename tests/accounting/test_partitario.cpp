@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "accounting/datamodulecontabf.h"
 #include "accounting/framepartitario.h"
 #include "accounting/mostrapartitario.h"
 #include "accounting/partitaedit1frame.h"
 #include "accounting/partitaform.h"
 #include "accounting/partitariogenform.h"
+#include "accounting/stampapartitario.h"
+#include "accounting/stpartform.h"
 #include "accounting/partitario.h"
 #include "common/errors.h"
 #include "framework/kzrgrid.h"
@@ -304,4 +309,64 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     form.Consultazione->BtnPartitarioGenerale->click();
     EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 28001000001 Ricavi vendite");
     form.close();
+}
+
+TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPaths)
+{
+    QTemporaryDir cartella;
+    fixture.session().Inserisci("SFT", "BinDir", QString::number(fixture.session().GetNumUser()), {}, {}, {}, {}, cartella.path(), {});
+    TDataModuleContabF contabilita(fixture.session());
+    const TPartitario partitario = calcola(kCliente);
+
+    // the headings of the ledger prints
+    {
+        TIntStmpForm intestazioni(nullptr, 5, contabilita);
+        EXPECT_TRUE(intestazioni.windowTitle().startsWith("Intestazioni stampa (PARTITARI) - Utente: "));
+        intestazioni.EditRiga1->setText("Demo Distribuzione S.r.l. - Bologna");
+        intestazioni.BtnOk->click();
+        EXPECT_EQ(intestazioni.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(value("SELECT INTESTAZIONE1 FROM INTSTMP WHERE TIPOSTAMPA = 'PARTITARI'"), "Demo Distribuzione S.r.l. - Bologna");
+
+    TStampaPartitario stampa(nullptr, contabilita);
+    stampa.DataInizio = QDate(2026, 1, 1);
+    const QString pdf = cartella.filePath("partitario.pdf");
+    ASSERT_TRUE(stampa.EsportaPdf(partitario, pdf));
+    EXPECT_TRUE(QFile::exists(cartella.filePath("Report/StPartitario.LST"))) << "the default layout is installed";
+    QProcess testo;
+    testo.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(testo.waitForFinished(30000));
+    const QString contenuto = QString::fromUtf8(testo.readAllStandardOutput());
+    EXPECT_TRUE(contenuto.contains("Demo Distribuzione S.r.l. - Bologna")) << contenuto.toStdString();
+    EXPECT_TRUE(contenuto.contains("PARTITARIO DEL CONTO: 05001000001 Rossi S.r.l. dal 01/01/2026")) << contenuto.toStdString();
+    EXPECT_TRUE(contenuto.contains("Incasso Saldo fattura"));
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
+
+    // report 3 for an account of nobody asks to print report 1
+    TStPartForm finestra(nullptr, calcola("28001000001"), contabilita);
+    finestra.TipoReport->button(2)->setChecked(true);
+    fixture.messages().answerNo();
+    EXPECT_FALSE(finestra.LeggiOpzioni());
+    fixture.messages().answerYes();
+    EXPECT_TRUE(finestra.LeggiOpzioni());
+    EXPECT_EQ(finestra.TipoReport->checkedId(), 0);
+    EXPECT_EQ(fixture.messages().texts(Kind::Question).front(),
+              "Attenzione: il conto \"28001000001\" non appartiene ad un cliente o ad un fornitore.\rEffettuare la stampa con Tipo Report 1 "
+              "causale/descr.suppl.?");
+
+    // the export where the program paths say
+    fixture.messages().clear();
+    EXPECT_TRUE(finestra.esporta().isEmpty());
+    EXPECT_TRUE(fixture.messages().texts(Kind::Warning).front().startsWith("Si prega di specificare i percorsi su PERCORSIPROGRAMMI"));
+    exec(QStringLiteral("INSERT INTO PERCORSIPROGRAMMI (IDUTENTE, PROGRAMMA, NOMECONTENUTO, PERCORSOCONTENUTO) VALUES (-1, 'EXCEL', "
+                        "'STPARTITARIO', '%1')")
+             .arg(cartella.filePath("partitario.xls")));
+    fixture.session().IBTransaction1().restart();
+    fixture.messages().clear();
+    EXPECT_EQ(finestra.esporta(), cartella.filePath("partitario.xlsx"));
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{QString("File \"%1\" esportato").arg(cartella.filePath("partitario.xlsx"))});
+    EXPECT_TRUE(QFile::exists(cartella.filePath("partitario.xlsx")));
 }
