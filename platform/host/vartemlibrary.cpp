@@ -41,6 +41,7 @@ const std::vector<VartemLibrary::Function>& VartemLibrary::functions()
         {"ShowProspScCliFormX", "Prospetto sconti clienti", Kind::Modeless},
         // exports of this platform beyond the suite's fifteen
         {"ShowPartitaFormX", "Prima nota", Kind::Modeless},
+        {"ShowPartitarioFormX", "Partitario", Kind::Modeless},
         {"ShowIntScadClientiFormX", "Scadenzario clienti", Kind::Modeless},
         {"ShowIntScadFornitoriFormX", "Scadenzario fornitori", Kind::Modeless},
     };

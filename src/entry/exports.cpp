@@ -21,6 +21,8 @@
 #include "masterdata/prospsccliform.h"
 #include "masterdata/aggforform.h"
 #include "masterdata/fornitoform.h"
+#include <QTimer>
+
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
@@ -229,6 +231,17 @@ VARTEM_EXPORT int DecodificaCampoFornitoreE(int utente, const char* codice, char
 VARTEM_EXPORT int ShowPartitaFormX(int utente, int idFinestra)
 {
     return apriNonModale<TPartitaForm>(utente, idFinestra);
+}
+
+// The ledger of an account picked from the chart: the journal window with
+// its account picker, then its ledger page.
+VARTEM_EXPORT int ShowPartitarioFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TPartitaForm>(utente, idFinestra, {}, {}, [](TPartitaForm& finestra, TTabXForm&) {
+        QTimer::singleShot(0, &finestra, [&finestra] {
+            eseguiProtetto(finestra.sessione().messages(), [&finestra] { finestra.partitarioGenerale(); });
+        });
+    });
 }
 
 // The due-date management of customers and of suppliers (current queries;

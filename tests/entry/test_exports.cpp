@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -103,7 +104,7 @@ TEST_F(ExportsTest, LibraryExportsTheSuitesFifteenFunctionsAndThePlatformsAdditi
                                "RicercaClienteE", "RicercaFornitoreE", "ShowAgentiFormX", "ShowClientiFormX",
                                "ShowContaCodCliBrulandiFormX", "ShowElabCliForFormX", "ShowFornitoFormX", "ShowGeneraContiFormX",
                                "ShowInizializzazioniFormX", "ShowInsClienteVeloceFormX", "ShowProspScCliFormX"};
-    const QStringList piattaforma = {"ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX"};
+    const QStringList piattaforma = {"ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX", "ShowPartitarioFormX"};
     ASSERT_EQ(suite.size(), 15);
     QStringList attese = suite + piattaforma;
     attese.sort();
@@ -529,4 +530,25 @@ TEST_F(ExportsTest, TheQuickInsertStoresCustomersOneAfterAnother)
                                                   "WHERE CODICE STARTING WITH '0000' ORDER BY CODICE)")
                   .toString(),
               "000001=Primo,000002=Secondo");
+}
+
+TEST_F(ExportsTest, TheLedgerExportOpensTheJournalWithItsAccountPicker)
+{
+    using ModelessFunction = int (*)(int, int);
+    auto show = reinterpret_cast<ModelessFunction>(dlsym(library, "ShowPartitarioFormX"));
+    ASSERT_NE(show, nullptr);
+    QString titolo;
+    QTimer::singleShot(200, [&titolo] {
+        if (auto* scelta = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            titolo = scelta->windowTitle();
+            scelta->reject();
+        }
+    });
+    EXPECT_EQ(show(1, 0), 0);
+    QTest::qWait(400);
+    EXPECT_TRUE(titolo.startsWith("Partitario - Utente: ")) << titolo.toStdString();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().startsWith("Gestione partita doppia"))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
