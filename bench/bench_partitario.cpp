@@ -109,6 +109,14 @@ int main(int argc, char** argv)
         finito = true;
     });
     campionatore.join();
+    // where the time goes: the computation alone, nothing written
+    const double soloCalcolo = seconds([&] {
+        TCalcolaPartitario calcolo(sessione.IBDatabase1());
+        TPartitario p;
+        p.Conto = kConto;
+        calcolo.Calcola(p, [](const TPartitario_Riga&) {});
+    });
+    std::fprintf(stderr, "computation alone %.2f s\n", soloCalcolo);
     std::printf("partitario_movimenti: %d (letti e scritti dal confronto: %lld)\n", calcolate, static_cast<long long>(righe));
     std::printf("partitario_s: %.2f\n", partitario);
     std::printf("partitario_lettura_e_scrittura_semplici_s: %.2f\n", semplice);

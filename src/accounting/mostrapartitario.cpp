@@ -86,23 +86,30 @@ void TMostraPartitario::CalcolaEScrivi(const QString& conto)
             "INSERT INTO PARTITARI (CODICESESSIONE, NRIGA, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE, DESCRIZIONESUPPLEMENTARE, DARE, "
             "AVERE, CONTROPARTITA, DESCRIZIONEOPERAZIONE, NPROTOCOLLO, SALDOPROG, CODICEINTERNOREG, DATADOCUMENTO, NUMERODOCUMENTO) "
             "VALUES (:S, :N, :DATA, :NREG, :CAUSALE, :DESCR, :DARE, :AVERE, :CONTRO, :OPERAZIONE, :PROT, :SALDO, :REG, :DATADOC, :NUMDOC)"));
-        inserimento.setParam(QStringLiteral("S"), int64_t(codice_));
+        // the parameters by position: a million lines need no name lookups
+        enum Parametro { S, N, DATA, NREG, CAUSALE, DESCR, DARE, AVERE, CONTRO, OPERAZIONE, PROT, SALDO, REG, DATADOC, NUMDOC, Quanti };
+        const char* const nomi[Quanti] = {"S", "N", "DATA", "NREG", "CAUSALE", "DESCR", "DARE", "AVERE", "CONTRO", "OPERAZIONE", "PROT",
+                                          "SALDO", "REG", "DATADOC", "NUMDOC"};
+        int indice[Quanti];
+        for (int i = 0; i < Quanti; ++i)
+            indice[i] = inserimento.paramIndex(QString::fromLatin1(nomi[i]));
+        inserimento.setParam(indice[S], int64_t(codice_));
         int64_t nriga = 0;
         calcolo.Calcola(partitario_, [&](const TPartitario_Riga& r) {
-            inserimento.setParam(QStringLiteral("N"), ++nriga);
-            inserimento.setParam(QStringLiteral("DATA"), dataONull(r.DataRegistrazione));
-            inserimento.setParam(QStringLiteral("NREG"), interoONull(r.NRegistrazione));
-            inserimento.setParam(QStringLiteral("CAUSALE"), testoONull(r.Causale));
-            inserimento.setParam(QStringLiteral("DESCR"), testoONull(r.DescrizioneSupplementare));
-            inserimento.setParam(QStringLiteral("DARE"), importoONull(r.Dare));
-            inserimento.setParam(QStringLiteral("AVERE"), importoONull(r.Avere));
-            inserimento.setParam(QStringLiteral("CONTRO"), testoONull(r.ControPartita));
-            inserimento.setParam(QStringLiteral("OPERAZIONE"), testoONull(r.DescrizioneOperazione));
-            inserimento.setParam(QStringLiteral("PROT"), interoONull(r.NProtocollo));
-            inserimento.setParam(QStringLiteral("SALDO"), r.SaldoProg);
-            inserimento.setParam(QStringLiteral("REG"), interoONull(r.CodiceInternoReg));
-            inserimento.setParam(QStringLiteral("DATADOC"), dataONull(r.DataDocumento));
-            inserimento.setParam(QStringLiteral("NUMDOC"), testoONull(r.NumeroDocumento));
+            inserimento.setParam(indice[N], ++nriga);
+            inserimento.setParam(indice[DATA], dataONull(r.DataRegistrazione));
+            inserimento.setParam(indice[NREG], interoONull(r.NRegistrazione));
+            inserimento.setParam(indice[CAUSALE], testoONull(r.Causale));
+            inserimento.setParam(indice[DESCR], testoONull(r.DescrizioneSupplementare));
+            inserimento.setParam(indice[DARE], importoONull(r.Dare));
+            inserimento.setParam(indice[AVERE], importoONull(r.Avere));
+            inserimento.setParam(indice[CONTRO], testoONull(r.ControPartita));
+            inserimento.setParam(indice[OPERAZIONE], testoONull(r.DescrizioneOperazione));
+            inserimento.setParam(indice[PROT], interoONull(r.NProtocollo));
+            inserimento.setParam(indice[SALDO], r.SaldoProg);
+            inserimento.setParam(indice[REG], interoONull(r.CodiceInternoReg));
+            inserimento.setParam(indice[DATADOC], dataONull(r.DataDocumento));
+            inserimento.setParam(indice[NUMDOC], testoONull(r.NumeroDocumento));
             inserimento.execute();
         });
         scrittura.commit();

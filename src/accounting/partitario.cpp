@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QHash>
+
 #include "accounting/calcoloprogrpconti.h"
 #include "common/arrotonda.h"
 #include "common/formatoitaliano.h"
@@ -145,12 +147,10 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
     // them without a statement per line
     db::Query righe(*lettura, QStringLiteral(
         "SELECT B.CODICEINTERNO, B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.DESCRIZIONESUPPLEMENTARE, B.NPROTOCOLLO, B.NDOCUMENTO, "
-        "B.DATADOCUMENTO, C.CODICE, C.DESCRIZIONE, C.AUTOCOMPDESCRSINT, C.DESCRIZIONESINTETICA, C.AUTOCOMPNUMDOC, C.AUTOCOMPSEPNUMDATA, "
-        "C.AUTOCOMPDATADOC, A.NRIGA, A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE, "
-        "P.CODICE, P.DESCRIZIONE FROM (SELECT DISTINCT M.CODICEREGISTRAZIONE FROM PNOTAMOV M WHERE M.CONTO = :CONTO) R "
+        "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
+        "FROM (SELECT DISTINCT M.CODICEREGISTRAZIONE FROM PNOTAMOV M WHERE M.CONTO = :CONTO) R "
         "INNER JOIN PNOTA B ON B.CODICEINTERNO = R.CODICEREGISTRAZIONE "
-        "INNER JOIN PNOTAMOV A ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO "
-        "LEFT JOIN CAUSALI C ON B.CAUSALE = C.CODICE LEFT JOIN PCONTI P ON A.CONTO = P.CODICE WHERE 1 = 1") +
+        "INNER JOIN PNOTAMOV A ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO WHERE 1 = 1") +
         periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, A.NRIGA"));
     lega(righe);
     righe.execute();
@@ -181,6 +181,37 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
 
     int32_t numero = 0;
     int ultimaPercentuale = 0;
+    // the causals, few, read once; the accounts' descriptions as met
+    struct Causale {
+        QString descrizione;
+        bool autoDescrSint = false;
+        QString descrSint;
+        bool autoNumDoc = false;
+        QString separatore;
+        bool autoDataDoc = false;
+    };
+    QHash<int, Causale> causali;
+    {
+        db::Query tutte(*lettura, QStringLiteral("SELECT CODICE, DESCRIZIONE, AUTOCOMPDESCRSINT, DESCRIZIONESINTETICA, AUTOCOMPNUMDOC, "
+                                                 "AUTOCOMPSEPNUMDATA, AUTOCOMPDATADOC FROM CAUSALI"));
+        tutte.execute();
+        while (tutte.next())
+            causali.insert(tutte.field(0).asInt(), {tutte.field(1).asString(), tutte.field(2).asInt() == 1, tutte.field(3).asString(),
+                                                    tutte.field(4).asInt() == 1, tutte.field(5).asString(), tutte.field(6).asInt() == 1});
+    }
+    db::Query pianoDeiConti(*lettura, QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C"));
+    QHash<QString, std::pair<bool, QString>> conti;
+    auto contoDelPiano = [&](const QString& codice) -> const std::pair<bool, QString>& {
+        auto trovato = conti.find(codice);
+        if (trovato == conti.end()) {
+            pianoDeiConti.setParam(0, codice);
+            const bool esiste = pianoDeiConti.open();
+            trovato = conti.insert(codice, {esiste, esiste ? pianoDeiConti.field(0).asString() : QString()});
+            pianoDeiConti.close();
+        }
+        return *trovato;
+    };
+
     Registrazione reg;
     auto emetti = [&] {
         for (size_t i = 0; i < reg.movimenti.size(); ++i) {
@@ -246,24 +277,30 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             reg.protocollo = righe.field(4).isNull() ? 0 : righe.field(4).asInt();
             reg.numeroDocumento = righe.field(5).asString();
             reg.dataDocumento = righe.field(6).asDate();
-            reg.causaleNota = !righe.field(7).isNull();
-            reg.causale = righe.field(8).asString();
-            reg.autoDescrSint = righe.field(9).asInt() == 1;
-            reg.descrSint = righe.field(10).asString();
-            reg.autoNumDoc = righe.field(11).asInt() == 1;
-            reg.separatore = righe.field(12).asString();
-            reg.autoDataDoc = righe.field(13).asInt() == 1;
+            const auto causale = righe.field(7).isNull() ? causali.cend() : causali.constFind(righe.field(7).asInt());
+            reg.causaleNota = causale != causali.cend();
+            const Causale vuota;
+            const Causale& c = reg.causaleNota ? *causale : vuota;
+            reg.causale = c.descrizione;
+            reg.autoDescrSint = c.autoDescrSint;
+            reg.descrSint = c.descrSint;
+            reg.autoNumDoc = c.autoNumDoc;
+            reg.separatore = c.separatore;
+            reg.autoDataDoc = c.autoDataDoc;
             reg.movimenti.clear();
         }
         Movimento m;
-        m.nriga = righe.field(14).asInt();
-        m.conto = righe.field(15).asString();
-        m.dareAvere = righe.field(16).asString();
-        m.codiceIva = righe.field(19).isNull() ? 0 : righe.field(19).asInt();
-        m.importo = m.codiceIva >= 1 ? righe.field(18).asDouble() : righe.field(17).asDouble();
-        m.descrizione = righe.field(20).asString();
-        m.contoInPiano = !righe.field(21).isNull();
-        m.descrizioneConto = righe.field(22).asString();
+        m.nriga = righe.field(8).asInt();
+        m.conto = righe.field(9).asString();
+        m.dareAvere = righe.field(10).asString();
+        m.codiceIva = righe.field(13).isNull() ? 0 : righe.field(13).asInt();
+        m.importo = m.codiceIva >= 1 ? righe.field(12).asDouble() : righe.field(11).asDouble();
+        m.descrizione = righe.field(14).asString();
+        if (m.conto != conto) {
+            const auto& [inPiano, descrizione] = contoDelPiano(m.conto);
+            m.contoInPiano = inPiano;
+            m.descrizioneConto = descrizione;
+        }
         reg.movimenti.push_back(std::move(m));
         c = righe.next();
     }

@@ -17,6 +17,7 @@
 #include "accounting/incassoscadenza.h"
 #include "accounting/mostrapartitario.h"
 #include "accounting/partitario.h"
+#include "accounting/stampapartitario.h"
 #include "accounts/generaconti.h"
 #include "accounting/registrazionejson.h"
 #include "accounting/scrividbregistrazione.h"
@@ -77,7 +78,7 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
 int runPartitarioCommand(const GlobalOptions& options, const QStringList& arguments)
 {
     const QString uso = QStringLiteral("uso: vartem partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] "
-                                       "[--csv FILE | --xlsx FILE]");
+                                       "[--csv FILE | --xlsx FILE | --pdf FILE]");
     if (arguments.isEmpty() || arguments[0].startsWith(QLatin1String("--")))
         return fail(uso);
     QDate dal;
@@ -85,6 +86,7 @@ int runPartitarioCommand(const GlobalOptions& options, const QStringList& argume
     bool progressivi = false;
     QString csv;
     QString xlsx;
+    QString pdf;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& opzione = arguments[i];
         const bool conValore = i + 1 < arguments.size();
@@ -96,9 +98,11 @@ int runPartitarioCommand(const GlobalOptions& options, const QStringList& argume
                 return fail(opzione == QLatin1String("--dal") ? QStringLiteral("La data inizio nel filtro partitario non è corretta")
                                                               : QStringLiteral("La data fine nel filtro partitario non è corretta"));
             (opzione == QLatin1String("--dal") ? dal : al) = data;
-        } else if (opzione == QLatin1String("--csv") && conValore && xlsx.isEmpty()) {
+        } else if (opzione == QLatin1String("--pdf") && conValore && xlsx.isEmpty() && csv.isEmpty()) {
+            pdf = arguments[++i];
+        } else if (opzione == QLatin1String("--csv") && conValore && xlsx.isEmpty() && pdf.isEmpty()) {
             csv = arguments[++i];
-        } else if (opzione == QLatin1String("--xlsx") && conValore && csv.isEmpty()) {
+        } else if (opzione == QLatin1String("--xlsx") && conValore && csv.isEmpty() && pdf.isEmpty()) {
             xlsx = arguments[++i];
         } else {
             return fail(uso);
@@ -111,6 +115,24 @@ int runPartitarioCommand(const GlobalOptions& options, const QStringList& argume
         calcolo.TotaliIniziali = progressivi;
         TPartitario partitario;
         partitario.Conto = arguments[0];
+        if (!pdf.isEmpty()) {
+            // a print keeps its lines
+            calcolo.Calcola(partitario);
+            if (partitario.Righe.empty())
+                return fail(QStringLiteral("Non è stato individuato nessun movimento da mostrare nel partitario"));
+            TDataModuleContabF contabilita(dataModule.sessione());
+            TStampaPartitario stampa(nullptr, contabilita);
+            stampa.DataInizio = dal;
+            stampa.DataFine = al;
+            try {
+                if (!stampa.EsportaPdf(partitario, pdf))
+                    return fail(QStringLiteral("Impossibile scrivere il file \"%1\"").arg(pdf));
+            } catch (const ErroreOperazione& errore) {
+                return fail(errore.message());
+            }
+            QTextStream(stdout) << "RIGHE=" << partitario.NumeroRighe << " FILE=" << pdf << Qt::endl;
+            return 0;
+        }
         const QString fileCsv = !xlsx.isEmpty() ? xlsx + QStringLiteral(".csv") : csv;
         std::unique_ptr<EsportazioneCsvPartitario> esportazione;
         if (!fileCsv.isEmpty()) {

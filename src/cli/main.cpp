@@ -1,3 +1,7 @@
+#include <cstring>
+#include <memory>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -55,7 +59,7 @@ const char* const kHelp =
     "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
     "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
     "      stampa le scadenze di un'interrogazione salvata come ID;CODICEPERSONA;NUMERODOCUMENTO;DATASCADENZA;IMPORTORATA\n"
-    "  partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE]\n"
+    "  partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE | --pdf FILE]\n"
     "      stampa le righe del partitario del conto (DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO)\n"
     "      o le esporta; --progressivi aggiunge i totali precedenti alla data iniziale\n"
     "  saldo CONTO\n"
@@ -79,7 +83,16 @@ int usage(int status)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // a print to PDF needs the fonts of a graphical application, which runs
+    // without a screen here
+    bool stampaPdf = false;
+    for (int i = 1; i < argc; ++i)
+        stampaPdf = stampaPdf || std::strcmp(argv[i], "--pdf") == 0;
+    if (stampaPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> applicazione =
+        stampaPdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *applicazione;
     db::prepareEmbeddedLockFolder();
     CallChain::impostaFormati();
     QStringList arguments = app.arguments().mid(1);

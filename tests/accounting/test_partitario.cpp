@@ -268,6 +268,9 @@ TEST_F(PartitarioTest, TheCommandLinePrintsOrExportsTheLedger)
     ASSERT_EQ(foglio.stato, 0) << foglio.errori.toStdString();
     EXPECT_TRUE(QFile::exists(cartella.filePath("p.xlsx")));
     EXPECT_FALSE(QFile::exists(cartella.filePath("p.xlsx.csv"))) << "the intermediate text file goes";
+    const auto stampa = copia.vartem({"partitario", kCliente, "--pdf", cartella.filePath("p.pdf")});
+    ASSERT_EQ(stampa.stato, 0) << stampa.errori.toStdString();
+    EXPECT_TRUE(QFile::exists(cartella.filePath("p.pdf")));
 }
 
 TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegistration)
