@@ -178,25 +178,17 @@ void TPartitaForm::costruisci()
         connect(Ricerche->campo(static_cast<TFramePartitaRicerche::Criterio>(i)), &QLineEdit::returnPressed, this,
                 protetta(this, &TPartitaForm::attivaSelezione));
 
-    GridPNota->CodiceProgetto = TDataModuleContabF::CodiceProgettoRicerche;
-    GridPNota->Situazione = TDataModuleContabF::Situazione::GrigliaPartita;
-    GridPNota->Utente = session.GetNumUser();
+    GridPNota->PerSessione(session, TDataModuleContabF::CodiceProgettoRicerche, TDataModuleContabF::Situazione::GrigliaPartita);
     GridPNota->NomeTabella = QStringLiteral("PNOTA");
     GridPNota->OrdinePredefinito = QStringLiteral("PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");
-    GridPNota->BinDir = session.GetV(QStringLiteral("BinDir"));
-    GridPNota->NomeDitta = session.ditta();
     GridPNota->modello().impostaDecimali(QStringLiteral("IMPORTO"), 2);
     GridPNota->modello().impostaDecimali(QStringLiteral("IMPONIBILE"), 2);
     GridPNota->modello().impostaDecimali(QStringLiteral("CAMBIO"), 2);
     GridPNota->SorgenteDati(session.IBTransaction1());
     TKZRGrid* ledger = Partitario->Griglia;
-    ledger->CodiceProgetto = 519;
-    ledger->Situazione = 20;
-    ledger->Utente = session.GetNumUser();
+    ledger->PerSessione(session, 519, 20);
     ledger->NomeTabella = QStringLiteral("PARTITARI");
     ledger->OrdinePredefinito = QStringLiteral("NRIGA");
-    ledger->BinDir = session.GetV(QStringLiteral("BinDir"));
-    ledger->NomeDitta = session.ditta();
     for (const char* colonna : {"DARE", "AVERE", "SALDOPROG"})
         ledger->modello().impostaDecimali(QString::fromLatin1(colonna), 2);
     ledger->SorgenteDati(session.IBTransaction1());

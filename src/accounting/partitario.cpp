@@ -28,7 +28,6 @@ struct Movimento {
     QString descrizioneConto;
     bool contoInPiano = false;
     QString descrizione;
-    bool delConto = false;      // a movement of the ledger's account, with its amount and description
 };
 
 // The registration around the movements, as read.
@@ -143,28 +142,21 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
         totaleRighe = conteggio.open() ? conteggio.field(0).asInt64() : 0;
         Avanzamento(0);
     }
-    // the account's movements in the ledger's order and, in the same order,
-    // every movement of their registrations (a few narrow columns): walked
-    // side by side, each registration's movements give the counterparts
-    // without a statement per line and without holding the ledger
-    const QString ordineRighe = QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, A.NRIGA");
+    // every movement of the registrations that move the account, each
+    // registration's together and in row order: the counterparts come from
+    // them without a statement per line
     db::Query righe(*lettura, QStringLiteral(
         "SELECT B.CODICEINTERNO, B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.DESCRIZIONESUPPLEMENTARE, B.NPROTOCOLLO, B.NDOCUMENTO, "
-        "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
-        "FROM PNOTAMOV A INNER JOIN PNOTA B ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO WHERE A.CONTO = :CONTO") + periodo + ordineRighe);
+        "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
+        "FROM (SELECT DISTINCT M.CODICEREGISTRAZIONE FROM PNOTAMOV M WHERE M.CONTO = :CONTO) R "
+        "INNER JOIN PNOTA B ON B.CODICEINTERNO = R.CODICEREGISTRAZIONE "
+        "INNER JOIN PNOTAMOV A ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO WHERE 1 = 1") +
+        periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, A.NRIGA"));
     lega(righe);
     righe.execute();
     bool c = righe.next();
     if (!c)
         return;   // no lines, not even the opening one
-    db::Query vicini(*lettura, QStringLiteral(
-        "SELECT A.CODICEREGISTRAZIONE, A.NRIGA, A.CONTO, A.DAREAVERE, A.CODICEIVA "
-        "FROM (SELECT DISTINCT M.CODICEREGISTRAZIONE FROM PNOTAMOV M WHERE M.CONTO = :CONTO) R "
-        "INNER JOIN PNOTA B ON B.CODICEINTERNO = R.CODICEREGISTRAZIONE "
-        "INNER JOIN PNOTAMOV A ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO WHERE 1 = 1") + periodo + ordineRighe);
-    lega(vicini);
-    vicini.execute();
-    bool v = vicini.next();
 
     const int ordine = [&] {
         bool ok = false;
@@ -224,7 +216,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
     auto emetti = [&] {
         for (size_t i = 0; i < reg.movimenti.size(); ++i) {
             const Movimento& m = reg.movimenti[i];
-            if (!m.delConto)
+            if (m.conto != conto)
                 continue;
             TPartitario_Riga r;
             r.CodiceInternoReg = reg.codice;
@@ -273,13 +265,11 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             }
         }
     };
-    bool prima = true;
     while (c) {
         const int32_t codice = righe.field(0).asInt();
-        if (prima || codice != reg.codice) {
-            if (!prima)
+        if (codice != reg.codice || reg.movimenti.empty()) {
+            if (!reg.movimenti.empty())
                 emetti();
-            prima = false;
             reg.codice = codice;
             reg.data = righe.field(1).asDate();
             reg.numero = righe.field(2).asInt();
@@ -290,40 +280,28 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             const auto causale = righe.field(7).isNull() ? causali.cend() : causali.constFind(righe.field(7).asInt());
             reg.causaleNota = causale != causali.cend();
             const Causale vuota;
-            const Causale& dati = reg.causaleNota ? *causale : vuota;
-            reg.causale = dati.descrizione;
-            reg.autoDescrSint = dati.autoDescrSint;
-            reg.descrSint = dati.descrSint;
-            reg.autoNumDoc = dati.autoNumDoc;
-            reg.separatore = dati.separatore;
-            reg.autoDataDoc = dati.autoDataDoc;
+            const Causale& c = reg.causaleNota ? *causale : vuota;
+            reg.causale = c.descrizione;
+            reg.autoDescrSint = c.autoDescrSint;
+            reg.descrSint = c.descrSint;
+            reg.autoNumDoc = c.autoNumDoc;
+            reg.separatore = c.separatore;
+            reg.autoDataDoc = c.autoDataDoc;
             reg.movimenti.clear();
-            while (v && vicini.field(0).asInt() != codice)
-                v = vicini.next();
-            for (; v && vicini.field(0).asInt() == codice; v = vicini.next()) {
-                Movimento m;
-                m.nriga = vicini.field(1).asInt();
-                m.conto = vicini.field(2).asString();
-                m.dareAvere = vicini.field(3).asString();
-                m.codiceIva = vicini.field(4).isNull() ? 0 : vicini.field(4).asInt();
-                if (m.conto != conto) {
-                    const auto& [inPiano, descrizione] = contoDelPiano(m.conto);
-                    m.contoInPiano = inPiano;
-                    m.descrizioneConto = descrizione;
-                }
-                reg.movimenti.push_back(std::move(m));
-            }
         }
-        const int32_t nriga = righe.field(8).asInt();
-        for (Movimento& m : reg.movimenti) {
-            if (m.nriga != nriga)
-                continue;
-            m.delConto = true;
-            m.codiceIva = righe.field(12).isNull() ? 0 : righe.field(12).asInt();
-            m.importo = m.codiceIva >= 1 ? righe.field(11).asDouble() : righe.field(10).asDouble();
-            m.descrizione = righe.field(13).asString();
-            break;
+        Movimento m;
+        m.nriga = righe.field(8).asInt();
+        m.conto = righe.field(9).asString();
+        m.dareAvere = righe.field(10).asString();
+        m.codiceIva = righe.field(13).isNull() ? 0 : righe.field(13).asInt();
+        m.importo = m.codiceIva >= 1 ? righe.field(12).asDouble() : righe.field(11).asDouble();
+        m.descrizione = righe.field(14).asString();
+        if (m.conto != conto) {
+            const auto& [inPiano, descrizione] = contoDelPiano(m.conto);
+            m.contoInPiano = inPiano;
+            m.descrizioneConto = descrizione;
         }
+        reg.movimenti.push_back(std::move(m));
         c = righe.next();
     }
     emetti();

@@ -33,13 +33,9 @@ TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& conta
     setWindowTitle(QStringLiteral("Partitario") + sessione.captionSuffix());
     resize(760, 560);
     EditDataInizio->setText(sessione.ValoreTabX(QStringLiteral("DataInizioPartitarioDefault"), false).trimmed());
-    Griglia->CodiceProgetto = 519;
-    Griglia->Situazione = 22;
-    Griglia->Utente = sessione.GetNumUser();
+    Griglia->PerSessione(sessione, 519, 22);
     Griglia->NomeTabella = QStringLiteral("PCONTI");
     Griglia->OrdinePredefinito = QStringLiteral("CODICE");
-    Griglia->BinDir = sessione.GetV(QStringLiteral("BinDir"));
-    Griglia->NomeDitta = sessione.ditta();
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Griglia->PrimaDiAprire = [this] {
         QString sql = QStringLiteral("SELECT * FROM PCONTI WHERE CODICE IS NOT NULL");

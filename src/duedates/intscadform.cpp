@@ -243,13 +243,8 @@ void TIntScadForm::preparaGriglie()
     TTabXForm& session = sessione();
     const Situazioni s = situazioni(tipo_, storico_);
     const ArchivioInterrogazioni& archivio = sessione_->archivio();
-    for (TKZRGrid* griglia : {GridInterrogazioni, GridSessione}) {
-        griglia->CodiceProgetto = TDataModuleScadPagF::CodiceProgettoRicerche;
-        griglia->Utente = session.GetNumUser();
-        griglia->BinDir = session.GetV(QStringLiteral("BinDir"));
-        griglia->NomeDitta = session.ditta();
-    }
-    GridInterrogazioni->Situazione = s.interrogazioni;
+    GridInterrogazioni->PerSessione(session, TDataModuleScadPagF::CodiceProgettoRicerche, s.interrogazioni);
+    GridSessione->PerSessione(session, TDataModuleScadPagF::CodiceProgettoRicerche, s.sessione);
     GridInterrogazioni->NomeTabella = archivio.tabellaTestate();
     GridInterrogazioni->OrdinePredefinito = QStringLiteral("TITOLO");
     GridInterrogazioni->PrimaDiAprire = [this] {
@@ -267,7 +262,6 @@ void TIntScadForm::preparaGriglie()
                     mostraInterrogazioneCorrente();
             }));
 
-    GridSessione->Situazione = s.sessione;
     GridSessione->NomeTabella = QStringLiteral("EDITASCA");
     GridSessione->OrdinePredefinito = QStringLiteral("NRIGA");
     GridSessione->modello().impostaDecimali(QStringLiteral("IMPORTORATA"), 2);

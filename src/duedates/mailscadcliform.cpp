@@ -78,11 +78,7 @@ TMailScadCliForm::TMailScadCliForm(QWidget* owner, const IstruzioneScadenze& ist
     EditTitolo->setMaxLength(255);
 
     // the query's due dates as the management window selected them
-    GridAnteprima->Utente = sessione.GetNumUser();
-    GridAnteprima->CodiceProgetto = TDataModuleScadPagF::CodiceProgettoRicerche;
-    GridAnteprima->BinDir = sessione.GetV(QStringLiteral("BinDir"));
-    GridAnteprima->NomeDitta = sessione.ditta();
-    GridAnteprima->Situazione = 37;
+    GridAnteprima->PerSessione(sessione, TDataModuleScadPagF::CodiceProgettoRicerche, 37);
     // "FROM <table> AA ...": the live due dates or a snapshot's rows
     GridAnteprima->NomeTabella = istruzione_.origine.section(u' ', 1, 1);
     GridAnteprima->SQLIniziale = QStringList{QStringLiteral("SELECT AA.* ") + istruzione_.origine};

@@ -1,5 +1,7 @@
 #include "framework/kzrgrid.h"
 
+#include "session/tabxform.h"
+
 #include <QFontMetrics>
 
 #include <QAction>
@@ -75,6 +77,15 @@ TKZRGrid::TKZRGrid(QWidget* parent)
 }
 
 TKZRGrid::~TKZRGrid() = default;
+
+void TKZRGrid::PerSessione(const TTabXForm& sessione, int codiceProgetto, int situazione)
+{
+    CodiceProgetto = codiceProgetto;
+    Situazione = situazione;
+    Utente = sessione.GetNumUser();
+    BinDir = sessione.GetV(QStringLiteral("BinDir"));
+    NomeDitta = sessione.ditta();
+}
 
 void TKZRGrid::SorgenteDati(db::Transaction& transaction)
 {

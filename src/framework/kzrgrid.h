@@ -19,6 +19,7 @@ class ModelloGriglia;
 class QAction;
 class QMenu;
 namespace db { class Database; class Transaction; }
+class TTabXForm;
 
 // The grid of every list window: the window sets the keys of its layout,
 // hands over its transaction and fills SQLIniziale in PrimaDiAprire; the
@@ -62,6 +63,10 @@ public:
     // is running (OnInizioRicerca .. OnFineRicerca).
     std::function<void()> PrimaDiAprire;
 
+    // The grid of a window of the session: its project and situation (the
+    // key of the stored layouts), the user, the program folder and the
+    // company of the session.
+    void PerSessione(const TTabXForm& sessione, int codiceProgetto, int situazione);
     // Installs the dataset's transaction and reads the user's settings.
     void SorgenteDati(db::Transaction& transaction);
     // Opens (or re-opens) the list and applies the layout.

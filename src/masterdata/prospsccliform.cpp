@@ -46,11 +46,7 @@ TProspScCliForm::TProspScCliForm(TDataModuleVartem& dataModule, QWidget* parent)
     EditRagSoc->setReadOnly(true);
     const QString esclusi = dataModule_.ValoreTabX(QStringLiteral("ListiniEsclusiProspScCli"), false);
     EditListiniEsclusi->setText(esclusi.isEmpty() ? kListiniPredefiniti : esclusi);
-    Griglia->Utente = s.GetNumUser();
-    Griglia->CodiceProgetto = TDataModuleVartem::CodiceProgetto;
-    Griglia->Situazione = TDataModuleVartem::Situazione::FinestraProspettoSconti + 100;
-    Griglia->BinDir = s.GetV(QStringLiteral("BinDir"));
-    Griglia->NomeDitta = s.ditta();
+    Griglia->PerSessione(s, TDataModuleVartem::CodiceProgetto, TDataModuleVartem::Situazione::FinestraProspettoSconti + 100);
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Griglia->SorgenteDati(s.IBTransaction1());
 

@@ -236,12 +236,15 @@ protected:
         ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
         fixture.messages().answerYes();
         testing_support::quandoAperta<TSegnalazioniScadForm>([=](TSegnalazioniScadForm& finestra) {
-            if (ok && finestra.BtnOk->isVisible())
+            // the preview is awaited only when the export goes on: a watcher
+            // left waiting would act on the next test's preview
+            const bool prosegue = ok && finestra.BtnOk->isVisible();
+            if (prosegue && anteprima)
+                testing_support::quandoAperta<TExpRibaForm>(anteprima);
+            if (prosegue)
                 finestra.BtnOk->click();
             else
                 finestra.BtnChiudi->isVisible() ? finestra.BtnChiudi->click() : finestra.BtnCancel->click();
-            if (anteprima)
-                testing_support::quandoAperta<TExpRibaForm>(anteprima);
         });
         form.esporta();
     }
