@@ -22,7 +22,9 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kMovimenti = 1000000;
+// VARTEM_BENCH_MOVIMENTI gives a smaller ledger for a profile
+const int kMovimenti = qEnvironmentVariableIntValue("VARTEM_BENCH_MOVIMENTI") > 0 ? qEnvironmentVariableIntValue("VARTEM_BENCH_MOVIMENTI")
+                                                                                 : 1000000;
 const QString kConto = QStringLiteral("05001000001");
 
 void riempi(db::Database& archivio)
