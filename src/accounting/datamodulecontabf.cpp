@@ -497,17 +497,22 @@ void TDataModuleContabF::CalcolaSaldo(const QString& conto, double& saldo, QStri
     TProgrPConti totals;
     totals.Conto = conto;
     calculator.Calcola(totals, QDate(), lastClosing.isValid() ? lastClosing.addDays(1) : QDate());
-    const bool debitColumn = session_.ValoreTabX(QStringLiteral("ColonnaRiportoSaldo"), false) == QLatin1String("1");
-    if (totals.TotDare > totals.TotAvere) {
-        saldo = totals.TotDare - totals.TotAvere;
-        segno = debitColumn ? QStringLiteral("D") : QStringLiteral("A");
-    } else if (totals.TotAvere > totals.TotDare) {
-        saldo = totals.TotAvere - totals.TotDare;
-        segno = debitColumn ? QStringLiteral("A") : QStringLiteral("D");
-    } else {
-        saldo = 0;
-        segno.clear();
+    segno = ColonnaSaldo(totals.TotDare, totals.TotAvere, saldo);
+}
+
+QString TDataModuleContabF::ColonnaSaldo(double totDare, double totAvere, double& saldo)
+{
+    const bool colonnaDelSuoLato = session_.ValoreTabX(QStringLiteral("ColonnaRiportoSaldo"), false).trimmed() == QLatin1String("1");
+    if (totDare > totAvere) {
+        saldo = totDare - totAvere;
+        return colonnaDelSuoLato ? QStringLiteral("D") : QStringLiteral("A");
     }
+    if (totAvere > totDare) {
+        saldo = totAvere - totDare;
+        return colonnaDelSuoLato ? QStringLiteral("A") : QStringLiteral("D");
+    }
+    saldo = 0;
+    return {};
 }
 
 void TDataModuleContabF::LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data)

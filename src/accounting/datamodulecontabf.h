@@ -104,6 +104,11 @@ public:
     bool CheckLockCauRita(const QString& chiave, bool blocca) { return CheckLock(Lock::CauRita, chiave, blocca); }
     bool CheckLockFattRa(const QString& chiave, bool blocca) { return CheckLock(Lock::FattRa, chiave, blocca); }
 
+    // The balance of two totals and the column it is shown in ("D" or "A",
+    // empty when they are equal): its own side with "ColonnaRiportoSaldo" =
+    // "1", the other one otherwise.
+    QString ColonnaSaldo(double totDare, double totAvere, double& saldo);
+
     // Print headings (INTSTMP) of a heading kind 1..6.
     bool LeggiIntestazioneStampa(int tipo, QString& riga1, QString& riga2);
     bool ScriviIntestazioneStampa(const QString& riga1, const QString& riga2, int tipo, QString& errore);

@@ -1,7 +1,5 @@
 #include "accounting/framepartitario.h"
 
-#include <cmath>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,24 +67,27 @@ TFramePartitario::TFramePartitario(QWidget* parent)
     layout->addLayout(totali);
 }
 
+QDate TFramePartitario::dataInizio() const
+{
+    return QDate::fromString(EditDataInizio->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QDate TFramePartitario::dataFine() const
+{
+    return QDate::fromString(EditDataFine->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
 QString TFramePartitario::importo14(double valore)
 {
     return formato_italiano::importo(valore, 2).rightJustified(14, u' ', true);
 }
 
-void TFramePartitario::mostraTotali(const TPartitario& p, const QString& descrizioneConto, bool saldoNellaColonnaDelSuoLato)
+void TFramePartitario::mostraTotali(const TPartitario& p, const QString& descrizioneConto, double saldo, const QString& colonna)
 {
     LabelConto->setText(QStringLiteral("Partitario: ") + p.Conto + u' ' + descrizioneConto);
     LabelMovimenti->setText(formato_italiano::importo(p.NumeroRighe, 0) + QStringLiteral(" mov."));
     EditTotDare->setText(importo14(p.TotDare));
     EditTotAvere->setText(importo14(p.TotAvere));
-    EditSaldoDare->clear();
-    EditSaldoAvere->clear();
-    const double differenza = p.TotDare - p.TotAvere;
-    if (std::abs(differenza) < 0.005)
-        return;
-    // the balance in the column of its side, or in the opposite one
-    const bool dare = differenza > 0;
-    QLineEdit* casella = (dare == saldoNellaColonnaDelSuoLato) ? EditSaldoDare : EditSaldoAvere;
-    casella->setText(importo14(std::abs(differenza)));
+    EditSaldoDare->setText(colonna == QLatin1String("D") ? importo14(saldo) : QString());
+    EditSaldoAvere->setText(colonna == QLatin1String("A") ? importo14(saldo) : QString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 class QCheckBox;
@@ -31,9 +32,12 @@ public:
     QLineEdit* EditSaldoAvere;
     TKZRGrid* Griglia;
 
-    // Shows the ledger's heading, totals and balance: in the box of its own
-    // side ("ColonnaRiportoSaldo" = "1") or of the other one.
-    void mostraTotali(const TPartitario& partitario, const QString& descrizioneConto, bool saldoNellaColonnaDelSuoLato);
+    // Shows the ledger's heading, totals and balance in its column ("D",
+    // "A", or none).
+    void mostraTotali(const TPartitario& partitario, const QString& descrizioneConto, double saldo, const QString& colonna);
+    // The period typed: an empty or a wrong date gives an invalid one.
+    QDate dataInizio() const;
+    QDate dataFine() const;
     // "###,###,##0.00" right-aligned in 14 characters.
     static QString importo14(double valore);
 };

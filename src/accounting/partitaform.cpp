@@ -313,20 +313,13 @@ void TPartitaForm::selezionaRegistrazione(int codice)
 void TPartitaForm::CaricaPartitario(const QString& conto)
 {
     MessageService& messaggi = sessione().messages();
-    const auto data = [](const QString& testo, bool& valida) {
-        const QString pulito = testo.trimmed();
-        const QDate d = QDate::fromString(pulito, QStringLiteral("dd/MM/yyyy"));
-        valida = pulito.isEmpty() || d.isValid();
-        return d;
-    };
-    bool valida = true;
-    const QDate inizio = data(Partitario->EditDataInizio->text(), valida);
-    if (!valida) {
+    const QDate inizio = Partitario->dataInizio();
+    if (!inizio.isValid() && !Partitario->EditDataInizio->text().trimmed().isEmpty()) {
         messaggi.error(QStringLiteral("La data inizio nel filtro partitario non è corretta"));
         return;
     }
-    const QDate fine = data(Partitario->EditDataFine->text(), valida);
-    if (!valida) {
+    const QDate fine = Partitario->dataFine();
+    if (!fine.isValid() && !Partitario->EditDataFine->text().trimmed().isEmpty()) {
         messaggi.error(QStringLiteral("La data fine nel filtro partitario non è corretta"));
         return;
     }
@@ -374,8 +367,9 @@ void TPartitaForm::CaricaPartitario(const QString& conto)
     QString codice = conto;
     QString descrizione;
     contabilita_.DecodificaConto(codice, descrizione);
-    Partitario->mostraTotali(testata, descrizione,
-                             contabilita_.sessione().ValoreTabX(QStringLiteral("ColonnaRiportoSaldo"), false).trimmed() == QLatin1String("1"));
+    double saldo = 0;
+    const QString colonna = contabilita_.ColonnaSaldo(testata.TotDare, testata.TotAvere, saldo);
+    Partitario->mostraTotali(testata, descrizione, saldo, colonna);
     TabSet->setCurrentIndex(2);
 }
 
@@ -429,9 +423,7 @@ void TPartitaForm::stampaPartitario()
         sessione().messages().warning(QStringLiteral("Nessuna riga partitario selezionata"));
         return;
     }
-    const auto data = [](const QString& testo) { return QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy")); };
-    const bool cambiate = data(Partitario->EditDataInizio->text()) != mostraPartitario_->DataInizio ||
-        data(Partitario->EditDataFine->text()) != mostraPartitario_->DataFine ||
+    const bool cambiate = Partitario->dataInizio() != mostraPartitario_->DataInizio || Partitario->dataFine() != mostraPartitario_->DataFine ||
         Partitario->CheckTotaliIniziali->isChecked() != mostraPartitario_->TotaliIniziali;
     if (cambiate) {
         if (!sessione().messages().askYesNo(QStringLiteral("Sono cambiate le opzioni di visualizzazione: per avviare la stampa è necessario "

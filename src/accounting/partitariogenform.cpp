@@ -94,6 +94,15 @@ void TPartitarioGenForm::riapri()
 {
     timer_->stop();
     Griglia->Apri();
+    if (!colonneAdattate_ && Griglia->aperto()) {
+        // the whole eleven-digit code and the description at first sight
+        colonneAdattate_ = true;
+        for (const char* nome : {"CODICE", "DESCRIZIONE"}) {
+            const int colonna = Griglia->modello().colonna(QString::fromLatin1(nome));
+            if (colonna >= 0)
+                Griglia->resizeColumnToContents(colonna);
+        }
+    }
 }
 
 void TPartitarioGenForm::codiceConfermato()

@@ -37,4 +37,5 @@ private:
     TDataModuleContabF& contabilita_;
     QTimer* timer_;
     QString conto_;
+    bool colonneAdattate_ = false;
 };

@@ -140,13 +140,10 @@ void TStampaPartitario::componi(const TPartitario& p, TStKZRStampa2& stampa) con
                 TStKZRStampa2::imposta(intestazione, QString::fromLatin1(luogo[i]), soggetto.field(10 + i).asString());
         }
     }
-    // the balance in the column of its side, or of the other one
-    const double differenza = p.TotDare - p.TotAvere;
-    if (std::abs(differenza) >= 0.005) {
-        const bool colonnaDelSuoLato = sessione.ValoreTabX(QStringLiteral("ColonnaRiportoSaldo"), false).trimmed() == QLatin1String("1");
-        const bool inDare = (differenza > 0) == colonnaDelSuoLato;
-        TStKZRStampa2::imposta(intestazione, inDare ? QStringLiteral("SaldoDare") : QStringLiteral("SaldoAvere"), std::abs(differenza));
-    }
+    double saldo = 0;
+    const QString colonna = contabilita_.ColonnaSaldo(p.TotDare, p.TotAvere, saldo);
+    if (!colonna.isEmpty())
+        TStKZRStampa2::imposta(intestazione, colonna == QLatin1String("D") ? QStringLiteral("SaldoDare") : QStringLiteral("SaldoAvere"), saldo);
     for (const TPartitario_Riga& r : p.Righe) {
         TStKZRRiga& riga = stampa.aggiungiRiga();
         TStKZRStampa2::imposta(riga, QStringLiteral("DataRegistrazione"), data10(r.DataRegistrazione));

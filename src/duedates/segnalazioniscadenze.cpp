@@ -96,7 +96,12 @@ QStringList GenerazioneSegnalazioni::colonne() const
 qint64 GenerazioneSegnalazioni::conta() const
 {
     auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
-    db::Query q(*lettura, QStringLiteral("SELECT COUNT(*) AS TOT ") + istruzione_.origine);
+    return conta(*lettura);
+}
+
+qint64 GenerazioneSegnalazioni::conta(db::Transaction& lettura) const
+{
+    db::Query q(lettura, QStringLiteral("SELECT COUNT(*) AS TOT ") + istruzione_.origine);
     istruzione_.lega(q);
     return q.open() ? q.field(0).asInt64() : 0;
 }
@@ -107,9 +112,7 @@ int GenerazioneSegnalazioni::genera(const QString& titolo, const ProfiloSegnalaz
     const QString utenteTesto = QString::number(utente);
     // the rows and their count from one snapshot
     auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
-    db::Query conteggio(*lettura, QStringLiteral("SELECT COUNT(*) AS TOT ") + istruzione_.origine);
-    istruzione_.lega(conteggio);
-    const qint64 totale = conteggio.open() ? conteggio.field(0).asInt64() : 0;
+    const qint64 totale = conta(*lettura);
 
     db::Transaction scrittura(sessione_.IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
     auto annulla = [&] {

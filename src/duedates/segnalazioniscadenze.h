@@ -9,6 +9,9 @@
 #include "duedates/interrogazioniscadenze.h"
 
 class TTabXForm;
+namespace db {
+class Transaction;
+}
 
 // A reminder profile of FRASISEGNALAZSCAD: its title, the contact's title
 // and the text with its placeholders "<COLUMN>".
@@ -57,6 +60,8 @@ public:
     struct RunAnnullata {};
 
 private:
+    qint64 conta(db::Transaction& lettura) const;
+
     TTabXForm& sessione_;
     IstruzioneScadenze istruzione_;
 };

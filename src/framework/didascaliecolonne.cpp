@@ -176,6 +176,18 @@ QString didascaliaColonna(const QString& colonna)
         {"NUMEROPARTITA", "N. partita"},
         {"ANNOCOMPLIQIVA", "Anno liq. IVA"},
         {"MESECOMPLIQIVA", "Mese liq. IVA"},
+        // ledger lines
+        {"DARE", "Dare"},
+        {"AVERE", "Avere"},
+        {"SALDOPROG", "Saldo progr."},
+        {"CONTROPARTITA", "Contropartita"},
+        {"DESCRIZIONEOPERAZIONE", "Descrizione operazione"},
+        {"CODICEINTERNOREG", "Cod. int. reg."},
+        // customers' discount summary
+        {"CLIENTE", "Cliente"},
+        {"CATEGORIASCONTO", "Categoria sconto"},
+        {"DESCRIZIONELISTINO", "Descrizione listino"},
+        {"PERCENTUALESCONTO", "% sconto"},
     };
     const QString chiave = colonna.trimmed().toUpper();
     return didascalie.value(chiave, colonna);
