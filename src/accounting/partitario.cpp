@@ -1,12 +1,16 @@
 #include "accounting/partitario.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 
 #include <QHash>
 
 #include "accounting/calcoloprogrpconti.h"
 #include "common/arrotonda.h"
 #include "common/formatoitaliano.h"
+#include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "session/tabxsettings.h"
@@ -18,67 +22,148 @@ QString suUnaRiga(QString testo)
     return testo.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
-// One movement of a registration that moves the account, as read.
-struct Movimento {
+// One movement of a registration that moves the account, as much of it as
+// the counterpart rule needs; accounts by their place in `Conti`.
+struct Vicino {
+    int32_t registrazione = 0;
     int32_t nriga = 0;
-    QString conto;
-    QString dareAvere;
-    double importo = 0;
-    int codiceIva = 0;
-    QString descrizioneConto;
-    bool contoInPiano = false;
-    QString descrizione;
+    int32_t conto = 0;
+    int32_t codiceIva = 0;
+    char dareAvere = 0;
 };
 
-// The registration around the movements, as read.
-struct Registrazione {
-    int32_t codice = 0;
-    QDate data;
-    int32_t numero = 0;
-    QString descrizione;
-    int32_t protocollo = 0;
-    QString numeroDocumento;
-    QDate dataDocumento;
-    bool causaleNota = false;
-    QString causale;
-    bool autoDescrSint = false;
-    QString descrSint;
-    bool autoNumDoc = false;
-    QString separatore;
-    bool autoDataDoc = false;
-    std::vector<Movimento> movimenti;
-};
+// The accounts met in the registrations, each code once, described from
+// the chart of accounts when first needed.
+class Conti {
+public:
+    explicit Conti(db::Transaction& lettura)
+        : pianoDeiConti_(lettura, QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C"))
+    {
+    }
 
-// The counterpart of movement `i` (side S, account C): the nearest
-// movement of the other side and another account, after it for a debit and
-// before it for a credit, then the other way; "DIVERSI" when the next one in
-// that direction is of a third account without VAT code.
-QString controPartita(const std::vector<Movimento>& movimenti, size_t i, const QString& conto)
-{
-    const Movimento& m = movimenti[i];
-    auto cerca = [&](int passo) -> QString {
-        std::vector<const Movimento*> trovati;
-        for (long j = static_cast<long>(i) + passo; j >= 0 && j < static_cast<long>(movimenti.size()) && trovati.size() < 2; j += passo) {
-            const Movimento& altro = movimenti[static_cast<size_t>(j)];
-            if (altro.dareAvere != m.dareAvere && altro.conto != conto)
-                trovati.push_back(&altro);
+    int32_t indice(const QString& codice)
+    {
+        const auto trovato = indici_.constFind(codice);
+        if (trovato != indici_.cend())
+            return *trovato;
+        const auto nuovo = static_cast<int32_t>(conti_.size());
+        indici_.insert(codice, nuovo);
+        conti_.push_back({codice, false, false, {}});
+        return nuovo;
+    }
+
+    // the description in the chart, "Conto sconosciuto" when it has none
+    QString descrizione(int32_t indice)
+    {
+        Conto& c = conti_[static_cast<size_t>(indice)];
+        if (!c.letto) {
+            pianoDeiConti_.setParam(0, c.codice);
+            c.inPiano = pianoDeiConti_.open();
+            if (c.inPiano)
+                c.descrizione = pianoDeiConti_.field(0).asString();
+            pianoDeiConti_.close();
+            c.letto = true;
         }
-        if (trovati.empty())
-            return {};
-        const Movimento& primo = *trovati[0];
-        QString testo = primo.contoInPiano && !primo.descrizioneConto.isEmpty() ? primo.descrizioneConto : QStringLiteral("Conto sconosciuto");
-        if (trovati.size() == 2) {
-            const Movimento& secondo = *trovati[1];
-            if (std::abs(secondo.nriga - primo.nriga) == 1 && secondo.conto != primo.conto && secondo.codiceIva == 0)
-                testo = QStringLiteral("DIVERSI");
-        }
-        return testo;
+        return c.inPiano && !c.descrizione.isEmpty() ? c.descrizione : QStringLiteral("Conto sconosciuto");
+    }
+
+private:
+    struct Conto {
+        QString codice;
+        bool letto;
+        bool inPiano;
+        QString descrizione;
     };
-    const int primoPasso = m.dareAvere == QLatin1String("D") ? 1 : -1;
+    db::Query pianoDeiConti_;
+    QHash<QString, int32_t> indici_;
+    std::vector<Conto> conti_;
+};
+
+// The counterpart of movement `i` (side S, account C) among its
+// registration's movements: the nearest movement of the other side and
+// another account, after it for a debit and before it for a credit, then
+// the other way; "DIVERSI" when the next one in that direction is of a
+// third account without VAT code.
+QString controPartita(const Vicino* movimenti, size_t quanti, size_t i, int32_t conto, Conti& conti)
+{
+    const Vicino& m = movimenti[i];
+    auto cerca = [&](int passo) -> QString {
+        const Vicino* trovati[2] = {nullptr, nullptr};
+        int n = 0;
+        for (long j = static_cast<long>(i) + passo; j >= 0 && j < static_cast<long>(quanti) && n < 2; j += passo) {
+            const Vicino& altro = movimenti[j];
+            if (altro.dareAvere != m.dareAvere && altro.conto != conto)
+                trovati[n++] = &altro;
+        }
+        if (n == 0)
+            return {};
+        const Vicino& primo = *trovati[0];
+        if (n == 2) {
+            const Vicino& secondo = *trovati[1];
+            if (std::abs(secondo.nriga - primo.nriga) == 1 && secondo.conto != primo.conto && secondo.codiceIva == 0)
+                return QStringLiteral("DIVERSI");
+        }
+        return conti.descrizione(primo.conto);
+    };
+    const int primoPasso = m.dareAvere == 'D' ? 1 : -1;
     QString trovato = cerca(primoPasso);
     if (trovato.isEmpty())
         trovato = cerca(-primoPasso);
     return trovato;
+}
+
+using Parametri = std::vector<std::pair<QString, db::ParamValue>>;
+
+void lega(db::Query& q, const Parametri& parametri)
+{
+    for (const auto& [nome, valore] : parametri)
+        if (q.hasParam(nome))
+            q.setParam(nome, valore);
+}
+
+// Every movement of the registrations that move the account in the
+// period, narrow, sorted by registration and row, accounts by their place
+// in `codici`.
+struct Vicinato {
+    std::vector<Vicino> movimenti;
+    std::vector<QString> codici;
+};
+
+// Read on an attachment of its own while the account's movements are
+// sorted on the caller's: the two reads run side by side.
+Vicinato leggiVicinato(const db::ConnectionParams& archivio, const QString& periodo, const Parametri& parametri)
+{
+    db::Database attacco;
+    attacco.connect(archivio);
+    auto lettura = db::Transaction::startReadOnly(attacco);
+    // a registration that moves the account twice comes twice: kept once below
+    db::Query q(*lettura, QStringLiteral("SELECT M.CODICEREGISTRAZIONE, M.NRIGA, M.CONTO, M.DAREAVERE, M.CODICEIVA FROM PNOTAMOV A ") +
+                              (periodo.isEmpty() ? QString() : QStringLiteral("INNER JOIN PNOTA B ON B.CODICEINTERNO = A.CODICEREGISTRAZIONE ")) +
+                              QStringLiteral("INNER JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = A.CODICEREGISTRAZIONE WHERE A.CONTO = :CONTO") +
+                              periodo);
+    lega(q, parametri);
+    q.execute();
+    Vicinato v;
+    QHash<QString, int32_t> indici;
+    while (q.next()) {
+        const QString codice = q.field(2).asString();
+        auto indice = indici.constFind(codice);
+        if (indice == indici.cend()) {
+            indice = indici.insert(codice, static_cast<int32_t>(v.codici.size()));
+            v.codici.push_back(codice);
+        }
+        const QString lato = q.field(3).asString();
+        v.movimenti.push_back({q.field(0).asInt(), q.field(1).asInt(), *indice, q.field(4).isNull() ? 0 : q.field(4).asInt(),
+                               lato.isEmpty() ? '\0' : static_cast<char>(lato.at(0).unicode())});
+    }
+    lettura->commit();
+    std::sort(v.movimenti.begin(), v.movimenti.end(), [](const Vicino& a, const Vicino& b) {
+        return a.registrazione != b.registrazione ? a.registrazione < b.registrazione : a.nriga < b.nriga;
+    });
+    v.movimenti.erase(std::unique(v.movimenti.begin(), v.movimenti.end(),
+                                  [](const Vicino& a, const Vicino& b) { return a.registrazione == b.registrazione && a.nriga == b.nriga; }),
+                      v.movimenti.end());
+    return v;
 }
 
 } // namespace
@@ -120,7 +205,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
     const QString conto = partitario.Conto;
     auto lettura = db::Transaction::startReadOnly(archivio_);
     QString periodo;
-    std::vector<std::pair<QString, db::ParamValue>> parametri{{QStringLiteral("CONTO"), conto}};
+    Parametri parametri{{QStringLiteral("CONTO"), conto}};
     if (DataInizio.isValid()) {
         periodo += QStringLiteral(" AND B.DATAREGISTRAZIONE >= :INIZIO");
         parametri.emplace_back(QStringLiteral("INIZIO"), DataInizio);
@@ -129,34 +214,30 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
         periodo += QStringLiteral(" AND B.DATAREGISTRAZIONE <= :FINE");
         parametri.emplace_back(QStringLiteral("FINE"), DataFine);
     }
-    auto lega = [&](db::Query& q) {
-        for (const auto& [nome, valore] : parametri)
-            if (q.hasParam(nome))
-                q.setParam(nome, valore);
-    };
     qint64 totaleRighe = 0;
     if (Avanzamento) {
         db::Query conteggio(*lettura, QStringLiteral("SELECT COUNT(*) FROM PNOTAMOV A INNER JOIN PNOTA B ON A.CODICEREGISTRAZIONE = "
                                                      "B.CODICEINTERNO WHERE A.CONTO = :CONTO") + periodo);
-        lega(conteggio);
+        lega(conteggio, parametri);
         totaleRighe = conteggio.open() ? conteggio.field(0).asInt64() : 0;
         Avanzamento(0);
     }
-    // every movement of the registrations that move the account, each
-    // registration's together and in row order: the counterparts come from
-    // them without a statement per line
+    // the account's movements in ledger order, with their registrations
     db::Query righe(*lettura, QStringLiteral(
         "SELECT B.CODICEINTERNO, B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.DESCRIZIONESUPPLEMENTARE, B.NPROTOCOLLO, B.NDOCUMENTO, "
-        "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
-        "FROM (SELECT DISTINCT M.CODICEREGISTRAZIONE FROM PNOTAMOV M WHERE M.CONTO = :CONTO) R "
-        "INNER JOIN PNOTA B ON B.CODICEINTERNO = R.CODICEREGISTRAZIONE "
-        "INNER JOIN PNOTAMOV A ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO WHERE 1 = 1") +
+        "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
+        "FROM PNOTAMOV A INNER JOIN PNOTA B ON B.CODICEINTERNO = A.CODICEREGISTRAZIONE WHERE A.CONTO = :CONTO") +
         periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, A.NRIGA"));
-    lega(righe);
+    // the movements around them, read apart in a narrow form: the
+    // counterparts come from them without a statement per line
+    std::future<Vicinato> vicinatoInLettura =
+        std::async(std::launch::async, leggiVicinato, archivio_.params(), periodo, parametri);
+    lega(righe, parametri);
     righe.execute();
-    bool c = righe.next();
-    if (!c)
+    if (!righe.next()) {
+        vicinatoInLettura.wait();
         return;   // no lines, not even the opening one
+    }
 
     const int ordine = [&] {
         bool ok = false;
@@ -179,9 +260,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
         consegna(apertura);
     }
 
-    int32_t numero = 0;
-    int ultimaPercentuale = 0;
-    // the causals, few, read once; the accounts' descriptions as met
+    // the causals, few, read once
     struct Causale {
         QString descrizione;
         bool autoDescrSint = false;
@@ -199,112 +278,113 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             causali.insert(tutte.field(0).asInt(), {tutte.field(1).asString(), tutte.field(2).asInt() == 1, tutte.field(3).asString(),
                                                     tutte.field(4).asInt() == 1, tutte.field(5).asString(), tutte.field(6).asInt() == 1});
     }
-    db::Query pianoDeiConti(*lettura, QStringLiteral("SELECT DESCRIZIONE FROM PCONTI WHERE CODICE = :C"));
-    QHash<QString, std::pair<bool, QString>> conti;
-    auto contoDelPiano = [&](const QString& codice) -> const std::pair<bool, QString>& {
-        auto trovato = conti.find(codice);
-        if (trovato == conti.end()) {
-            pianoDeiConti.setParam(0, codice);
-            const bool esiste = pianoDeiConti.open();
-            trovato = conti.insert(codice, {esiste, esiste ? pianoDeiConti.field(0).asString() : QString()});
-            pianoDeiConti.close();
-        }
-        return *trovato;
-    };
-
-    Registrazione reg;
-    auto emetti = [&] {
-        for (size_t i = 0; i < reg.movimenti.size(); ++i) {
-            const Movimento& m = reg.movimenti[i];
-            if (m.conto != conto)
-                continue;
-            TPartitario_Riga r;
-            r.CodiceInternoReg = reg.codice;
-            r.DataRegistrazione = reg.data;
-            r.NRegistrazione = reg.numero;
-            r.Causale = reg.causaleNota ? reg.causale : QStringLiteral("Causale sconosciuta");
-            const QString d = descrizioneSupplementare(m.descrizione, reg.descrizione, ordine);
-            r.DescrizioneSupplementare = d;
-            if (m.dareAvere == QLatin1String("D")) {
-                r.Dare = m.importo;
-                totDare += m.importo;
-            } else if (m.dareAvere == QLatin1String("A")) {
-                r.Avere = m.importo;
-                totAvere += m.importo;
-            }
-            r.SaldoProg = ArrotondaAlCentesimoBancario(totDare - totAvere);
-            r.ControPartita = controPartita(reg.movimenti, i, conto);
-            QString testo;
-            if (reg.causaleNota) {
-                if (reg.autoDescrSint)
-                    testo = reg.descrSint;
-                if (reg.autoNumDoc && !reg.numeroDocumento.isEmpty())
-                    testo = (testo + QStringLiteral(" n.") + reg.numeroDocumento).trimmed();
-                if (reg.autoDataDoc && reg.dataDocumento.isValid()) {
-                    if (!testo.isEmpty())
-                        testo += reg.separatore.isEmpty() ? QStringLiteral(" ") : reg.separatore;
-                    testo += formato_italiano::data(reg.dataDocumento);
-                }
-            }
-            if (testo.isEmpty())
-                testo = r.Causale;
-            if (!d.isEmpty())
-                testo = (testo + u' ' + d).trimmed();
-            r.DescrizioneOperazione = suUnaRiga(testo).left(60);
-            r.NProtocollo = reg.protocollo;
-            r.DataDocumento = reg.dataDocumento;
-            r.NumeroDocumento = reg.numeroDocumento;
-            consegna(r);
-            ++numero;
-            if (Avanzamento && totaleRighe > 0) {
-                const int percentuale = static_cast<int>(std::lround(100.0 * numero / static_cast<double>(totaleRighe)));
-                if (percentuale != ultimaPercentuale) {
-                    ultimaPercentuale = percentuale;
-                    Avanzamento(percentuale);
-                }
-            }
-        }
-    };
-    while (c) {
-        const int32_t codice = righe.field(0).asInt();
-        if (codice != reg.codice || reg.movimenti.empty()) {
-            if (!reg.movimenti.empty())
-                emetti();
-            reg.codice = codice;
-            reg.data = righe.field(1).asDate();
-            reg.numero = righe.field(2).asInt();
-            reg.descrizione = righe.field(3).asString();
-            reg.protocollo = righe.field(4).isNull() ? 0 : righe.field(4).asInt();
-            reg.numeroDocumento = righe.field(5).asString();
-            reg.dataDocumento = righe.field(6).asDate();
-            const auto causale = righe.field(7).isNull() ? causali.cend() : causali.constFind(righe.field(7).asInt());
-            reg.causaleNota = causale != causali.cend();
-            const Causale vuota;
-            const Causale& c = reg.causaleNota ? *causale : vuota;
-            reg.causale = c.descrizione;
-            reg.autoDescrSint = c.autoDescrSint;
-            reg.descrSint = c.descrSint;
-            reg.autoNumDoc = c.autoNumDoc;
-            reg.separatore = c.separatore;
-            reg.autoDataDoc = c.autoDataDoc;
-            reg.movimenti.clear();
-        }
-        Movimento m;
-        m.nriga = righe.field(8).asInt();
-        m.conto = righe.field(9).asString();
-        m.dareAvere = righe.field(10).asString();
-        m.codiceIva = righe.field(13).isNull() ? 0 : righe.field(13).asInt();
-        m.importo = m.codiceIva >= 1 ? righe.field(12).asDouble() : righe.field(11).asDouble();
-        m.descrizione = righe.field(14).asString();
-        if (m.conto != conto) {
-            const auto& [inPiano, descrizione] = contoDelPiano(m.conto);
-            m.contoInPiano = inPiano;
-            m.descrizioneConto = descrizione;
-        }
-        reg.movimenti.push_back(std::move(m));
-        c = righe.next();
+    Conti conti(*lettura);
+    const int32_t questoConto = conti.indice(conto);
+    Vicinato vicinato = vicinatoInLettura.get();
+    {
+        std::vector<int32_t> nostri;
+        nostri.reserve(vicinato.codici.size());
+        for (const QString& codice : vicinato.codici)
+            nostri.push_back(conti.indice(codice));
+        for (Vicino& v : vicinato.movimenti)
+            v.conto = nostri[static_cast<size_t>(v.conto)];
     }
-    emetti();
+    const std::vector<Vicino>& vicini = vicinato.movimenti;
+    // a registration written after the other read began is read alone
+    db::Query unaRegistrazione(*lettura, QStringLiteral("SELECT CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, CODICEIVA FROM PNOTAMOV "
+                                                        "WHERE CODICEREGISTRAZIONE = :R ORDER BY NRIGA"));
+    std::vector<Vicino> soloQuesta;
+
+    int32_t numero = 0;
+    int ultimaPercentuale = 0;
+    int32_t registrazione = 0;
+    const Vicino* inizioReg = nullptr;
+    size_t quantiReg = 0;
+    bool prima = true;
+    bool causaleNota = false;
+    Causale causale;
+    do {
+        const int32_t codice = righe.field(0).asInt();
+        if (prima || codice != registrazione) {
+            prima = false;
+            registrazione = codice;
+            const auto intervallo = std::equal_range(vicini.begin(), vicini.end(), Vicino{codice, 0, 0, 0, 0},
+                                                     [](const Vicino& a, const Vicino& b) { return a.registrazione < b.registrazione; });
+            inizioReg = vicini.data() + (intervallo.first - vicini.begin());
+            quantiReg = static_cast<size_t>(intervallo.second - intervallo.first);
+            if (quantiReg == 0) {
+                soloQuesta.clear();
+                unaRegistrazione.setParam(0, codice);
+                unaRegistrazione.execute();
+                while (unaRegistrazione.next()) {
+                    const QString lato = unaRegistrazione.field(3).asString();
+                    soloQuesta.push_back({codice, unaRegistrazione.field(1).asInt(), conti.indice(unaRegistrazione.field(2).asString()),
+                                          unaRegistrazione.field(4).isNull() ? 0 : unaRegistrazione.field(4).asInt(),
+                                          lato.isEmpty() ? '\0' : static_cast<char>(lato.at(0).unicode())});
+                }
+                unaRegistrazione.close();
+                inizioReg = soloQuesta.data();
+                quantiReg = soloQuesta.size();
+            }
+            const auto trovata = righe.field(7).isNull() ? causali.cend() : causali.constFind(righe.field(7).asInt());
+            causaleNota = trovata != causali.cend();
+            causale = causaleNota ? *trovata : Causale();
+        }
+        const int32_t nriga = righe.field(8).asInt();
+        const QString dareAvere = righe.field(9).asString();
+        const int codiceIva = righe.field(12).isNull() ? 0 : righe.field(12).asInt();
+        const double importo = codiceIva >= 1 ? righe.field(11).asDouble() : righe.field(10).asDouble();
+
+        TPartitario_Riga r;
+        r.CodiceInternoReg = codice;
+        r.DataRegistrazione = righe.field(1).asDate();
+        r.NRegistrazione = righe.field(2).asInt();
+        r.Causale = causaleNota ? causale.descrizione : QStringLiteral("Causale sconosciuta");
+        const QString d = descrizioneSupplementare(righe.field(13).asString(), righe.field(3).asString(), ordine);
+        r.DescrizioneSupplementare = d;
+        if (dareAvere == QLatin1String("D")) {
+            r.Dare = importo;
+            totDare += importo;
+        } else if (dareAvere == QLatin1String("A")) {
+            r.Avere = importo;
+            totAvere += importo;
+        }
+        r.SaldoProg = ArrotondaAlCentesimoBancario(totDare - totAvere);
+        for (size_t i = 0; i < quantiReg; ++i)
+            if (inizioReg[i].nriga == nriga) {
+                r.ControPartita = controPartita(inizioReg, quantiReg, i, questoConto, conti);
+                break;
+            }
+        r.NProtocollo = righe.field(4).isNull() ? 0 : righe.field(4).asInt();
+        r.DataDocumento = righe.field(6).asDate();
+        r.NumeroDocumento = righe.field(5).asString();
+        QString testo;
+        if (causaleNota) {
+            if (causale.autoDescrSint)
+                testo = causale.descrSint;
+            if (causale.autoNumDoc && !r.NumeroDocumento.isEmpty())
+                testo = (testo + QStringLiteral(" n.") + r.NumeroDocumento).trimmed();
+            if (causale.autoDataDoc && r.DataDocumento.isValid()) {
+                if (!testo.isEmpty())
+                    testo += causale.separatore.isEmpty() ? QStringLiteral(" ") : causale.separatore;
+                testo += formato_italiano::data(r.DataDocumento);
+            }
+        }
+        if (testo.isEmpty())
+            testo = r.Causale;
+        if (!d.isEmpty())
+            testo = (testo + u' ' + d).trimmed();
+        r.DescrizioneOperazione = suUnaRiga(testo).left(60);
+        consegna(r);
+        ++numero;
+        if (Avanzamento && totaleRighe > 0) {
+            const int percentuale = static_cast<int>(std::lround(100.0 * numero / static_cast<double>(totaleRighe)));
+            if (percentuale != ultimaPercentuale) {
+                ultimaPercentuale = percentuale;
+                Avanzamento(percentuale);
+            }
+        }
+    } while (righe.next());
 
     partitario.TotDare = totDare;
     partitario.TotAvere = totAvere;

@@ -15,9 +15,11 @@ double Arrotonda(double valore, int decimali)
 
 double ArrotondaAlCentesimoBancario(double valore)
 {
-    // Work on the decimal text of the value so that 2.675 (stored as
-    // 2.67499999...) is treated as the half it was written as.
-    const double cents = QString::number(valore * 100.0, 'f', 6).toDouble();
+    // Work on the value as written to six decimals of a cent, so that 2.675
+    // (stored as 2.67499999...) is treated as the half it was written as:
+    // an integer count of millionths divided by a power of ten is the
+    // double nearest to that decimal text, as a pass through the text gives.
+    const double cents = std::nearbyint(valore * 1e8) / 1e6;
     const double floorCents = std::floor(cents);
     const double fraction = cents - floorCents;
     double rounded;
@@ -25,5 +27,5 @@ double ArrotondaAlCentesimoBancario(double valore)
         rounded = std::fmod(floorCents, 2.0) == 0.0 ? floorCents : floorCents + 1.0;
     else
         rounded = std::round(cents);
-    return QString::number(rounded / 100.0, 'f', 2).toDouble();
+    return rounded / 100.0;
 }
