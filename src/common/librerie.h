@@ -17,6 +17,7 @@ inline constexpr Libreria Pyrel{"Pyrel.dll", "libPyrel.so"};
 inline constexpr Libreria Harbex{"Harbex.dll", "libHarbex.so"};
 inline constexpr Libreria Lumbra{"Lumbra.dll", "libLumbra.so"};
 inline constexpr Libreria Marvex{"Marvex.dll", "libMarvex.so"};
+inline constexpr Libreria Kolvat{"Kolvat.dll", "libKolvat.so"};
 
 // Absolute path of a library beside the running program (or in its "lib"
 // or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);

@@ -16,8 +16,11 @@
 #include <QVBoxLayout>
 
 #include "accounting/datamodulecontabf.h"
+#include "accounts/contabilitalocale.h"
+#include "accounts/tabellaparadox.h"
 #include "common/libreriacaricata.h"
 #include "common/librerie.h"
+#include "common/win1252.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -498,17 +501,6 @@ std::optional<QString> TClientiForm::contoCorrente()
 
 namespace {
 
-// The legacy chart of accounts of a company that keeps its books outside
-// this archive: this installation has no reader for it, so the balance and
-// the ledger of such a company stop here.
-void segnalaPianoDeiContiLocale(TTabXForm& session)
-{
-    const QString file = QDir(session.GetV(QStringLiteral("LavoroDir"))).filePath(QStringLiteral("PCONTI/PCONTI.DB"));
-    const QString motivo = QFileInfo::exists(file) ? QStringLiteral("formato dell'archivio \"%1\" non supportato").arg(file)
-                                                   : QStringLiteral("file \"%1\" non trovato").arg(file);
-    session.messages().error(QStringLiteral("Impossibile accedere al piano dei conti:\r") + motivo);
-}
-
 // Calls a function of a sibling library of the suite with the four
 // messages of a failed call.
 void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCaricare, const char* funzione,
@@ -534,18 +526,31 @@ void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCarica
 
 } // namespace
 
+bool TClientiForm::contabilitaNellArchivio()
+{
+    return dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
+}
+
 std::optional<QString> TClientiForm::contoDelPianoDeiConti()
 {
     const std::optional<QString> conto = contoCorrente();
     if (!conto)
         return std::nullopt;
-    if (dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
-        segnalaPianoDeiContiLocale(sessione());
-        return std::nullopt;
-    }
+    bool trovato = false;
     QString codice = *conto;
-    QString descrizione;
-    if (!contabilita().DecodificaConto(codice, descrizione)) {
+    if (contabilitaNellArchivio()) {
+        QString descrizione;
+        trovato = contabilita().DecodificaConto(codice, descrizione);
+    } else {
+        // the chart of accounts of the tables of the work folder
+        try {
+            trovato = contabilita_locale::contoNelPiano(sessione().GetV(QStringLiteral("LavoroDir")), codice);
+        } catch (const TabellaParadox::Errore& errore) {
+            sessione().messages().error(QStringLiteral("Impossibile accedere al piano dei conti:\r") + QString::fromUtf8(errore.what()));
+            return std::nullopt;
+        }
+    }
+    if (!trovato) {
         sessione().messages().warning(QStringLiteral("Conto \"%1\" non trovato nel piano dei conti").arg(*conto));
         return std::nullopt;
     }
@@ -558,10 +563,22 @@ void TClientiForm::saldoContabile()
     if (!conto)
         return;
     double saldo = 0;
-    QString segno;
-    contabilita().CalcolaSaldo(*conto, saldo, segno);
+    QString lato;
+    if (contabilitaNellArchivio()) {
+        contabilita().CalcolaSaldo(*conto, saldo, lato);
+    } else {
+        try {
+            const contabilita_locale::Saldo locale =
+                contabilita_locale::saldoEsercizioCorrente(sessione().GetV(QStringLiteral("LavoroDir")), *conto);
+            saldo = locale.importo;
+            lato = locale.lato;
+        } catch (const TabellaParadox::Errore& errore) {
+            sessione().messages().error(QStringLiteral("Impossibile accedere alla prima nota:\r") + QString::fromUtf8(errore.what()));
+            return;
+        }
+    }
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
-    LabelSaldo->setText(italiano.toString(saldo, 'f', 2) + QStringLiteral(" in ") + segno);
+    LabelSaldo->setText(italiano.toString(saldo, 'f', 2) + QStringLiteral(" in ") + lato);
 }
 
 void TClientiForm::storicoContatti()
@@ -582,8 +599,17 @@ void TClientiForm::partitario()
     const std::optional<QString> conto = contoDelPianoDeiConti();
     if (!conto)
         return;
-    // the journal window on the account's ledger
-    TPartitaForm finestra(sessione());
-    finestra.CaricaPartitario(*conto);
-    finestra.eseguiModale();
+    if (contabilitaNellArchivio()) {
+        // the journal window on the account's ledger
+        TPartitaForm finestra(sessione());
+        finestra.CaricaPartitario(*conto);
+        finestra.eseguiModale();
+        return;
+    }
+    // books outside the archive: the ledger library of the suite
+    const QByteArray codice = win1252::encode(*conto);
+    const int utente = sessione().GetNumUser();
+    chiamaLibreria(sessione().messages(), librerie::Kolvat, "ShowPartitarioCliFormE", [&](void* funzione) {
+        reinterpret_cast<int (*)(int, const char*)>(funzione)(utente, codice.constData());
+    });
 }

@@ -46,8 +46,11 @@ private:
     bool controllaEsenzione();
     // The account of the current customer, or nothing with its message.
     std::optional<QString> contoCorrente();
-    // The current customer's account as the chart of accounts of this
-    // archive holds it, or nothing (the reason shown).
+    // Whether the company keeps its books in this archive ("ModoContabScad")
+    // rather than in the tables of the work folder.
+    bool contabilitaNellArchivio();
+    // The current customer's account as the company's chart of accounts
+    // holds it, or nothing (the reason shown).
     std::optional<QString> contoDelPianoDeiConti();
     void chiediSdi();
     // False, with the warning, for an SDI code of a length other than 7.

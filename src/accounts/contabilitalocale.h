@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The books of a company kept in the tables of the work folder rather
+// than in the archive: its chart of accounts and its journal. Every reader
+// throws TabellaParadox::Errore with the reason when a table cannot be read.
+namespace contabilita_locale {
+
+// Whether "PCONTI\PCONTI.DB" of the work folder holds the account.
+bool contoNelPiano(const QString& cartellaLavoro, const QString& conto);
+
+// The account's balance over the current year's journal lines
+// ("PNOTA\PNOTA.DB" with Esercizio 'C', "PNOTA\PNOTAMOV\PNOTAMOV.DB"): the
+// larger side wins ("Dare" or "Avere" with the difference); equal totals
+// give 0 and no side.
+struct Saldo {
+    double importo = 0;
+    QString lato;
+};
+Saldo saldoEsercizioCorrente(const QString& cartellaLavoro, const QString& conto);
+
+} // namespace contabilita_locale
