@@ -12,9 +12,15 @@
 #include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
+#include "framework/posizioneformwidget.h"
 #include "framework/rigapulsanti.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
+
+namespace {
+constexpr int kProgetto = 519;
+constexpr int kSituazioneFinestra = 21;
+} // namespace
 
 TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& contabilita)
     : QDialog(owner)
@@ -32,8 +38,9 @@ TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& conta
     TTabXForm& sessione = contabilita.sessione();
     setWindowTitle(QStringLiteral("Partitario") + sessione.captionSuffix());
     resize(760, 560);
+    CaricaPosizioneForm(this, sessione.GetNumUser(), kSituazioneFinestra, sessione.IBDatabase1(), kProgetto);
     EditDataInizio->setText(sessione.ValoreTabX(QStringLiteral("DataInizioPartitarioDefault"), false).trimmed());
-    Griglia->PerSessione(sessione, 519, 22);
+    Griglia->PerSessione(sessione, kProgetto, 22);
     Griglia->NomeTabella = QStringLiteral("PCONTI");
     Griglia->OrdinePredefinito = QStringLiteral("CODICE");
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,6 +124,13 @@ void TPartitarioGenForm::codiceConfermato()
     }
     riapri();
     ok();
+}
+
+void TPartitarioGenForm::done(int risultato)
+{
+    TTabXForm& sessione = contabilita_.sessione();
+    SalvaPosizioneForm(this, sessione.GetNumUser(), kSituazioneFinestra, sessione.IBDatabase1(), kProgetto);
+    QDialog::done(risultato);
 }
 
 void TPartitarioGenForm::ok()

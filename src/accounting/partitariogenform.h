@@ -32,6 +32,8 @@ public:
     void ok();
     // The list on the typed code and description.
     void riapri();
+    // the size and position are kept per user, whichever way it closes
+    void done(int risultato) override;
 
 private:
     TDataModuleContabF& contabilita_;

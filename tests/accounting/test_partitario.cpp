@@ -311,6 +311,24 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     });
     form.Consultazione->BtnPartitarioGenerale->click();
     EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 28001000001 Ricavi vendite");
+
+    // the picker comes back with the size and place it was left with
+    QRect lasciata;
+    testing_support::quandoAperta<TPartitarioGenForm>([&](TPartitarioGenForm& scelta) {
+        scelta.setGeometry(140, 120, 700, 500);
+        lasciata = scelta.geometry();
+        scelta.BtnCancel->click();
+    });
+    form.Consultazione->BtnPartitarioGenerale->click();
+    QRect ritrovata;
+    testing_support::quandoAperta<TPartitarioGenForm>([&](TPartitarioGenForm& scelta) {
+        ritrovata = scelta.geometry();
+        scelta.BtnCancel->click();
+    });
+    form.Consultazione->BtnPartitarioGenerale->click();
+    EXPECT_EQ(ritrovata.size(), lasciata.size());
+    EXPECT_EQ(ritrovata.topLeft(), lasciata.topLeft());
+    EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 28001000001 Ricavi vendite") << "cancelled: the ledger stays";
     form.close();
 }
 
