@@ -1,6 +1,8 @@
 #include "accounting/partitariogenform.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -86,6 +88,8 @@ TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& conta
             Griglia->Chiudi();
             timer_->start();
         });
+    connect(EditCodice, &QLineEdit::textEdited, this, [this] { codiceDaConfermare_ = true; });
+    EditCodice->installEventFilter(this);
     connect(EditCodice, &QLineEdit::returnPressed, this, protetta(this, &TPartitarioGenForm::codiceConfermato));
     connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TPartitarioGenForm::ok));
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -112,8 +116,21 @@ void TPartitarioGenForm::riapri()
     }
 }
 
+bool TPartitarioGenForm::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // leaving a typed code confirms it as Enter does; not on the way to
+    // "Cancel", nor for a code left empty or as it was
+    if (oggetto == EditCodice && evento->type() == QEvent::FocusOut && codiceDaConfermare_ &&
+        !EditCodice->text().trimmed().isEmpty() && QApplication::focusWidget() != BtnCancel &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, protetta(this, &TPartitarioGenForm::codiceConfermato));
+    return QDialog::eventFilter(oggetto, evento);
+}
+
 void TPartitarioGenForm::codiceConfermato()
 {
+    codiceDaConfermare_ = false;
     QString codice = EditCodice->text().trimmed();
     QString descrizione;
     if (contabilita_.DecodificaConto(codice, descrizione) && codice != EditCodice->text().trimmed()) {

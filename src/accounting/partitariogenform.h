@@ -35,9 +35,13 @@ public:
     // the size and position are kept per user, whichever way it closes
     void done(int risultato) override;
 
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
 private:
     TDataModuleContabF& contabilita_;
     QTimer* timer_;
     QString conto_;
     bool colonneAdattate_ = false;
+    bool codiceDaConfermare_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "accounting/datamodulecontabf.h"
 #include "accounting/framepartitario.h"
@@ -329,6 +330,24 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     EXPECT_EQ(ritrovata.size(), lasciata.size());
     EXPECT_EQ(ritrovata.topLeft(), lasciata.topLeft());
     EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 28001000001 Ricavi vendite") << "cancelled: the ledger stays";
+
+    // leaving a typed code confirms it as Enter does; going to "Cancel" does not
+    testing_support::quandoAperta<TPartitarioGenForm>([&](TPartitarioGenForm& scelta) {
+        scelta.EditCodice->setFocus();
+        QTest::keyClicks(scelta.EditCodice, kCliente);
+        scelta.EditDescrizione->setFocus(Qt::TabFocusReason);
+    });
+    form.Consultazione->BtnPartitarioGenerale->click();
+    EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 05001000001 Rossi S.r.l.");
+    testing_support::quandoAperta<TPartitarioGenForm>([&](TPartitarioGenForm& scelta) {
+        scelta.EditCodice->setFocus();
+        QTest::keyClicks(scelta.EditCodice, "28001000001");
+        scelta.BtnCancel->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(20);
+        scelta.BtnCancel->click();
+    });
+    form.Consultazione->BtnPartitarioGenerale->click();
+    EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 05001000001 Rossi S.r.l.");
     form.close();
 }
 
