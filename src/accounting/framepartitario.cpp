@@ -1,16 +1,22 @@
 #include "accounting/framepartitario.h"
 
+#include <limits>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounting/partitario.h"
 #include "common/formatoitaliano.h"
 #include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
 
 TFramePartitario::TFramePartitario(QWidget* parent)
     : QWidget(parent)
@@ -27,6 +33,8 @@ TFramePartitario::TFramePartitario(QWidget* parent)
     , EditSaldoDare(new QLineEdit(this))
     , EditSaldoAvere(new QLineEdit(this))
     , Griglia(new TKZRGrid(this))
+    , EditCodiceReg(new QLineEdit(this))
+    , attesaCodice_(new QTimer(this))
 {
     for (QLineEdit* campo : {EditTotDare, EditTotAvere, EditSaldoDare, EditSaldoAvere}) {
         campo->setReadOnly(true);
@@ -53,6 +61,8 @@ TFramePartitario::TFramePartitario(QWidget* parent)
     auto* testata = new QHBoxLayout;
     testata->addWidget(LabelConto, 1);
     testata->addWidget(LabelMovimenti);
+    testata->addWidget(new QLabel(QStringLiteral("Cod. reg.:"), this));
+    testata->addWidget(EditCodiceReg);
     layout->addLayout(testata);
     layout->addWidget(Griglia, 1);
     auto* totali = new QGridLayout;
@@ -65,6 +75,27 @@ TFramePartitario::TFramePartitario(QWidget* parent)
     totali->addWidget(EditSaldoAvere, 2, 2);
     totali->setColumnStretch(0, 1);
     layout->addLayout(totali);
+
+    EditCodiceReg->setMaximumWidth(100);
+    EditCodiceReg->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), EditCodiceReg));
+    attesaCodice_->setSingleShot(true);
+    attesaCodice_->setInterval(200);
+    connect(EditCodiceReg, &QLineEdit::textEdited, attesaCodice_, qOverload<>(&QTimer::start));
+    connect(attesaCodice_, &QTimer::timeout, this, [this] {
+        const int codice = EditCodiceReg->text().trimmed().toInt();
+        if (codice > 0)
+            emit registrazioneDigitata(codice);
+    });
+    connect(Griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFramePartitario::seguiRiga);
+}
+
+void TFramePartitario::seguiRiga()
+{
+    if (EditCodiceReg->hasFocus())
+        return;   // what the operator is typing stays
+    const int colonna = Griglia->aperto() ? Griglia->modello().colonna(QStringLiteral("CODICEINTERNOREG")) : -1;
+    const int riga = Griglia->currentIndex().row();
+    EditCodiceReg->setText(colonna >= 0 && riga >= 0 ? Griglia->modello().testo(riga, colonna) : QString());
 }
 
 QDate TFramePartitario::dataInizio() const

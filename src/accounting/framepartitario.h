@@ -7,6 +7,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TKZRGrid;
 struct TPartitario;
 
@@ -31,6 +32,9 @@ public:
     QLineEdit* EditSaldoDare;
     QLineEdit* EditSaldoAvere;
     TKZRGrid* Griglia;
+    // The current line's registration; a code typed in it asks, after a
+    // short pause, for that registration (registrazioneDigitata).
+    QLineEdit* EditCodiceReg;
 
     // Shows the ledger's heading, totals and balance in its column ("D",
     // "A", or none).
@@ -40,4 +44,11 @@ public:
     QDate dataFine() const;
     // "###,###,##0.00" right-aligned in 14 characters.
     static QString importo14(double valore);
+
+signals:
+    void registrazioneDigitata(int codice);
+
+private:
+    void seguiRiga();
+    QTimer* attesaCodice_;
 };

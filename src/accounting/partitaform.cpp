@@ -148,6 +148,7 @@ void TPartitaForm::costruisci()
             CaricaPartitario(contoPartitario_);
     }));
     connect(Partitario->BtnTornaReg, &QPushButton::clicked, this, protetta(this, &TPartitaForm::tornaARegistrazione));
+    connect(Partitario, &TFramePartitario::registrazioneDigitata, this, protetta(this, &TPartitaForm::selezionaRegistrazione));
 
     connect(TabSet, &QTabBar::currentChanged, this, protetta(this, &TPartitaForm::mostraPagina));
     connect(Consultazione->BtnNuovo, &QPushButton::clicked, this, protetta(this, &TPartitaForm::nuovo));

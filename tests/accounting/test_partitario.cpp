@@ -300,6 +300,10 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     EXPECT_TRUE(form.Partitario->EditSaldoDare->text().isEmpty());
 
     form.Partitario->Griglia->setCurrentIndex(righe.index(1, 0));
+    EXPECT_EQ(form.Partitario->EditCodiceReg->text(), "2") << "the current line's registration";
+    form.Partitario->Griglia->setCurrentIndex(righe.index(0, 0));
+    EXPECT_EQ(form.Partitario->EditCodiceReg->text(), "1");
+    form.Partitario->Griglia->setCurrentIndex(righe.index(1, 0));
     form.Partitario->BtnTornaReg->click();
     EXPECT_EQ(form.TabSet->currentIndex(), 0);
     EXPECT_EQ(form.codiceCorrente(), 2);
@@ -348,6 +352,15 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     });
     form.Consultazione->BtnPartitarioGenerale->click();
     EXPECT_EQ(form.Partitario->LabelConto->text(), "Partitario: 05001000001 Rossi S.r.l.");
+
+    // a registration code typed on the ledger page selects it after a pause
+    form.TabSet->setCurrentIndex(2);
+    form.Partitario->EditCodiceReg->setFocus();
+    form.Partitario->EditCodiceReg->clear();
+    QTest::keyClicks(form.Partitario->EditCodiceReg, "1");
+    EXPECT_EQ(form.TabSet->currentIndex(), 2) << "not before the pause";
+    QTRY_COMPARE_WITH_TIMEOUT(form.TabSet->currentIndex(), 0, 2000);
+    EXPECT_EQ(form.codiceCorrente(), 1);
     form.close();
 }
 
