@@ -9,6 +9,7 @@
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
+#include "cli/ritenutecommand.h"
 #include "cli/elaborazionicommand.h"
 #include "cli/impostazionicommand.h"
 #include "cli/ribacommand.h"
@@ -62,6 +63,12 @@ const char* const kHelp =
     "  partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE | --pdf FILE]\n"
     "      stampa le righe del partitario del conto (DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO)\n"
     "      o le esporta; --progressivi aggiunge i totali precedenti alla data iniziale\n"
+    "  ritenute calcola --fornitore CODICE --data-fattura GG/MM/AAAA --compensi IMPORTO [--iva IMPORTO] [--rimborsi IMPORTO]\n"
+    "                   [--altre-somme IMPORTO] [--perc-imponibile P] [--perc-ritenuta P] [--perc-enasarco P]\n"
+    "                   [--data-pagamento GG/MM/AAAA] [--id ID]\n"
+    "      calcola la ritenuta d'acconto e stampa il record come COLONNA=valore (non scrive nulla)\n"
+    "  ritenute giro --data-filtro GG/MM/AAAA\n"
+    "      verifica e registra il giro delle ritenute in scadenza di versamento alla data\n"
     "  saldo CONTO\n"
     "      stampa il saldo del conto e il suo segno\n"
     "  elaborazioni allinea-banche clienti|fornitori\n"
@@ -148,6 +155,8 @@ int main(int argc, char** argv)
         return runSaldoCommand(options, arguments);
     if (command == QLatin1String("conti"))
         return runContiCommand(options, arguments);
+    if (command == QLatin1String("ritenute"))
+        return runRitenuteCommand(options, arguments);
     if (command == QLatin1String("impostazioni"))
         return runImpostazioniCommand(options, arguments);
     return usage(2);

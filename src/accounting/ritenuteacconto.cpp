@@ -1,0 +1,252 @@
+#include "accounting/ritenuteacconto.h"
+
+#include <cmath>
+
+#include "accounting/datamodulecontabf.h"
+#include "common/arrotonda.h"
+#include "common/errors.h"
+#include "common/formatoitaliano.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+
+namespace {
+
+bool diversi(double a, double b)
+{
+    return std::abs(a - b) >= 0.005;
+}
+
+QString importoTestuale(double valore)
+{
+    return QString::number(valore, 'f', 2).replace(u'.', u',');
+}
+
+QString dataTestuale(const QDate& data)
+{
+    return data.isValid() ? formato_italiano::data(data) : QString();
+}
+
+db::ParamValue dataONull(const QDate& data)
+{
+    return data.isValid() ? db::ParamValue(data) : db::nullValue();
+}
+
+} // namespace
+
+const QStringList& TFattRa::colonne()
+{
+    static const QStringList nomi{"ID", "DATAFATTURA", "NUMEROFATTURA", "FORNITORE", "RATA", "COMPENSI", "IVA", "RIMBORSI",
+                                  "TOTALEFATTURA", "ALTRESOMMENONSOGG", "PERCDAASSARITENUTA", "IMPONIBILEIRPEF", "PERCRITENUTA",
+                                  "IMPORTORITENUTA", "COMPENSONETTO", "IMPORTODAPAGARE", "DATAPAGAMENTO", "DATASCADENZAVERS",
+                                  "PERCENSARCO", "IMPORTOENASARCO", "SCADENZAENASARCO", "GIRORITENUTA"};
+    return nomi;
+}
+
+QStringList TFattRa::valoriTestuali() const
+{
+    return {QString::number(ID), dataTestuale(DATAFATTURA), NUMEROFATTURA, FORNITORE, QString::number(RATA),
+            importoTestuale(COMPENSI), importoTestuale(IVA), importoTestuale(RIMBORSI), importoTestuale(TOTALEFATTURA),
+            importoTestuale(ALTRESOMMENONSOGG), importoTestuale(PERCDAASSARITENUTA), importoTestuale(IMPONIBILEIRPEF),
+            importoTestuale(PERCRITENUTA), importoTestuale(IMPORTORITENUTA), importoTestuale(COMPENSONETTO),
+            importoTestuale(IMPORTODAPAGARE), dataTestuale(DATAPAGAMENTO), dataTestuale(DATASCADENZAVERS),
+            importoTestuale(PERCENSARCO), importoTestuale(IMPORTOENASARCO), dataTestuale(SCADENZAENASARCO),
+            GIRORITENUTA == 0 ? QString() : QString::number(GIRORITENUTA)};
+}
+
+TFattRa TFattRa::daRiga(const db::Query& riga)
+{
+    auto campo = [&](const char* nome) { return riga.field(QString::fromLatin1(nome)); };
+    auto intero = [&](const char* nome) { return campo(nome).isNull() ? 0 : campo(nome).asInt(); };
+    auto importo = [&](const char* nome) { return campo(nome).isNull() ? 0.0 : campo(nome).asDouble(); };
+    auto data = [&](const char* nome) { return campo(nome).isNull() ? QDate() : campo(nome).asDate(); };
+    TFattRa f;
+    f.ID = intero("ID");
+    f.DATAFATTURA = data("DATAFATTURA");
+    f.NUMEROFATTURA = campo("NUMEROFATTURA").asString();
+    f.FORNITORE = campo("FORNITORE").asString();
+    f.RATA = intero("RATA");
+    f.COMPENSI = importo("COMPENSI");
+    f.IVA = importo("IVA");
+    f.RIMBORSI = importo("RIMBORSI");
+    f.TOTALEFATTURA = importo("TOTALEFATTURA");
+    f.ALTRESOMMENONSOGG = importo("ALTRESOMMENONSOGG");
+    f.PERCDAASSARITENUTA = importo("PERCDAASSARITENUTA");
+    f.IMPONIBILEIRPEF = importo("IMPONIBILEIRPEF");
+    f.PERCRITENUTA = importo("PERCRITENUTA");
+    f.IMPORTORITENUTA = importo("IMPORTORITENUTA");
+    f.COMPENSONETTO = importo("COMPENSONETTO");
+    f.IMPORTODAPAGARE = importo("IMPORTODAPAGARE");
+    f.DATAPAGAMENTO = data("DATAPAGAMENTO");
+    f.DATASCADENZAVERS = data("DATASCADENZAVERS");
+    f.PERCENSARCO = importo("PERCENSARCO");
+    f.IMPORTOENASARCO = importo("IMPORTOENASARCO");
+    f.SCADENZAENASARCO = data("SCADENZAENASARCO");
+    f.GIRORITENUTA = intero("GIRORITENUTA");
+    return f;
+}
+
+TRitenuteAcconto::TRitenuteAcconto(TDataModuleContabF& contabilita)
+    : contabilita_(contabilita)
+{
+}
+
+void TRitenuteAcconto::ResetFattRa(TFattRa& fattRa)
+{
+    fattRa = TFattRa();
+}
+
+QDate TRitenuteAcconto::DataScadenzaVersamento(const QDate& data)
+{
+    const QDate meseDopo = data.addMonths(1);
+    return QDate(meseDopo.year(), meseDopo.month(), 16);
+}
+
+QDate TRitenuteAcconto::DataScadenzaEnasarco(const QDate& data)
+{
+    const int trimestre = (data.month() - 1) / 3;
+    if (trimestre == 3)
+        return QDate(data.year() + 1, 2, 20);
+    return QDate(data.year(), 5 + 3 * trimestre, 20);
+}
+
+double TRitenuteAcconto::EnasarcoDellAnno(const QString& fornitore, int32_t idEscluso, int anno)
+{
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    db::Query righe(*lettura, QStringLiteral(
+        "SELECT IMPORTOENASARCO, SCADENZAENASARCO, DATAFATTURA FROM FATTRA WHERE FORNITORE = :F AND ID <> :ID AND "
+        "((SCADENZAENASARCO BETWEEN :INIZIO AND :FINE) OR (SCADENZAENASARCO IS NULL AND DATAFATTURA BETWEEN :PRIMA AND :FINE))"));
+    righe.setParam(QStringLiteral("F"), fornitore);
+    righe.setParam(QStringLiteral("ID"), int64_t(idEscluso));
+    righe.setParam(QStringLiteral("INIZIO"), QDate(anno, 1, 1));
+    righe.setParam(QStringLiteral("FINE"), QDate(anno, 12, 31));
+    righe.setParam(QStringLiteral("PRIMA"), QDate(anno - 1, 1, 1));
+    righe.execute();
+    double somma = 0;
+    while (righe.next()) {
+        // without a due date, the one its invoice date gives decides
+        if (righe.field(1).isNull() && DataScadenzaEnasarco(righe.field(2).asDate()).year() != anno)
+            continue;
+        somma += righe.field(0).isNull() ? 0.0 : righe.field(0).asDouble();
+    }
+    return somma;
+}
+
+void TRitenuteAcconto::Calcola(TFattRa& f, bool interattivo)
+{
+    MessageService& messaggi = contabilita_.sessione().messages();
+    // a stored amount against the computed one
+    auto conferma = [&](double& memorizzato, double calcolato, const QString& domanda) {
+        if (memorizzato == 0 || !diversi(memorizzato, calcolato) || !interattivo || messaggi.askYesNo(domanda))
+            memorizzato = calcolato;
+    };
+    f.TOTALEFATTURA = f.COMPENSI + f.IVA + f.RIMBORSI;
+    f.IMPONIBILEIRPEF = f.PERCDAASSARITENUTA != 0
+        ? ArrotondaAlCentesimoBancario((f.COMPENSI - f.ALTRESOMMENONSOGG) / 100.0 * f.PERCDAASSARITENUTA)
+        : 0.0;
+    conferma(f.IMPORTORITENUTA, ArrotondaAlCentesimoBancario(f.IMPONIBILEIRPEF / 100.0 * f.PERCRITENUTA),
+             QStringLiteral("Attenzione: l'importo della ritenuta calcolato è diverso dal valore memorizzato. Ricalcolo l'importo memorizzato?"));
+    f.COMPENSONETTO = f.COMPENSI - f.IMPORTORITENUTA;
+    f.IMPORTODAPAGARE = f.COMPENSONETTO + f.IVA + f.RIMBORSI;
+    f.DATASCADENZAVERS = f.DATAPAGAMENTO.isValid() ? DataScadenzaVersamento(f.DATAPAGAMENTO) : QDate();
+    if (f.PERCENSARCO == 0)
+        f.SCADENZAENASARCO = QDate();
+    else if (!f.SCADENZAENASARCO.isValid() && f.DATAFATTURA.isValid())
+        f.SCADENZAENASARCO = DataScadenzaEnasarco(f.DATAFATTURA);
+
+    double enasarco = ArrotondaAlCentesimoBancario(f.COMPENSI / 100.0 * f.PERCENSARCO);
+    const double giaNellAnno = f.DATAFATTURA.isValid() ? EnasarcoDellAnno(f.FORNITORE, f.ID, f.DATAFATTURA.year()) : 0.0;
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    db::Query massimale(*lettura, QStringLiteral("SELECT B.CODICE, B.MAXIMPENASARCO FROM FORNRA A LEFT JOIN CAURITA B ON "
+                                                 "A.CAUSALERITENUTA = B.CODICE WHERE A.CODICE = :F"));
+    massimale.setParam(QStringLiteral("F"), f.FORNITORE);
+    if (massimale.open() && !massimale.field(0).isNull()) {
+        const double tetto = massimale.field(1).isNull() ? 0.0 : massimale.field(1).asDouble();
+        if (diversi(giaNellAnno + enasarco, tetto) && giaNellAnno + enasarco > tetto) {
+            messaggi.warning(QStringLiteral("Attenzione: massimale ENASARCO superato. Verrà impostato un importo ENASARCO pari alla parte restante"));
+            enasarco = std::max(0.0, ArrotondaAlCentesimoBancario(tetto - giaNellAnno));
+        }
+        conferma(f.IMPORTOENASARCO, enasarco,
+                 QStringLiteral("Attenzione: l'importo ENASARCO calcolato è diverso dal valore memorizzato. Ricalcolo l'importo memorizzato?"));
+        if (f.IMPORTOENASARCO == 0)
+            f.PERCENSARCO = 0;
+    } else if (f.IMPORTOENASARCO != 0) {
+        messaggi.warning(QStringLiteral("Attenzione: impossibile determinare massimale ENASARCO. Verrà impostato importo ENASARCO a zero"));
+        f.IMPORTOENASARCO = 0;
+    }
+}
+
+void TRitenuteAcconto::ScriviFattRa(TFattRa& f, db::Transaction& transazione)
+{
+    const int32_t idPrima = f.ID;
+    try {
+        if (f.ID == 0)
+            f.ID = static_cast<int32_t>(db::Query::selectValue(transazione, QStringLiteral("SELECT GEN_ID(IDFATTRACOUNTER, 1) FROM RDB$DATABASE"))
+                                            .toLongLong());
+        QStringList segnaposti;
+        for (const QString& colonna : TFattRa::colonne())
+            segnaposti << u':' + colonna;
+        db::Query scrittura(transazione, QStringLiteral("UPDATE OR INSERT INTO FATTRA (") + TFattRa::colonne().join(QStringLiteral(", ")) +
+                                             QStringLiteral(") VALUES (") + segnaposti.join(QStringLiteral(", ")) +
+                                             QStringLiteral(") MATCHING (ID)"));
+        scrittura.setParam(QStringLiteral("ID"), int64_t(f.ID));
+        scrittura.setParam(QStringLiteral("DATAFATTURA"), dataONull(f.DATAFATTURA));
+        scrittura.setParam(QStringLiteral("NUMEROFATTURA"), f.NUMEROFATTURA);
+        scrittura.setParam(QStringLiteral("FORNITORE"), f.FORNITORE);
+        scrittura.setParam(QStringLiteral("RATA"), int64_t(f.RATA));
+        const std::pair<const char*, double> importi[] = {
+            {"COMPENSI", f.COMPENSI}, {"IVA", f.IVA}, {"RIMBORSI", f.RIMBORSI}, {"TOTALEFATTURA", f.TOTALEFATTURA},
+            {"ALTRESOMMENONSOGG", f.ALTRESOMMENONSOGG}, {"PERCDAASSARITENUTA", f.PERCDAASSARITENUTA},
+            {"IMPONIBILEIRPEF", f.IMPONIBILEIRPEF}, {"PERCRITENUTA", f.PERCRITENUTA}, {"IMPORTORITENUTA", f.IMPORTORITENUTA},
+            {"COMPENSONETTO", f.COMPENSONETTO}, {"IMPORTODAPAGARE", f.IMPORTODAPAGARE}, {"PERCENSARCO", f.PERCENSARCO},
+            {"IMPORTOENASARCO", f.IMPORTOENASARCO}};
+        for (const auto& [nome, valore] : importi)
+            scrittura.setParam(QString::fromLatin1(nome), valore);
+        scrittura.setParam(QStringLiteral("DATAPAGAMENTO"), dataONull(f.DATAPAGAMENTO));
+        scrittura.setParam(QStringLiteral("DATASCADENZAVERS"), dataONull(f.DATASCADENZAVERS));
+        scrittura.setParam(QStringLiteral("SCADENZAENASARCO"), dataONull(f.SCADENZAENASARCO));
+        scrittura.setParam(QStringLiteral("GIRORITENUTA"), f.GIRORITENUTA == 0 ? db::nullValue() : db::ParamValue(int64_t(f.GIRORITENUTA)));
+        scrittura.execute();
+        transazione.commitRetaining();
+    } catch (const db::DbError& errore) {
+        f.ID = idPrima;
+        throw ErroreOperazione(QStringLiteral("Inserimento/Salvataggio ritenuta d'acconto fallito:\r") + errore.message());
+    }
+}
+
+bool TRitenuteAcconto::EsisteFattRa(const QString& numeroFattura, const QString& fornitore, const QDate& dataFattura)
+{
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    return db::Query::selectValue(*lettura, QStringLiteral("SELECT COUNT(*) FROM FATTRA WHERE DATAFATTURA = :D AND NUMEROFATTURA = :N "
+                                                           "AND FORNITORE = :F"),
+                                  {{QStringLiteral("D"), dataONull(dataFattura)},
+                                   {QStringLiteral("N"), numeroFattura},
+                                   {QStringLiteral("F"), fornitore}})
+               .toInt() > 0;
+}
+
+void TRitenuteAcconto::AggiornaPagamento(int32_t id, db::Transaction& transazione, const QDate& data)
+{
+    try {
+        db::Query::exec(transazione, QStringLiteral("UPDATE FATTRA SET DATAPAGAMENTO = :D, DATASCADENZAVERS = :S WHERE ID = :ID"),
+                        {{QStringLiteral("D"), dataONull(data)},
+                         {QStringLiteral("S"), data.isValid() ? db::ParamValue(DataScadenzaVersamento(data)) : db::nullValue()},
+                         {QStringLiteral("ID"), int64_t(id)}});
+        transazione.commitRetaining();
+    } catch (const db::DbError& errore) {
+        throw ErroreOperazione(QStringLiteral("Aggiornamento record con ID ") + QString::number(id) + QStringLiteral("fallito") + u'\r' +
+                               errore.message());
+    }
+}
+
+std::optional<TFattRa> TRitenuteAcconto::Leggi(int32_t id)
+{
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    db::Query riga(*lettura, QStringLiteral("SELECT * FROM FATTRA WHERE ID = :ID"));
+    riga.setParam(QStringLiteral("ID"), int64_t(id));
+    if (!riga.open())
+        return std::nullopt;
+    return TFattRa::daRiga(riga);
+}

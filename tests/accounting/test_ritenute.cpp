@@ -1,0 +1,392 @@
+// Withholding-tax records: the computation, their storage, the transfer of
+// the withheld tax one record at a time and in bulk.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "accounting/giroritenuta.h"
+#include "accounting/ritenuteacconto.h"
+#include "common/errors.h"
+#include "db/query.h"
+#include "partitafixture.h"
+
+namespace {
+
+using Kind = ScriptedMessageService::Kind;
+
+// The fixture's journal plus the tax office's account, a transfer causal
+// (20: supplier's account in debit, the tax office's in credit; 21 the same
+// with the supplier's counterpart), two withholding causals (1
+// professionals, 2 agents with ENASARCO and a ceiling of 1000) and an agent.
+class RitenuteTest : public PartitaFixture {
+protected:
+    void SetUp() override
+    {
+        PartitaFixture::SetUp();
+        exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('27001000001', 3, 'Erario c/ritenute')");
+        exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, FORNITORE, DACLIFOR, MOVIMENTACPARTITA, CONTO1, DA1, "
+             "TIPOIMPORTO1) VALUES (20, 'Giro ritenuta', 0, 1, 'D', 0, '27001000001', 'A', 6)");
+        exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, FORNITORE, DACLIFOR, MOVIMENTACPARTITA) VALUES (21, "
+             "'Giro con contropartita', 0, 1, 'D', 1)");
+        exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, PERCIMPDAASSARIT, PERCENTUALERITACC, ENASARCO, PERCENASARCO, "
+             "MAXIMPENASARCO, CAUSALEGIRORITENUTA) VALUES (1, 'Professionisti', 100, 20, 0, 0, 0, 20)");
+        exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, PERCIMPDAASSARIT, PERCENTUALERITACC, ENASARCO, PERCENASARCO, "
+             "MAXIMPENASARCO, CAUSALEGIRORITENUTA) VALUES (2, 'Agenti', 50, 23, 1, 8.5, 1000, 20)");
+        exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('F02', 1)");
+        exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO, ESISTERITENUTAACC) VALUES ('A01', 'Agente', '12001000001', 1)");
+        exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('A01', 2)");
+        fixture.session().IBTransaction1().restart();
+        contabilita = std::make_unique<TDataModuleContabF>(fixture.session());
+    }
+
+    // A stored record: ID, supplier, invoice date and number, withheld
+    // tax, its due date, ENASARCO amount and due date (yyyy-mm-dd or NULL).
+    void fattra(int id, const char* fornitore, const char* data, const char* numero, double ritenuta = 200,
+                const char* scadenzaVers = "NULL", double enasarco = 0, const char* scadenzaEnasarco = "NULL")
+    {
+        auto quotata = [](const char* d) {
+            return QString::fromLatin1(d) == "NULL" ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(QString::fromLatin1(d));
+        };
+        exec(QStringLiteral("INSERT INTO FATTRA (ID, FORNITORE, DATAFATTURA, NUMEROFATTURA, RATA, COMPENSI, IMPORTORITENUTA, "
+                            "DATASCADENZAVERS, IMPORTOENASARCO, SCADENZAENASARCO) VALUES (%1, '%2', '%3', '%4', 1, 1000, %5, "
+                            "%6, %7, %8)")
+                 .arg(id)
+                 .arg(QString::fromLatin1(fornitore), QString::fromLatin1(data), QString::fromLatin1(numero))
+                 .arg(ritenuta)
+                 .arg(quotata(scadenzaVers))
+                 .arg(enasarco)
+                 .arg(quotata(scadenzaEnasarco)));
+        fixture.session().IBTransaction1().restart();
+    }
+
+    TFattRa nuova(const char* fornitore, const QDate& data, double compensi)
+    {
+        TFattRa f;
+        f.FORNITORE = QString::fromLatin1(fornitore);
+        f.DATAFATTURA = data;
+        f.NUMEROFATTURA = "N1";
+        f.RATA = 1;
+        f.COMPENSI = compensi;
+        return f;
+    }
+
+    std::unique_ptr<TDataModuleContabF> contabilita;
+};
+
+TEST(RitenuteDateTest, TheDueDatesOfTheTaxAndOfEnasarco)
+{
+    struct Caso {
+        QDate data;
+        QDate versamento;
+        QDate enasarco;
+    };
+    const Caso casi[] = {
+        {QDate(2026, 1, 31), QDate(2026, 2, 16), QDate(2026, 5, 20)},
+        {QDate(2026, 3, 31), QDate(2026, 4, 16), QDate(2026, 5, 20)},
+        {QDate(2026, 4, 1), QDate(2026, 5, 16), QDate(2026, 8, 20)},
+        {QDate(2026, 9, 30), QDate(2026, 10, 16), QDate(2026, 11, 20)},
+        {QDate(2026, 11, 15), QDate(2026, 12, 16), QDate(2027, 2, 20)},
+        {QDate(2026, 12, 31), QDate(2027, 1, 16), QDate(2027, 2, 20)},
+    };
+    for (const Caso& c : casi) {
+        EXPECT_EQ(TRitenuteAcconto::DataScadenzaVersamento(c.data), c.versamento) << c.data.toString().toStdString();
+        EXPECT_EQ(TRitenuteAcconto::DataScadenzaEnasarco(c.data), c.enasarco) << c.data.toString().toStdString();
+    }
+}
+
+TEST_F(RitenuteTest, TheWithholdingAndTheAmountsFollowFromTheFees)
+{
+    struct Caso {
+        double compensi, iva, rimborsi, altre, percImponibile, percRitenuta;
+        double imponibile, ritenuta, netto, daPagare, totale;
+    };
+    const Caso casi[] = {
+        {1000, 220, 0, 0, 100, 20, 1000.00, 200.00, 800.00, 1020.00, 1220.00},
+        {1000, 220, 50, 200, 100, 20, 800.00, 160.00, 840.00, 1110.00, 1270.00},
+        {1000, 0, 0, 0, 50, 23, 500.00, 115.00, 885.00, 885.00, 1000.00},
+        {1000, 0, 0, 0, 0, 20, 0.00, 0.00, 1000.00, 1000.00, 1000.00},
+        {100.25, 0, 0, 0, 10, 50, 10.02, 5.01, 95.24, 95.24, 100.25},   // 10.025 and 5.01: halves to the even cent
+    };
+    TRitenuteAcconto ritenute(*contabilita);
+    for (const Caso& c : casi) {
+        TFattRa f = nuova("F02", QDate(2026, 3, 10), c.compensi);
+        f.IVA = c.iva;
+        f.RIMBORSI = c.rimborsi;
+        f.ALTRESOMMENONSOGG = c.altre;
+        f.PERCDAASSARITENUTA = c.percImponibile;
+        f.PERCRITENUTA = c.percRitenuta;
+        ritenute.Calcola(f, false);
+        SCOPED_TRACE(c.compensi);
+        EXPECT_DOUBLE_EQ(f.IMPONIBILEIRPEF, c.imponibile);
+        EXPECT_DOUBLE_EQ(f.IMPORTORITENUTA, c.ritenuta);
+        EXPECT_DOUBLE_EQ(f.COMPENSONETTO, c.netto);
+        EXPECT_DOUBLE_EQ(f.IMPORTODAPAGARE, c.daPagare);
+        EXPECT_DOUBLE_EQ(f.TOTALEFATTURA, c.totale);
+        EXPECT_FALSE(f.SCADENZAENASARCO.isValid()) << "no ENASARCO rate, no ENASARCO due date";
+    }
+    EXPECT_TRUE(fixture.messages().texts().isEmpty());
+}
+
+TEST_F(RitenuteTest, AStoredWithholdingThatDiffersIsKeptOnlyWhenTheOperatorSaysSo)
+{
+    TRitenuteAcconto ritenute(*contabilita);
+    TFattRa f = nuova("F02", QDate(2026, 3, 10), 1000);
+    f.PERCDAASSARITENUTA = 100;
+    f.PERCRITENUTA = 20;
+    f.IMPORTORITENUTA = 150;
+    f.DATAPAGAMENTO = QDate(2026, 1, 31);
+    fixture.messages().answerNo();
+    ritenute.Calcola(f, true);
+    EXPECT_DOUBLE_EQ(f.IMPORTORITENUTA, 150);
+    EXPECT_DOUBLE_EQ(f.COMPENSONETTO, 850);
+    EXPECT_EQ(f.DATASCADENZAVERS, QDate(2026, 2, 16));
+    EXPECT_EQ(fixture.messages().texts(Kind::Question),
+              QStringList{"Attenzione: l'importo della ritenuta calcolato è diverso dal valore memorizzato. Ricalcolo l'importo memorizzato?"});
+    fixture.messages().answerYes();
+    ritenute.Calcola(f, true);
+    EXPECT_DOUBLE_EQ(f.IMPORTORITENUTA, 200);
+    f.IMPORTORITENUTA = 150;
+    fixture.messages().clear();
+    ritenute.Calcola(f, false);
+    EXPECT_DOUBLE_EQ(f.IMPORTORITENUTA, 200) << "without the operator the computed amount wins";
+    EXPECT_TRUE(fixture.messages().texts().isEmpty());
+}
+
+TEST_F(RitenuteTest, EnasarcoStopsAtTheYearlyCeilingOfTheAgent)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> prima;
+        double atteso;
+        double percentuale;
+        bool avviso;
+    };
+    const char* kAvviso = "Attenzione: massimale ENASARCO superato. Verrà impostato un importo ENASARCO pari alla parte restante";
+    const Caso casi[] = {
+        {"nothing before", [] {}, 300.00, 10, false},
+        {"900 used in the year", [&] { fattra(10, "A01", "2026-02-01", "A1", 0, "NULL", 900, "2026-05-20"); }, 100.00, 10, true},
+        {"the ceiling reached across two invoices",
+         [&] {
+             fattra(10, "A01", "2026-02-01", "A1", 0, "NULL", 600, "2026-05-20");
+             fattra(11, "A01", "2026-04-01", "A2", 0, "NULL", 400, "2026-08-20");
+         },
+         0.00, 0, true},
+        {"a December invoice without due date falls in the next year",
+         [&] { fattra(10, "A01", "2025-12-10", "A0", 0, "NULL", 950, "NULL"); }, 50.00, 10, true},
+        {"a September invoice without due date stays in its year",
+         [&] { fattra(10, "A01", "2025-09-10", "A0", 0, "NULL", 950, "NULL"); }, 300.00, 10, false},
+        {"another supplier's does not count", [&] { fattra(10, "F02", "2026-02-01", "P1", 0, "NULL", 990, "2026-05-20"); }, 300.00,
+         10, false},
+    };
+    TRitenuteAcconto ritenute(*contabilita);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM FATTRA");
+        c.prima();
+        fixture.messages().clear();
+        TFattRa f = nuova("A01", QDate(2026, 6, 10), 3000);
+        f.PERCENSARCO = 10;
+        ritenute.Calcola(f, false);
+        EXPECT_DOUBLE_EQ(f.IMPORTOENASARCO, c.atteso);
+        EXPECT_DOUBLE_EQ(f.PERCENSARCO, c.percentuale);
+        EXPECT_EQ(f.SCADENZAENASARCO, QDate(2026, 8, 20));
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), c.avviso ? QStringList{kAvviso} : QStringList{});
+    }
+
+    // a supplier whose withholding causal is missing loses a stored amount
+    exec("DELETE FROM FORNRA WHERE CODICE = 'A01'");
+    fixture.session().IBTransaction1().restart();
+    fixture.messages().clear();
+    TFattRa f = nuova("A01", QDate(2026, 6, 10), 1000);
+    f.PERCENSARCO = 8.5;
+    f.IMPORTOENASARCO = 85;
+    ritenute.Calcola(f, false);
+    EXPECT_DOUBLE_EQ(f.IMPORTOENASARCO, 0);
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Attenzione: impossibile determinare massimale ENASARCO. Verrà impostato importo ENASARCO a zero"});
+}
+
+TEST_F(RitenuteTest, ARecordIsStoredWithItsValuesBoundAndItsPaymentUpdated)
+{
+    TRitenuteAcconto ritenute(*contabilita);
+    TFattRa f = nuova("F02", QDate(2026, 3, 10), 1000);
+    f.NUMEROFATTURA = "12/A dell'ufficio";
+    f.PERCDAASSARITENUTA = 100;
+    f.PERCRITENUTA = 20;
+    ritenute.Calcola(f, false);
+    ritenute.ScriviFattRa(f, fixture.session().IBTransaction1());
+    ASSERT_GT(f.ID, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT NUMEROFATTURA || '|' || CAST(IMPORTORITENUTA AS NUMERIC(15,2)) || '|' || "
+                                   "COALESCE(DATAPAGAMENTO, 'NULL') || '|' || COALESCE(GIRORITENUTA, 'NULL') FROM FATTRA WHERE ID = %1")
+                        .arg(f.ID)),
+              "12/A dell'ufficio|200.00|NULL|NULL");
+    EXPECT_TRUE(ritenute.EsisteFattRa("12/A dell'ufficio", "F02", QDate(2026, 3, 10)));
+    EXPECT_FALSE(ritenute.EsisteFattRa("12/A dell'ufficio", "F01", QDate(2026, 3, 10)));
+
+    // the same ID replaces the row
+    const int32_t id = f.ID;
+    f.COMPENSI = 500;
+    ritenute.Calcola(f, false);
+    ritenute.ScriviFattRa(f, fixture.session().IBTransaction1());
+    EXPECT_EQ(f.ID, id);
+    EXPECT_EQ(value("SELECT COUNT(*) || '|' || CAST(MAX(IMPORTORITENUTA) AS NUMERIC(15,2)) FROM FATTRA"), "1|100.00");
+
+    ritenute.AggiornaPagamento(id, fixture.session().IBTransaction1(), QDate(2026, 1, 31));
+    const std::optional<TFattRa> letta = ritenute.Leggi(id);
+    ASSERT_TRUE(letta);
+    EXPECT_EQ(letta->DATAPAGAMENTO, QDate(2026, 1, 31));
+    EXPECT_EQ(letta->DATASCADENZAVERS, QDate(2026, 2, 16));
+    EXPECT_EQ(letta->NUMEROFATTURA, "12/A dell'ufficio");
+}
+
+TEST_F(RitenuteTest, EachReasonThatStopsATransferInItsOrder)
+{
+    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
+    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (6, 'Giro ignoto', 88)");
+    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (9, 'Con contropartita', 21)");
+    struct Caso {
+        int id;
+        const char* fornitore;
+        const char* conto;           // the supplier's account, or nullptr for no FORNITO row
+        const char* contropartita;
+        const char* causale;         // FORNRA causal, or nullptr for no FORNRA row
+        const char* errore;
+    };
+    const Caso casi[] = {
+        {999, nullptr, nullptr, nullptr, nullptr, "Record ID 999 non trovato in archivio"},
+        {2, "X02", nullptr, nullptr, nullptr, "Il fornitore \"X02\" non è codificato"},
+        {3, "S03", "12001000001", nullptr, nullptr, "Il fornitore \"S03\" non ha una causale ritenuta impostata"},
+        {4, "S04", "12001000001", nullptr, "77", "Il fornitore \"S04\" ha una causale ritenuta \"77\" che non è codificata"},
+        {5, "S05", "12001000001", nullptr, "5",
+         "Il fornitore \"S05\" ha la causale ritenuta \"5\" che non ha una causale contabile per il giro"},
+        {6, "S06", "12001000001", nullptr, "6",
+         "Il fornitore \"S06\" ha la causale ritenuta \"6\" con la causale contabile per il giro \"88\" che non è codificata"},
+        {7, "S07", "", nullptr, "1", "Il fornitore \"S07\" non ha un conto impostato"},
+        {8, "S08", "99999999999", nullptr, "1", "Il fornitore \"S08\" ha il conto \"99999999999\" che non è codificato"},
+        {9, "S09", "12001000001", "", "9", "Il fornitore \"S09\" non ha una contropartia impostata"},
+        {10, "S10", "12001000001", "88888888888", "9",
+         "Il fornitore \"S10\" ha la contropartita \"88888888888\" che non è codificata"},
+    };
+    for (const Caso& c : casi) {
+        if (!c.fornitore)
+            continue;
+        if (c.conto)
+            exec(QStringLiteral("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO, CONTROPARTITAABITUALE) VALUES ('%1', 'Prova', %2, %3)")
+                     .arg(QString::fromLatin1(c.fornitore))
+                     .arg(*c.conto ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.conto)) : QStringLiteral("NULL"))
+                     .arg(c.contropartita && *c.contropartita ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.contropartita))
+                                                              : QStringLiteral("NULL")));
+        if (c.causale)
+            exec(QStringLiteral("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('%1', %2)")
+                     .arg(QString::fromLatin1(c.fornitore), QString::fromLatin1(c.causale)));
+        fattra(c.id, c.fornitore, "2026-03-10", "R1");
+    }
+    TGiroRitenutaComponent giro(*contabilita);
+    for (const Caso& c : casi) {
+        giro.ID = c.id;
+        giro.DataGiro = QDate(2026, 4, 16);
+        try {
+            giro.ComponiGiro();
+            ADD_FAILURE() << "no error for " << c.id;
+        } catch (const ErroreOperazione& errore) {
+            EXPECT_EQ(errore.message(), QString::fromUtf8(c.errore));
+        }
+    }
+}
+
+TEST_F(RitenuteTest, ATransferIsPostedAndLinkedTogetherOrNotAtAll)
+{
+    fattra(1, "F02", "2026-03-10", "P/7", 200, "2026-04-16");
+    TGiroRitenutaComponent giro(*contabilita);
+    giro.ID = 1;
+    giro.DataGiro = QDate(2026, 4, 16);
+    giro.ComponiGiro();
+
+    // the link fails: the registration goes with it
+    db::Transaction ddl(fixture.archive().database());
+    ddl.start();
+    db::Query::executeImmediate(ddl, "CREATE EXCEPTION COLLEGAMENTO_RIFIUTATO 'collegamento rifiutato'");
+    ddl.commit();
+    ddl.start();
+    db::Query::executeImmediate(ddl, "CREATE TRIGGER FATTRA_NO FOR FATTRA BEFORE UPDATE AS BEGIN "
+                                     "IF (NEW.GIRORITENUTA IS NOT NULL) THEN EXCEPTION COLLEGAMENTO_RIFIUTATO; END");
+    ddl.commit();
+    try {
+        giro.ScriviGiro();
+        ADD_FAILURE() << "the link cannot be written";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_TRUE(errore.message().startsWith("Errore interno durante il salvataggio delle modifiche nella ritenuta d'acconto:\r\n"))
+            << errore.message().toStdString();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTAMOV"), "0");
+    EXPECT_EQ(value("SELECT COALESCE(GIRORITENUTA, 'NULL') FROM FATTRA WHERE ID = 1"), "NULL");
+
+    ddl.start();
+    db::Query::executeImmediate(ddl, "DROP TRIGGER FATTRA_NO");
+    ddl.commit();
+    fixture.session().IBTransaction1().restart();
+    giro.ComponiGiro();
+    const int32_t codice = giro.ScriviGiro();
+    ASSERT_GT(codice, 0);
+    EXPECT_EQ(value("SELECT GIRORITENUTA FROM FATTRA WHERE ID = 1"), QString::number(codice));
+    EXPECT_EQ(value(QStringLiteral("SELECT CAUSALE || '|' || CODICEFORNITORE || '|' || NDOCUMENTO || '|' || DATADOCUMENTO || '|' || "
+                                   "DATAREGISTRAZIONE || '|' || CAST(IMPORTO AS NUMERIC(15,2)) FROM PNOTA WHERE CODICEINTERNO = %1")
+                        .arg(codice)),
+              "20|F02|P/7|2026-03-10|2026-04-16|200.00");
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(CONTO || ':' || DAREAVERE || ':' || CAST(IMPORTOTOTALE AS NUMERIC(15,2)), ' ') FROM "
+                                   "(SELECT CONTO, DAREAVERE, IMPORTOTOTALE FROM PNOTAMOV WHERE CODICEREGISTRAZIONE = %1 ORDER BY NRIGA)")
+                        .arg(codice)),
+              "12001000001:D:200.00 27001000001:A:200.00");
+}
+
+TEST_F(RitenuteTest, TheBulkTransferChecksEveryRowBeforePostingAny)
+{
+    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
+    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('S05', 'Senza giro', '12001000001')");
+    exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('S05', 5)");
+    fattra(1, "F02", "2026-03-10", "P/1", 200, "2026-04-16");
+    fattra(2, "S05", "2026-03-11", "P/2", 100, "2026-04-16");
+    fattra(3, "F02", "2026-03-12", "P/3", 300, "2026-04-16");
+    fattra(4, "F02", "2026-03-13", "P/4", 400, "2026-05-16");   // another due date
+    const QDate filtro(2026, 4, 16);
+    const auto righe = GiroRitenuteMassivo::righeDelFiltro(*contabilita, filtro);
+    ASSERT_EQ(righe.size(), 3u);
+    GiroRitenuteMassivo massivo(*contabilita, filtro);
+    EXPECT_EQ(massivo.verifica(righe),
+              (QStringList{"- Rit. acc. n° P/2 del 11/03/2026: Il fornitore \"S05\" ha la causale ritenuta \"5\" che non ha una causale "
+                           "contabile per il giro",
+                           ""}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "0") << "the check pass writes nothing";
+
+    // a failure while posting stops the run at its row; those before stay
+    exec("UPDATE FORNRA SET CAUSALERITENUTA = 1 WHERE CODICE = 'S05'");
+    exec("UPDATE FORNITO SET CONTO = '99999999999' WHERE CODICE = 'S05'");
+    fixture.session().IBTransaction1().restart();
+    std::vector<int> avanzamento;
+    try {
+        massivo.esegui(righe, [&](int fatte) { avanzamento.push_back(fatte); });
+        ADD_FAILURE() << "the second row cannot be posted";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_EQ(errore.message(), "Operazione interrotta\r\nRit. acc. n° P/2 del 11/03/2026: Il fornitore \"S05\" ha il conto "
+                                    "\"99999999999\" che non è codificato");
+    }
+    EXPECT_EQ(avanzamento, std::vector<int>{1});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "1");
+    EXPECT_EQ(value("SELECT LIST(ID || ':' || COALESCE(GIRORITENUTA, 0) , ' ') FROM (SELECT ID, GIRORITENUTA FROM FATTRA ORDER BY ID)"),
+              QStringLiteral("1:%1 2:0 3:0 4:0").arg(value("SELECT MAX(CODICEINTERNO) FROM PNOTA")));
+
+    // mended, a second run posts the rest only
+    exec("UPDATE FORNITO SET CONTO = '12001000001' WHERE CODICE = 'S05'");
+    fixture.session().IBTransaction1().restart();
+    const auto ancora = GiroRitenuteMassivo::righeDelFiltro(*contabilita, filtro);
+    EXPECT_TRUE(massivo.verifica(ancora).isEmpty());
+    EXPECT_EQ(GiroRitenuteMassivo::daContabilizzare(ancora).size(), 2u);
+    massivo.esegui(ancora);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "3");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA WHERE GIRORITENUTA IS NOT NULL"), "3");
+}
+
+} // namespace
