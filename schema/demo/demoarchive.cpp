@@ -198,6 +198,7 @@ public:
         subjects(true, size_.clienti);
         subjects(false, size_.fornitori);
         discountLists();
+        withholdingTax();
         documents();
         writeAccountTotals();
         transaction_.commit();
@@ -457,7 +458,55 @@ private:
         exec(QStringLiteral("INSERT INTO REGIVA (CODICE, NUMERO, DESCRIZIONE, NUMEROULTIMOPROTOCOLLO) VALUES ('A', 1, 'Registro acquisti', 0)"), {});
         exec(QStringLiteral("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CODICETRIBUTO, PERCIMPDAASSARIT, PERCENTUALERITACC, "
                             "ENASARCO, PERCENASARCO, MAXIMPENASARCO, CAUSALEGIRORITENUTA) VALUES (1, 'Lavoro autonomo', "
-                            "'1040', 100, 20, 0, 0, 0, 7)"), {});
+                            "'1040', 100, 20, 0, 0, 0, 10)"), {});
+        // the transfer of the withheld tax: the supplier's account in debit,
+        // the tax office's in credit
+        exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
+                            "DACLIFOR, MOVIMENTACPARTITA, DATADOCUMENTO, NUMERODOCUMENTO, CONTO1, DA1, TIPOIMPORTO1) VALUES (10, "
+                            "'Giro ritenute d''acconto', 'Giro ritenute', 0, 0, 1, 'D', 0, 1, 1, '13002000001', 'A', 6)"), {});
+        ++summary_.causali;
+    }
+
+    // The professionals' withholding data and two invoices each: one paid
+    // last month, whose tax falls due on the 16th of this month, one unpaid.
+    void withholdingTax()
+    {
+        std::vector<QString> professionals;
+        {
+            db::Query q(transaction_, QStringLiteral("SELECT CODICE FROM FORNITO WHERE ESISTERITENUTAACC = '1' ORDER BY CODICE"));
+            q.execute();
+            while (q.next())
+                professionals.push_back(q.field(0).asString());
+        }
+        db::Query fattra(transaction_, QStringLiteral(
+            "INSERT INTO FATTRA (ID, DATAFATTURA, NUMEROFATTURA, FORNITORE, RATA, COMPENSI, IVA, RIMBORSI, TOTALEFATTURA, "
+            "ALTRESOMMENONSOGG, PERCDAASSARITENUTA, IMPONIBILEIRPEF, PERCRITENUTA, IMPORTORITENUTA, COMPENSONETTO, IMPORTODAPAGARE, "
+            "DATAPAGAMENTO, DATASCADENZAVERS, PERCENSARCO, IMPORTOENASARCO) VALUES (GEN_ID(IDFATTRACOUNTER, 1), :D, :N, :F, 1, "
+            ":C, :I, 0, :T, 0, 100, :C, 20, :R, :NETTO, :P, :PAG, :SCAD, 0, 0)"));
+        const QDate lastMonth = today_.addMonths(-1);
+        for (const QString& code : professionals) {
+            exec(QStringLiteral("INSERT INTO FORNRA (CODICE, PERCIMPONIBILE, CAUSALERITENUTA) VALUES (:C, 100, 1)"), {{"C", code}});
+            for (int k = 0; k < 2; ++k) {
+                const bool paid = k == 0;
+                const double fees = 500.0 + 100.0 * pick(26);
+                const double vat = std::round(fees * 22.0) / 100.0;
+                const double withheld = std::round(fees * 20.0) / 100.0;
+                const QDate invoice = paid ? QDate(lastMonth.year(), lastMonth.month(), 1 + pick(10)) : today_.addDays(-pick(20));
+                const QDate payment = QDate(lastMonth.year(), lastMonth.month(), 15 + pick(10));
+                fattra.setParam(QStringLiteral("D"), invoice);
+                fattra.setParam(QStringLiteral("N"), QStringLiteral("%1/%2").arg(1 + pick(90)).arg(invoice.year()));
+                fattra.setParam(QStringLiteral("F"), code);
+                fattra.setParam(QStringLiteral("C"), fees);
+                fattra.setParam(QStringLiteral("I"), vat);
+                fattra.setParam(QStringLiteral("T"), fees + vat);
+                fattra.setParam(QStringLiteral("R"), withheld);
+                fattra.setParam(QStringLiteral("NETTO"), fees - withheld);
+                fattra.setParam(QStringLiteral("P"), fees - withheld + vat);
+                fattra.setParam(QStringLiteral("PAG"), paid ? db::ParamValue(payment) : db::nullValue());
+                fattra.setParam(QStringLiteral("SCAD"), paid ? db::ParamValue(QDate(today_.year(), today_.month(), 16)) : db::nullValue());
+                fattra.execute();
+            }
+        }
     }
 
     // The lines of contact, the operator of the demo user and the reminder

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -157,4 +158,68 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
     EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM PNOTAMOV"), "2");
     EXPECT_EQ(testing_support::value(archivio, "SELECT ID_CONTABILIZZATO FROM SCADCLI"),
               testing_support::value(archivio, "SELECT CODICEINTERNO FROM PNOTA"));
+}
+
+// The withholding records of the demo archive: a record computed on the
+// command line, then the transfer of those due on the 16th, refused while a
+// supplier cannot be transferred and posted once mended.
+TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
+{
+    const QString archivio = host.filePath("ritenute.fdb");
+    ASSERT_EQ(vartem({"archivio", "crea", archivio, "--demo", "--clienti", "4", "--fornitori", "40", "--scadenze", "10",
+                      "--registrazioni", "4"})
+                  .stato,
+              0);
+    db::Database database;
+    db::ConnectionParams parametri;
+    parametri.name = archivio;
+    database.connect(parametri);
+    const QString professionista =
+        testing_support::value(database, "SELECT FIRST 1 FORNITORE FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL ORDER BY ID");
+    ASSERT_FALSE(professionista.isEmpty()) << "the demo has withholding records";
+    const QString dovute = testing_support::value(database, "SELECT COUNT(*) FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL");
+    const QString scadenza = testing_support::value(database, "SELECT FIRST 1 DATASCADENZAVERS FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL");
+    const QString registrazioni = testing_support::value(database, "SELECT COUNT(*) FROM PNOTA");
+    testing_support::exec(database, "UPDATE CAURITA SET CAUSALEGIRORITENUTA = NULL");
+    database.disconnect();
+    const QStringList su{"--archivio", archivio};
+    const QString filtro = QDate::fromString(scadenza, Qt::ISODate).toString("dd/MM/yyyy");
+
+    const Esito calcolo = vartem(su + QStringList{"ritenute", "calcola", "--fornitore", professionista, "--data-fattura", "10/03/2026",
+                                                  "--compensi", "1000", "--iva", "220", "--perc-imponibile", "100", "--perc-ritenuta",
+                                                  "20"});
+    ASSERT_EQ(calcolo.stato, 0) << calcolo.err.toStdString();
+    const QStringList righe = calcolo.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 22);
+    EXPECT_EQ(righe.first(), "ID=0");
+    for (const char* attesa : {"DATAFATTURA=10/03/2026", "TOTALEFATTURA=1220,00", "IMPONIBILEIRPEF=1000,00", "IMPORTORITENUTA=200,00",
+                               "COMPENSONETTO=800,00", "IMPORTODAPAGARE=1020,00", "DATAPAGAMENTO=", "GIRORITENUTA="})
+        EXPECT_TRUE(righe.contains(QString::fromLatin1(attesa))) << attesa;
+    EXPECT_EQ(righe.last(), "GIRORITENUTA=");
+
+    const Esito bloccato = vartem(QStringList{"--si"} + su + QStringList{"ritenute", "giro", "--data-filtro", filtro});
+    EXPECT_EQ(bloccato.stato, 1);
+    EXPECT_TRUE(bloccato.out.startsWith("Rilevate segnalazioni bloccanti - Operazione non consentita\n- Rit. acc. n° "))
+        << bloccato.out.toStdString();
+    EXPECT_TRUE(bloccato.out.contains("che non ha una causale contabile per il giro\n\n"));
+
+    database.connect(parametri);
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTA"), registrazioni) << "nothing posted";
+    testing_support::exec(database, "UPDATE CAURITA SET CAUSALEGIRORITENUTA = 10");
+    database.disconnect();
+    const Esito giro = vartem(QStringList{"--si"} + su + QStringList{"ritenute", "giro", "--data-filtro", filtro});
+    ASSERT_EQ(giro.stato, 0) << giro.err.toStdString() << giro.out.toStdString();
+    EXPECT_TRUE(giro.out.endsWith("Elaborazione completata\n")) << giro.out.toStdString();
+    const Esito ancora = vartem(QStringList{"--si"} + su + QStringList{"ritenute", "giro", "--data-filtro", filtro});
+    EXPECT_EQ(ancora.stato, 0);
+    EXPECT_EQ(ancora.out, "Nessuna ritenuta da contabilizzare\n");
+
+    database.connect(parametri);
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTA"), QString::number(registrazioni.toInt() + dovute.toInt()));
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM FATTRA A JOIN PNOTA B ON B.CODICEINTERNO = A.GIRORITENUTA "
+                                               "WHERE B.CAUSALE = 10 AND B.CODICEFORNITORE = A.FORNITORE"),
+              dovute);
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTAMOV M JOIN FATTRA A ON M.CODICEREGISTRAZIONE = A.GIRORITENUTA "
+                                               "WHERE M.CONTO = '13002000001' AND M.DAREAVERE = 'A' AND M.IMPORTOTOTALE = A.IMPORTORITENUTA"),
+              dovute);
 }
