@@ -42,6 +42,7 @@ const std::vector<VartemLibrary::Function>& VartemLibrary::functions()
         // exports of this platform beyond the suite's fifteen
         {"ShowPartitaFormX", "Prima nota", Kind::Modeless},
         {"ShowPartitarioFormX", "Partitario", Kind::Modeless},
+        {"ShowFattRaFormX", "Fatture con ritenute d'acconto", Kind::Modeless},
         {"ShowIntScadClientiFormX", "Scadenzario clienti", Kind::Modeless},
         {"ShowIntScadFornitoriFormX", "Scadenzario fornitori", Kind::Modeless},
     };

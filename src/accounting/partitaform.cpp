@@ -20,6 +20,8 @@
 
 #include "accounting/datamodulecontabf.h"
 #include "accounting/campocodicedescritto.h"
+#include "accounting/fattraform.h"
+#include "accounting/ritenuteacconto.h"
 #include "accounting/framepartitaricerche.h"
 #include "accounting/framepartitario.h"
 #include "accounting/mostrapartitario.h"
@@ -139,7 +141,7 @@ void TPartitaForm::costruisci()
     connect(AzionePagamentoFornitore, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(1); }));
     connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
     connect(AzioneInsoluti, &QAction::triggered, this, protetta(this, &TPartitaForm::registrazioneInsoluti));
-    Consultazione->BtnRitenuta->setEnabled(false);
+    connect(Consultazione->BtnRitenuta, &QPushButton::clicked, this, protetta(this, &TPartitaForm::ritenutaDaRegistrazione));
     connect(Partitario->BtnStampa, &QPushButton::clicked, this, protetta(this, &TPartitaForm::stampaPartitario));
     connect(Consultazione->BtnPartitarioCorrente, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioCorrente));
     connect(Consultazione->BtnPartitarioGenerale, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioGenerale));
@@ -559,6 +561,34 @@ void TPartitaForm::giroBollaDoganale()
     const std::optional<int> giro = partita_->giroBollaDoganale(codiceCorrente());
     if (giro)
         riapriSu(*giro);
+}
+
+void TPartitaForm::ritenutaDaRegistrazione()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    const int codice = codiceCorrente();
+    if (codice == 0) {
+        sessione().messages().warning(QStringLiteral("Nessuna registrazione selezionata"));
+        return;
+    }
+    // the registration must not be in another user's hands
+    if (!contabilita_.CheckLockPNota(QString::number(codice), true)) {
+        sessione().messages().warning(
+            QStringLiteral("Attenzione: la registrazione selezionata è in uso da parte di un altro utente o è già stata eliminata"));
+        return;
+    }
+    contabilita_.CheckLockPNota(QString::number(codice), false);
+    const std::optional<int32_t> id = TRitenuteAcconto(contabilita_).CreaDaRegistrazione(codice);
+    if (!id)
+        return;
+    TFattRaForm ritenute(contabilita_);
+    if (!ritenute.SelezionaFattRa(*id)) {
+        sessione().messages().warning(QStringLiteral("Ritenuta con ID %1 non trovata").arg(*id));
+        return;
+    }
+    ritenute.eseguiModale();
+    riapriSu(codice);
 }
 
 void TPartitaForm::incassoPagamento(int tipo)

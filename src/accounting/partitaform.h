@@ -64,6 +64,9 @@ public:
     void annulla();
     void elimina();
     void giroBollaDoganale();
+    // "R": the withholding record of the selected purchase, made when it
+    // is not there yet, in the withholding window.
+    void ritenutaDaRegistrazione();
     // F11 supplier payment (tipo 1), F12 customer collection (tipo 0).
     void incassoPagamento(int tipo);
     // "Registrazione insoluti": the customer's RiBa due dates in the

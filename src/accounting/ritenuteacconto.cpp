@@ -250,3 +250,124 @@ std::optional<TFattRa> TRitenuteAcconto::Leggi(int32_t id)
         return std::nullopt;
     return TFattRa::daRiga(riga);
 }
+
+std::optional<TRitenuteAcconto::Percentuali> TRitenuteAcconto::PercentualiDelFornitore(const QString& fornitore)
+{
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    db::Query q(*lettura, QStringLiteral("SELECT C.PERCIMPDAASSARIT, C.PERCENTUALERITACC, C.ENASARCO, C.PERCENASARCO FROM FORNITO A "
+                                         "LEFT JOIN FORNRA B ON A.CODICE = B.CODICE LEFT JOIN CAURITA C ON B.CAUSALERITENUTA = C.CODICE "
+                                         "WHERE A.CODICE = :F"));
+    q.setParam(QStringLiteral("F"), fornitore);
+    if (!q.open())
+        return std::nullopt;
+    auto numero = [&](int i) { return q.field(i).isNull() ? 0.0 : q.field(i).asDouble(); };
+    Percentuali p;
+    p.daAssoggettare = numero(0);
+    p.ritenuta = numero(1);
+    p.enasarco = numero(2) != 0 ? numero(3) : 0.0;
+    return p;
+}
+
+std::optional<int32_t> TRitenuteAcconto::CreaDaRegistrazione(int32_t codiceInterno)
+{
+    TTabXForm& sessione = contabilita_.sessione();
+    MessageService& messaggi = sessione.messages();
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+    db::Query testata(*lettura, QStringLiteral("SELECT CAUSALE, DATADOCUMENTO, NDOCUMENTO, CODICEFORNITORE, IMPONIBILE FROM PNOTA "
+                                               "WHERE CODICEINTERNO = :C"));
+    testata.setParam(QStringLiteral("C"), int64_t(codiceInterno));
+    if (!testata.open()) {
+        messaggi.warning(QStringLiteral("Attenzione: la registrazione selezionata è in uso da parte di un altro utente o è già stata eliminata"));
+        return std::nullopt;
+    }
+    if (testata.field(0).isNull()) {
+        messaggi.warning(QStringLiteral("Attenzione: causale non definita"));
+        return std::nullopt;
+    }
+    if (testata.field(1).isNull()) {
+        messaggi.warning(QStringLiteral("Attenzione: non è stata impostata la data della fattura"));
+        return std::nullopt;
+    }
+    const QDate dataFattura = testata.field(1).asDate();
+    const QString numero = testata.field(2).asString();
+    if (numero.trimmed().isEmpty()) {
+        messaggi.warning(QStringLiteral("Attenzione: non è stato impostato il numero della fattura"));
+        return std::nullopt;
+    }
+    const QString fornitore = testata.field(3).asString();
+    if (fornitore.trimmed().isEmpty()) {
+        messaggi.warning(QStringLiteral("Attenzione: fornitore non definito"));
+        return std::nullopt;
+    }
+    const double imponibile = testata.field(4).isNull() ? 0.0 : testata.field(4).asDouble();
+    const std::optional<Percentuali> percentuali = PercentualiDelFornitore(fornitore);
+    if (!percentuali) {
+        messaggi.warning(QStringLiteral("Attenzione: il fornitore \"%1\" non è codificato").arg(fornitore));
+        return std::nullopt;
+    }
+    const QVariant esistente = db::Query::selectValue(
+        *lettura, QStringLiteral("SELECT ID FROM FATTRA WHERE DATAFATTURA = :D AND NUMEROFATTURA = :N AND FORNITORE = :F AND RATA = 1"),
+        {{QStringLiteral("D"), dataFattura}, {QStringLiteral("N"), numero}, {QStringLiteral("F"), fornitore}});
+    if (esistente.isValid())
+        return esistente.toInt();
+
+    // the stamp duty, the pension fund's contribution and its base, the VAT
+    const QString codiceBollo = sessione.ValoreTabX(QStringLiteral("FTE_CodIVABollo"), false).trimmed();
+    double bollo = 0;
+    if (!codiceBollo.isEmpty())
+        bollo = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(SUM(IMPONIBILE), 0) FROM PNOTAMOV WHERE "
+                                                                "CODICEREGISTRAZIONE = :C AND CODICEIVA = :B"),
+                                       {{QStringLiteral("C"), int64_t(codiceInterno)}, {QStringLiteral("B"), codiceBollo}})
+                    .toDouble();
+    double contributo = 0;
+    double baseContributo = 0;
+    db::Query cassa(*lettura, QStringLiteral("SELECT FIRST 1 IMPORTOCONTRIBUTOCASSAPREV, IMPONIBILECASSAPREV FROM FATTURECAR WHERE "
+                                             "DATADOCUMENTO = :D AND NDOCUMENTO = :N AND CODICEFORNITORE = :F"));
+    cassa.setParam(QStringLiteral("D"), dataFattura);
+    cassa.setParam(QStringLiteral("N"), numero);
+    cassa.setParam(QStringLiteral("F"), fornitore);
+    if (cassa.open()) {
+        contributo = cassa.field(0).isNull() ? 0.0 : cassa.field(0).asDouble();
+        baseContributo = cassa.field(1).isNull() ? 0.0 : cassa.field(1).asDouble();
+    }
+    const double iva = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(SUM(IIF(A.DAREAVERE = 'D', A.IMPOSTA, -A.IMPOSTA)), 0) "
+                                                                       "FROM PNOTAMOV A INNER JOIN CODIVA B ON A.CODICEIVA = B.CODICE "
+                                                                       "WHERE A.CODICEREGISTRAZIONE = :C"),
+                                              {{QStringLiteral("C"), int64_t(codiceInterno)}})
+                           .toDouble();
+    lettura->commit();
+
+    TFattRa f;
+    ResetFattRa(f);
+    f.DATAFATTURA = dataFattura;
+    f.NUMEROFATTURA = numero;
+    f.FORNITORE = fornitore;
+    f.RATA = 1;
+    const QString metodo = sessione.ValoreTabX(QStringLiteral("MetodoComponesiRitAcc"), false).trimmed();
+    f.COMPENSI = metodo.isEmpty() || metodo == QLatin1String("0") ? imponibile - bollo : metodo == QLatin1String("1") ? imponibile : 0.0;
+    f.IVA = iva;
+    f.RIMBORSI = bollo;
+    f.ALTRESOMMENONSOGG = contributo;
+    f.PERCDAASSARITENUTA = percentuali->daAssoggettare;
+    f.PERCRITENUTA = percentuali->ritenuta;
+    f.PERCENSARCO = percentuali->enasarco;
+    if (sessione.ValoreTabX(QStringLiteral("MetodoDataPagamentoRitAcc"), false).trimmed() == QLatin1String("1"))
+        f.DATAPAGAMENTO = dataFattura;
+    Calcola(f, false);
+    if (baseContributo != 0) {
+        const double attesa = f.PERCRITENUTA / 100.0 * baseContributo;
+        if (std::abs(f.IMPORTORITENUTA - attesa) > 1)
+            messaggi.warning(QStringLiteral("Sospetto calcolo erato importo ritenuta (") + formato_italiano::importo(f.IMPORTORITENUTA, 2) +
+                             QStringLiteral(") desunto da confronto con dati fattura originale (") + formato_italiano::importo(attesa, 2) +
+                             u')');
+    }
+    try {
+        db::Transaction& transazione = sessione.IBTransaction1();
+        transazione.ensureStarted();
+        ScriviFattRa(f, transazione);
+    } catch (const ErroreOperazione& errore) {
+        messaggi.error(QStringLiteral("Errore interno durante l'inserimento della ritenuta d'acconto.\r") + errore.message());
+        return std::nullopt;
+    }
+    return f.ID;
+}

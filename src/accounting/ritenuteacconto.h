@@ -74,6 +74,22 @@ public:
     void AggiornaPagamento(int32_t id, db::Transaction& transazione, const QDate& data);
     std::optional<TFattRa> Leggi(int32_t id);
 
+    // The shares a new record of the supplier starts with, from its
+    // withholding causal (0 when it has none; the ENASARCO rate only when
+    // the causal applies it); nothing when the supplier is not coded.
+    struct Percentuali {
+        double daAssoggettare = 0;
+        double ritenuta = 0;
+        double enasarco = 0;
+    };
+    std::optional<Percentuali> PercentualiDelFornitore(const QString& fornitore);
+
+    // The record of a purchase registration's invoice (instalment 1): the
+    // one stored, or a new one computed from the registration's amounts
+    // and written. Nothing, with the warning or error shown, when the
+    // registration lacks what the record needs or the write fails.
+    std::optional<int32_t> CreaDaRegistrazione(int32_t codiceInterno);
+
     // The ENASARCO amounts of the supplier's other records that belong to
     // the year (due in it, or without a due date and invoiced so that they
     // would fall due in it).

@@ -10,6 +10,7 @@
 
 #include "common/bufferrisultato.h"
 #include "common/win1252.h"
+#include "accounting/fattraform.h"
 #include "accounting/partitaform.h"
 #include "accounts/generacontiform.h"
 #include "accounts/inizializzazioniform.h"
@@ -242,6 +243,12 @@ VARTEM_EXPORT int ShowPartitarioFormX(int utente, int idFinestra)
             eseguiProtetto(finestra.sessione().messages(), [&finestra] { finestra.partitarioGenerale(); });
         });
     });
+}
+
+// The withholding-tax records and their transfers.
+VARTEM_EXPORT int ShowFattRaFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TFattRaForm>(utente, idFinestra);
 }
 
 // The due-date management of customers and of suppliers (current queries;

@@ -3,14 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include "accounting/campocodicedescritto.h"
+#include "accounting/fattraform.h"
 #include "accounting/giroritenuta.h"
+#include "accounting/partitaedit1frame.h"
+#include "accounting/partitaform.h"
+#include "accounting/ritenutedialoghi.h"
 #include "accounting/ritenuteacconto.h"
 #include "common/errors.h"
 #include "db/query.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
 #include "partitafixture.h"
+#include "support/finestramodale.h"
 
 namespace {
 
@@ -387,6 +400,194 @@ TEST_F(RitenuteTest, TheBulkTransferChecksEveryRowBeforePostingAny)
     massivo.esegui(ancora);
     EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "3");
     EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA WHERE GIRORITENUTA IS NOT NULL"), "3");
+}
+
+TEST_F(RitenuteTest, TheInsertionDialogChecksItsFieldsInOrder)
+{
+    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('F09', 'Senza ritenuta', '12001000001')");
+    fattra(100, "F01", "2026-03-10", "DUP");
+    struct Caso {
+        const char* data;
+        const char* numero;
+        const char* rata;
+        const char* fornitore;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {"", "N1", "1", "F02", "E' necessario impostare una data fattura"},
+        {"31/02/2026", "N1", "1", "F02", "E' necessario impostare una data fattura valida"},
+        {"10/03/2026", "", "1", "F02", "E' necessario impostare un numero fattura"},
+        {"10/03/2026", "N1", "", "F02", "E' necessario impostare una rata"},
+        {"10/03/2026", "N1", "1a", "F02", "E' necessario impostare una rata valida"},
+        {"10/03/2026", "N1", "1", "ZZZ", "Attenzione: il fornitore inserito non è codificato"},
+        {"10/03/2026", "DUP", "1", "F02", "Attenzione: esiste già una ritenuta d'acconto con questi riferimenti"},
+    };
+    for (const Caso& c : casi) {
+        TFattRaInsForm dialogo(nullptr, *contabilita);
+        dialogo.EditDataFattura->setText(c.data);
+        dialogo.EditNumeroFattura->setText(c.numero);
+        dialogo.EditRata->setText(c.rata);
+        dialogo.Fornitore->impostaCodice(c.fornitore);
+        fixture.messages().clear();
+        dialogo.ok();
+        EXPECT_EQ(fixture.messages().texts(), QStringList{QString::fromUtf8(c.avviso)});
+        EXPECT_EQ(dialogo.id(), 0);
+    }
+    // a supplier without withholding asks; No stops, Yes inserts with the causal's shares
+    TFattRaInsForm dialogo(nullptr, *contabilita);
+    dialogo.EditDataFattura->setText("10/03/2026");
+    dialogo.EditNumeroFattura->setText("N1");
+    dialogo.Fornitore->impostaCodice("F09");
+    fixture.messages().clear();
+    dialogo.ok();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question),
+              QStringList{"Attenzione: il fornitore selezionato non ha ritenuta d'acconto. Continuare comunque?"});
+    EXPECT_EQ(dialogo.id(), 0);
+    dialogo.Fornitore->impostaCodice("A01");
+    dialogo.ok();
+    ASSERT_GT(dialogo.id(), 0) << fixture.messages().texts().join('|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT FORNITORE || '|' || RATA || '|' || CAST(PERCDAASSARITENUTA AS NUMERIC(5,2)) || '|' || "
+                                   "CAST(PERCRITENUTA AS NUMERIC(5,2)) || '|' || CAST(PERCENSARCO AS NUMERIC(5,2)) FROM FATTRA WHERE ID = %1")
+                        .arg(dialogo.id())),
+              "A01|1|50.00|23.00|8.50");
+}
+
+TEST_F(RitenuteTest, TheWindowInsertsChangesDeletesAndTransfersARecord)
+{
+    TFattRaForm form(*contabilita);
+    form.show();
+    // new: the stub, then the page recomputed as the fees are left
+    testing_support::quandoAperta<TFattRaInsForm>([](TFattRaInsForm& d) {
+        d.EditDataFattura->setText("10/03/2026");
+        d.EditNumeroFattura->setText("P/9");
+        d.Fornitore->impostaCodice("F02");
+        d.ok();
+    });
+    form.BtnNuovo->click();
+    ASSERT_EQ(form.modo(), TFattRaForm::Modo::Inserimento);
+    EXPECT_EQ(form.Pagine->currentIndex(), 1);
+    EXPECT_EQ(form.Campi["PERCRITENUTA"]->text(), "20,00");
+    form.Campi["COMPENSI"]->setText("1.000,00");
+    emit form.Campi["COMPENSI"]->editingFinished();
+    EXPECT_EQ(form.Campi["IMPORTORITENUTA"]->text(), "200,00");
+    form.Campi["IVA"]->setText("220");
+    emit form.Campi["IVA"]->editingFinished();
+    EXPECT_EQ(form.Campi["IMPORTODAPAGARE"]->text(), "1.020,00");
+    form.Campi["DATAPAGAMENTO"]->setText("31/13/2026");
+    fixture.messages().clear();
+    form.BtnMemorizza->click();
+    EXPECT_EQ(fixture.messages().texts(), QStringList{"Specificare una data valida per Data Pagamento"});
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "no closing while a record is being inserted";
+    form.Campi["DATAPAGAMENTO"]->setText("31/01/2026");
+    emit form.Campi["DATAPAGAMENTO"]->editingFinished();
+    EXPECT_EQ(form.Campi["DATASCADENZAVERS"]->text(), "16/02/2026");
+    form.BtnMemorizza->click();
+    ASSERT_EQ(form.modo(), TFattRaForm::Modo::Lista);
+    const QString id = value("SELECT ID FROM FATTRA WHERE NUMEROFATTURA = 'P/9'");
+    EXPECT_EQ(form.Griglia->valoreCorrente("ID").toString(), id);
+    EXPECT_EQ(value("SELECT CAST(IMPORTORITENUTA AS NUMERIC(15,2)) || '|' || CAST(IMPORTODAPAGARE AS NUMERIC(15,2)) || '|' || "
+                    "DATASCADENZAVERS FROM FATTRA WHERE NUMEROFATTURA = 'P/9'"),
+              "200.00|1020.00|2026-02-16");
+
+    // change: a stored withholding kept when the operator says No
+    form.BtnEdit->click();
+    ASSERT_EQ(form.modo(), TFattRaForm::Modo::Modifica);
+    form.Campi["COMPENSI"]->setText("500");
+    fixture.messages().clear();
+    fixture.messages().answerNo();
+    emit form.Campi["COMPENSI"]->editingFinished();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question).size(), 1);
+    EXPECT_EQ(form.Campi["IMPORTORITENUTA"]->text(), "200,00");
+    form.BtnAnnulla->click();
+    EXPECT_EQ(value("SELECT CAST(COMPENSI AS NUMERIC(15,2)) FROM FATTRA WHERE NUMEROFATTURA = 'P/9'"), "1000") << "cancelled";
+
+    // the transfer on the due date asked for
+    testing_support::quandoAperta<TConfGiroRitAccForm>([](TConfGiroRitAccForm& d) {
+        EXPECT_EQ(d.EditData->text(), "16/02/2026");
+        d.ok();
+    });
+    fixture.messages().clear();
+    form.BtnGiro->click();
+    EXPECT_EQ(fixture.messages().texts(), QStringList{"Giro effettuato"});
+    const QString giro = value("SELECT GIRORITENUTA FROM FATTRA WHERE NUMEROFATTURA = 'P/9'");
+    EXPECT_EQ(value("SELECT DATAREGISTRAZIONE || '|' || CAUSALE FROM PNOTA WHERE CODICEINTERNO = " + giro), "2026-02-16|20");
+    // a stored code that names no registration is set again or reset
+    exec("UPDATE FATTRA SET GIRORITENUTA = 9999 WHERE NUMEROFATTURA = 'P/9'");
+    fixture.messages().clear();
+    fixture.messages().answerInput(QStringLiteral("abc"));
+    fixture.messages().answerInput(QStringLiteral("77"));
+    form.BtnGiro->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Inserire un valore numerico"});
+    EXPECT_EQ(value("SELECT GIRORITENUTA FROM FATTRA WHERE NUMEROFATTURA = 'P/9'"), "77");
+
+    // delete, confirmed
+    fixture.messages().answerYes();
+    form.BtnElimina->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA"), "0");
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(RitenuteTest, TheBulkTransferOfTheWindowShowsItsReportAndPostsNothing)
+{
+    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
+    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('S05', 'Senza giro', '12001000001')");
+    exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('S05', 5)");
+    fattra(1, "F02", "2026-03-10", "P/1", 200, "2026-04-16");
+    fattra(2, "S05", "2026-03-11", "P/2", 100, "2026-04-16");
+    TFattRaForm form(*contabilita);
+    form.show();
+    form.BtnGiroMassivo->click();
+    EXPECT_EQ(fixture.messages().texts(), QStringList{"Operazione non consentita\r\nImpostare una data scad. vers. di filtro"});
+    form.EditFiltroScadVers->setText("16/04/2026");
+    QString rapporto;
+    testing_support::quandoAperta<TRapportoGiroForm>([&](TRapportoGiroForm& r) {
+        rapporto = r.LabelTitolo->text() + '\n' + r.MemoRighe->toPlainText();
+        r.accept();
+    });
+    form.BtnGiroMassivo->click();
+    EXPECT_EQ(rapporto, "Rilevate segnalazioni bloccanti - Operazione non consentita\n- Rit. acc. n° P/2 del 11/03/2026: Il fornitore "
+                        "\"S05\" ha la causale ritenuta \"5\" che non ha una causale contabile per il giro\n");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "0");
+
+    exec("UPDATE FORNRA SET CAUSALERITENUTA = 1 WHERE CODICE = 'S05'");
+    fixture.session().IBTransaction1().restart();
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    form.BtnGiroMassivo->click();
+    EXPECT_EQ(fixture.messages().texts(), (QStringList{"Effettuare il giro per le 2 ritenute individuate?", "Elaborazione completata"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA WHERE GIRORITENUTA IS NOT NULL"), "2");
+    form.close();
+}
+
+TEST_F(RitenuteTest, TheJournalMakesTheRecordOfAPurchaseAndOpensIt)
+{
+    impostazione("MetodoDataPagamentoRitAcc", "1");
+    exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE, DATADOCUMENTO, NDOCUMENTO, CODICEFORNITORE, "
+         "IMPONIBILE, IMPORTO) VALUES (5, '2026-03-10', 1, 3, '2026-03-05', '15/P', 'F02', 1000, 1220)");
+    exec("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPONIBILE, CODICEIVA, IMPOSTA, IMPORTOTOTALE) VALUES "
+         "(5, 1, '06001000001', 'D', 1000, 22, 220, 220)");
+    exec("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (5, 2, '12001000001', 'A', 1220)");
+    fixture.session().IBTransaction1().restart();
+    TPartitaForm journal(*contabilita);
+    journal.show();
+    ASSERT_EQ(journal.codiceCorrente(), 5);
+    QString corrente;
+    testing_support::quandoAperta<TFattRaForm>([&](TFattRaForm& ritenute) {
+        corrente = ritenute.Griglia->valoreCorrente("NUMEROFATTURA").toString();
+        ritenute.close();
+    });
+    journal.Consultazione->BtnRitenuta->click();
+    EXPECT_EQ(corrente, "15/P");
+    EXPECT_EQ(value("SELECT FORNITORE || '|' || RATA || '|' || CAST(COMPENSI AS NUMERIC(15,2)) || '|' || CAST(IVA AS NUMERIC(15,2)) || "
+                    "'|' || CAST(IMPORTORITENUTA AS NUMERIC(15,2)) || '|' || DATAPAGAMENTO FROM FATTRA"),
+              "F02|1|1000.00|220.00|200.00|2026-03-05");
+    // a second time the same record opens
+    testing_support::quandoAperta<TFattRaForm>([](TFattRaForm& ritenute) { ritenute.close(); });
+    journal.Consultazione->BtnRitenuta->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA"), "1");
+    journal.close();
 }
 
 } // namespace

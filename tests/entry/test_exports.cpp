@@ -104,7 +104,8 @@ TEST_F(ExportsTest, LibraryExportsTheSuitesFifteenFunctionsAndThePlatformsAdditi
                                "RicercaClienteE", "RicercaFornitoreE", "ShowAgentiFormX", "ShowClientiFormX",
                                "ShowContaCodCliBrulandiFormX", "ShowElabCliForFormX", "ShowFornitoFormX", "ShowGeneraContiFormX",
                                "ShowInizializzazioniFormX", "ShowInsClienteVeloceFormX", "ShowProspScCliFormX"};
-    const QStringList piattaforma = {"ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX", "ShowPartitarioFormX"};
+    const QStringList piattaforma = {"ShowFattRaFormX", "ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX",
+                                     "ShowPartitarioFormX"};
     ASSERT_EQ(suite.size(), 15);
     QStringList attese = suite + piattaforma;
     attese.sort();

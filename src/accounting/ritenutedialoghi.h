@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QDate>
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TCampoCodiceDescritto;
+class TDataModuleContabF;
+
+// "Inserimento nuova fattura con ritenuta d'acconto": invoice date, number,
+// instalment and supplier; Ok checks them and inserts the record's stub
+// with the supplier's shares (its ID then in id()).
+class TFattRaInsForm : public QDialog {
+    Q_OBJECT
+public:
+    TFattRaInsForm(QWidget* owner, TDataModuleContabF& contabilita);
+
+    QLineEdit* EditDataFattura;
+    QLineEdit* EditNumeroFattura;
+    QLineEdit* EditRata;
+    TCampoCodiceDescritto* Fornitore;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+
+    void ok();
+    int32_t id() const { return id_; }
+
+private:
+    TDataModuleContabF& contabilita_;
+    int32_t id_ = 0;
+};
+
+// "Conferma": the date the withheld tax is paid, asked before a transfer.
+class TConfGiroRitAccForm : public QDialog {
+    Q_OBJECT
+public:
+    TConfGiroRitAccForm(QWidget* owner, TDataModuleContabF& contabilita, const QDate& dataGiro);
+
+    QLineEdit* EditData;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+
+    void ok();
+    QDate data() const { return data_; }
+
+private:
+    TDataModuleContabF& contabilita_;
+    QDate data_;
+};
+
+// The report of the bulk transfer's check pass: its title above the lines.
+class TRapportoGiroForm : public QDialog {
+    Q_OBJECT
+public:
+    TRapportoGiroForm(QWidget* owner, const QString& titolo, const QStringList& righe);
+
+    QLabel* LabelTitolo;
+    QPlainTextEdit* MemoRighe;
+};
