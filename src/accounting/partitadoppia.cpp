@@ -6,6 +6,7 @@
 
 #include "accounting/datamodulecontabf.h"
 #include "accounting/numerazioneregistrazioni.h"
+#include "accounting/ritenuteacconto.h"
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
 #include "common/letturacampi.h"
@@ -470,13 +471,7 @@ bool PartitaDoppia::verifica(RegistrazioneManuale& registrazione)
                                     "della registrazione"));
 
     if (registroIvaImpostato(c.TIPOREGISTROIVA) && conRitenuta && dataDocumento && !t.nDocumento.trimmed().isEmpty()) {
-        auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
-        const QVariant esiste = db::Query::selectValue(
-            *transaction,
-            QStringLiteral("SELECT FIRST 1 1 FROM FATTRA WHERE FORNITORE = :F AND DATAFATTURA = :D AND NUMEROFATTURA = :N"),
-            {{QStringLiteral("F"), t.soggetto.trimmed()}, {QStringLiteral("D"), *dataDocumento},
-             {QStringLiteral("N"), acuteForApostrophes(t.nDocumento.trimmed())}});
-        if (!esiste.isValid() || esiste.isNull())
+        if (!TRitenuteAcconto(contabilita_).EsisteFattRa(acuteForApostrophes(t.nDocumento.trimmed()), t.soggetto.trimmed(), *dataDocumento))
             messages().warning(QStringLiteral("Avvertimento: Deve essere generata la scadenza della ritenuta d'acconto"));
     }
     return true;

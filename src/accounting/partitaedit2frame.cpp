@@ -19,8 +19,13 @@
 #include "accounting/datamodulecontabf.h"
 #include "accounting/grigliamovimenti.h"
 #include "accounting/partitadoppia.h"
+#include "accounting/ritenuteacconto.h"
+#include "accounting/ritenutedialoghi.h"
 #include "common/arrotonda.h"
+#include "common/formatoitaliano.h"
 #include "common/letturacampi.h"
+#include "db/query.h"
+#include "db/transaction.h"
 #include "framework/azioneprotetta.h"
 #include "framework/virgoladecimale.h"
 #include "session/editdata.h"
@@ -505,6 +510,7 @@ void TPartitaEdit2Frame::soggettoCambiato()
     if (EditSoggetto->property("mostrato").toString() == EditSoggetto->text().trimmed())
         return;
     mostraSoggetto();
+    CheckRitAcc();
     const std::optional<PartitaDoppia::Soggetto> soggetto =
         partita_.soggetto(causale_.tipoSoggetto == TipoSoggetto::Cliente, EditSoggetto->text());
     if (soggetto && EditPagamento->text().trimmed().isEmpty() && !soggetto->pagamento.isEmpty()) {
@@ -723,4 +729,87 @@ void TPartitaEdit2Frame::saldoConto(const QString& conto)
     contabilita_.CalcolaSaldo(conto.trimmed(), saldo, segno);
     BtnSaldo->setText(QStringLiteral("F7 Calc. saldo (") + importoConMigliaia(saldo) +
                       (segno.isEmpty() ? QString() : QStringLiteral(" in ") + segno) + QStringLiteral(")"));
+}
+
+void TPartitaEdit2Frame::CheckRitAcc()
+{
+    const QString fornitore = EditSoggetto->text().trimmed();
+    if (causale_.CODICE.isEmpty() || causale_.TIPOMOVIMENTO != 1 || causale_.tipoSoggetto != TipoSoggetto::Fornitore ||
+        fornitore.isEmpty())
+        return;
+    TTabXForm& sessione = contabilita_.sessione();
+    MessageService& messaggi = sessione.messages();
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+    const QVariant soggetto = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(ESISTERITENUTAACC, '0') FROM FORNITO "
+                                                                              "WHERE CODICE = :C"),
+                                                     {{QStringLiteral("C"), fornitore}});
+    if (!soggetto.isValid() || soggetto.toString().trimmed().toInt() == 0)
+        return;
+    const QDate dataRegistrazione = registrazione().testata.data;
+    TRitenuteAcconto ritenute(contabilita_);
+    // the payment date of the record, in a transaction of its own: the
+    // registration being typed is not committed with it
+    auto segnaPagamento = [&](int32_t id, const QDate& pagata) {
+        if (pagata == dataRegistrazione)
+            return;
+        db::Transaction aggiornamento(sessione.IBDatabase1());
+        try {
+            aggiornamento.start();
+            ritenute.AggiornaPagamento(id, aggiornamento, dataRegistrazione);
+            aggiornamento.commit();
+        } catch (const std::exception& errore) {
+            if (aggiornamento.isActive())
+                aggiornamento.rollback();
+            messaggi.error(QStringLiteral("Errore durante l'aggiornamento della scadenza ritenuta d'acconto:\r") +
+                           QString::fromUtf8(errore.what()));
+        }
+    };
+    const QDate dataDocumento = leggiData(EditDataDocumento->text().trimmed()).value_or(QDate());
+    const QString numero = EditNDocumento->text().trimmed();
+    if (dataDocumento.isValid() && !numero.isEmpty()) {
+        db::Query fattura(*lettura, QStringLiteral("SELECT ID, DATAPAGAMENTO, (COALESCE(TOTALEFATTURA, 0) - COALESCE(IMPORTORITENUTA, 0) - "
+                                                   "COALESCE(IMPORTOENASARCO, 0)) AS IMPORTO FROM FATTRA WHERE DATAFATTURA = :D AND "
+                                                   "NUMEROFATTURA = :N AND FORNITORE = :F AND RATA = 1"));
+        fattura.setParam(QStringLiteral("D"), dataDocumento);
+        fattura.setParam(QStringLiteral("N"), numero);
+        fattura.setParam(QStringLiteral("F"), fornitore);
+        if (!fattura.open()) {
+            messaggi.warning(QStringLiteral("Attenzione: il fornitore selezionato ha la ritenuta d'acconto ma nello scadenzario non è "
+                                            "stata trovata la fattura indicata nella registrazione"));
+            return;
+        }
+        const int32_t id = fattura.field(0).asInt();
+        const QDate pagata = fattura.field(1).isNull() ? QDate() : fattura.field(1).asDate();
+        const double daPagare = fattura.field(2).asDouble();
+        const double digitato = leggiDecimale(QString(EditImporto->text()).remove(u'.')).value_or(0.0);
+        const QString riferimento = numero + QStringLiteral(" del ") + formato_italiano::data(dataDocumento);
+        const QString inizio = QStringLiteral("Attenzione: il fornitore selezionato ha la ritenuta d'acconto, l'importo ");
+        if (digitato == 0) {
+            messaggi.information(inizio + QStringLiteral("da pagare per la fattura: ") + riferimento + QStringLiteral(" è di ") +
+                                 formato_italiano::importo(daPagare, 2) + QStringLiteral(" euro"));
+            EditImporto->setText(QString::number(daPagare, 'f', 2).replace(u'.', u','));
+        } else if (std::abs(digitato - daPagare) >= 0.005) {
+            messaggi.warning(inizio + QStringLiteral("pagato per la fattura: ") + riferimento +
+                             QStringLiteral(" NON è corretto; dallo scadenzario risulta essere di ") + formato_italiano::importo(daPagare, 2) +
+                             QStringLiteral(" euro"));
+        } else {
+            messaggi.information(inizio + QStringLiteral("pagato per la fattura: ") + riferimento + QStringLiteral(" è corretto"));
+        }
+        lettura->commit();
+        segnaPagamento(id, pagata);
+        return;
+    }
+    lettura->commit();
+    TLisFtRAForm lista(this, fornitore, contabilita_);
+    if (!lista.haRighe()) {
+        messaggi.warning(QStringLiteral("Attenzione: il fornitore selezionato ha la ritenuta d'acconto ma nello scadenzario non è stata "
+                                        "trovata nessuna fattura da pagare"));
+        return;
+    }
+    if (lista.exec() != QDialog::Accepted)
+        return;
+    EditDataDocumento->setText(formato_italiano::data(lista.dataFattura()));
+    EditNDocumento->setText(lista.numeroFattura());
+    EditImporto->setText(QString::number(lista.importoDaPagare(), 'f', 2).replace(u'.', u','));
+    segnaPagamento(lista.id(), lista.dataPagamento());
 }

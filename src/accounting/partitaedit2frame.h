@@ -77,6 +77,10 @@ public:
     void scegliSoggetto();
     void editaSoggetto();
     void soggettoCambiato();
+    // A supplier payment of a supplier subject to withholding: the typed
+    // invoice checked against its withholding record (or chosen from the
+    // records not paid yet) and the record's payment date set.
+    void CheckRitAcc();
     void scegliPagamento();
     void modificaDescrizione();
     void proponiImponibile();

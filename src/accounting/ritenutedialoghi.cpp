@@ -16,6 +16,8 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "framework/azioneprotetta.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
 #include "framework/rigapulsanti.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
@@ -174,4 +176,66 @@ TRapportoGiroForm::TRapportoGiroForm(QWidget* owner, const QString& titolo, cons
     layout->addLayout(rigaPulsanti({chiudi}));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
     resize(640, 400);
+}
+
+TLisFtRAForm::TLisFtRAForm(QWidget* owner, const QString& fornitore, TDataModuleContabF& contabilita)
+    : QDialog(owner)
+    , Griglia(new TKZRGrid(this))
+    , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
+    , BtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , contabilita_(contabilita)
+{
+    TTabXForm& sessione = contabilita.sessione();
+    setWindowTitle(QStringLiteral("Lista fatture cont ritenute d'acconto") + sessione.captionSuffix());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Selezionare la fattura da riportare nella registrazione:"), this));
+    layout->addWidget(Griglia, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Lista delle fatture presenti nello scadenzario Fatture con Ritenuta D'Acconto che non "
+                                                "hanno\r\nun movimento di pagamento registrato in contabilità."),
+                                 this));
+    layout->addLayout(rigaPulsanti({BtnOk, BtnCancel}));
+    resize(900, 420);
+    QStringList colonne;
+    for (const QString& colonna : TFattRa::colonne())
+        colonne << (colonna == QLatin1String("IMPORTODAPAGARE")
+                        ? QStringLiteral("(COALESCE(A.TOTALEFATTURA, 0) - COALESCE(A.IMPORTORITENUTA, 0) - COALESCE(A.IMPORTOENASARCO, 0)) "
+                                         "AS IMPORTODAPAGARE")
+                        : QStringLiteral("A.") + colonna);
+    Griglia->PerSessione(sessione, 519, 59);
+    Griglia->NomeTabella = QStringLiteral("FATTRA");
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Griglia->OrdinePredefinito = QStringLiteral("DATAFATTURA, NUMEROFATTURA");
+    Griglia->SQLIniziale = QStringList{QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" FROM FATTRA A WHERE A.FORNITORE = :F AND NOT EXISTS (SELECT 1 FROM PNOTA P "
+                                                      "INNER JOIN CAUSALI C ON P.CAUSALE = C.CODICE WHERE C.TIPOMOVIMENTO = 1 AND "
+                                                      "P.CODICEFORNITORE = A.FORNITORE AND P.DATADOCUMENTO = A.DATAFATTURA AND "
+                                                      "P.NDOCUMENTO = A.NUMEROFATTURA)")};
+    Griglia->ParametriIniziali = {{QStringLiteral("F"), fornitore}};
+    Griglia->SorgenteDati(sessione.IBTransaction1());
+    Griglia->Apri();
+    connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TLisFtRAForm::ok));
+    connect(Griglia, &QTableView::doubleClicked, this, protetta(this, &TLisFtRAForm::ok));
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TLisFtRAForm::~TLisFtRAForm()
+{
+    Griglia->Chiudi();
+}
+
+bool TLisFtRAForm::haRighe() const
+{
+    return Griglia->aperto() && Griglia->modello().rowCount() > 0;
+}
+
+void TLisFtRAForm::ok()
+{
+    if (!haRighe())
+        return;
+    id_ = Griglia->valoreCorrente(QStringLiteral("ID")).toInt();
+    dataFattura_ = Griglia->valoreCorrente(QStringLiteral("DATAFATTURA")).toDate();
+    numeroFattura_ = Griglia->valoreCorrente(QStringLiteral("NUMEROFATTURA")).toString();
+    importoDaPagare_ = Griglia->valoreCorrente(QStringLiteral("IMPORTODAPAGARE")).toDouble();
+    dataPagamento_ = Griglia->valoreCorrente(QStringLiteral("DATAPAGAMENTO")).toDate();
+    accept();
 }

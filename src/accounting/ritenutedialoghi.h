@@ -11,6 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TCampoCodiceDescritto;
 class TDataModuleContabF;
+class TKZRGrid;
 
 // "Inserimento nuova fattura con ritenuta d'acconto": invoice date, number,
 // instalment and supplier; Ok checks them and inserts the record's stub
@@ -61,4 +62,34 @@ public:
 
     QLabel* LabelTitolo;
     QPlainTextEdit* MemoRighe;
+};
+
+// "Lista fatture cont ritenute d'acconto": the supplier's records that no
+// payment registration names yet; Ok hands the chosen one back.
+class TLisFtRAForm : public QDialog {
+    Q_OBJECT
+public:
+    TLisFtRAForm(QWidget* owner, const QString& fornitore, TDataModuleContabF& contabilita);
+    ~TLisFtRAForm() override;
+
+    TKZRGrid* Griglia;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+
+    bool haRighe() const;
+    void ok();
+    // the chosen record
+    int32_t id() const { return id_; }
+    QDate dataFattura() const { return dataFattura_; }
+    QString numeroFattura() const { return numeroFattura_; }
+    double importoDaPagare() const { return importoDaPagare_; }
+    QDate dataPagamento() const { return dataPagamento_; }
+
+private:
+    TDataModuleContabF& contabilita_;
+    int32_t id_ = 0;
+    QDate dataFattura_;
+    QString numeroFattura_;
+    double importoDaPagare_ = 0;
+    QDate dataPagamento_;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include "accounting/fattraform.h"
 #include "accounting/giroritenuta.h"
 #include "accounting/partitaedit1frame.h"
+#include "accounting/partitaedit2frame.h"
+#include "session/editdata.h"
 #include "accounting/partitaform.h"
 #include "accounting/ritenutedialoghi.h"
 #include "accounting/ritenuteacconto.h"
@@ -588,6 +591,83 @@ TEST_F(RitenuteTest, TheJournalMakesTheRecordOfAPurchaseAndOpensIt)
     journal.Consultazione->BtnRitenuta->click();
     EXPECT_EQ(value("SELECT COUNT(*) FROM FATTRA"), "1");
     journal.close();
+}
+
+TEST_F(RitenuteTest, ASupplierPaymentIsCheckedAgainstItsWithholdingRecord)
+{
+    exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, TIPOMOVIMENTO, CLIENTE, FORNITORE, DACLIFOR, DATADOCUMENTO, NUMERODOCUMENTO) "
+         "VALUES (30, 'Pagamento fornitore', 1, 0, 1, 'D', 1, 1)");
+    exec("INSERT INTO FATTRA (ID, FORNITORE, DATAFATTURA, NUMEROFATTURA, RATA, COMPENSI, IVA, TOTALEFATTURA, IMPORTORITENUTA) VALUES "
+         "(1, 'F02', '2026-03-05', '15/P', 1, 1000, 220, 1220, 200)");
+    exec("INSERT INTO FATTRA (ID, FORNITORE, DATAFATTURA, NUMEROFATTURA, RATA, COMPENSI, IVA, TOTALEFATTURA, IMPORTORITENUTA) VALUES "
+         "(2, 'F02', '2026-03-20', '18/P', 1, 500, 110, 610, 100)");
+    fixture.session().IBTransaction1().restart();
+    auto invio = [](QLineEdit* campo, const QString& testo) {
+        campo->clear();
+        QTest::keyClicks(campo, testo);
+        QTest::keyClick(campo, Qt::Key_Return);
+    };
+    TPartitaForm form(*contabilita);
+    form.show();
+    form.Consultazione->BtnNuovo->click();
+    ASSERT_EQ(form.modo(), TPartitaForm::Modo::Inserimento);
+    TPartitaEdit2Frame& edit = *form.Editazione;
+    invio(edit.EditCausale, "30");
+    edit.EditDataDocumento->setText("05/03/2026");
+    edit.EditNDocumento->setText("15/P");
+    struct Caso {
+        const char* importo;
+        Kind tipo;
+        const char* testo;
+        const char* importoDopo;
+    };
+    const Caso casi[] = {
+        {"", Kind::Information,
+         "Attenzione: il fornitore selezionato ha la ritenuta d'acconto, l'importo da pagare per la fattura: 15/P del 05/03/2026 è di "
+         "1.020,00 euro",
+         "1020,00"},
+        {"1000", Kind::Warning,
+         "Attenzione: il fornitore selezionato ha la ritenuta d'acconto, l'importo pagato per la fattura: 15/P del 05/03/2026 NON è "
+         "corretto; dallo scadenzario risulta essere di 1.020,00 euro",
+         "1000"},
+        {"1020", Kind::Information,
+         "Attenzione: il fornitore selezionato ha la ritenuta d'acconto, l'importo pagato per la fattura: 15/P del 05/03/2026 è corretto",
+         "1020"},
+    };
+    for (const Caso& c : casi) {
+        edit.EditImporto->setText(c.importo);
+        fixture.messages().clear();
+        edit.EditSoggetto->clear();
+        edit.soggettoCambiato();
+        edit.EditSoggetto->setText("F02");
+        edit.soggettoCambiato();
+        EXPECT_EQ(fixture.messages().texts(c.tipo), QStringList{QString::fromUtf8(c.testo)});
+        EXPECT_EQ(edit.EditImporto->text(), c.importoDopo);
+    }
+    const QString oggi = value("SELECT DATAPAGAMENTO FROM FATTRA WHERE ID = 1");
+    EXPECT_FALSE(oggi.isEmpty()) << "the payment date is the registration's";
+    EXPECT_EQ(value("SELECT DATASCADENZAVERS - DATAPAGAMENTO > 0 FROM FATTRA WHERE ID = 1"), "true");
+
+    // without invoice date and number: the records not paid yet, one chosen
+    edit.EditDataDocumento->clear();
+    edit.EditNDocumento->clear();
+    edit.EditImporto->clear();
+    edit.EditSoggetto->clear();
+    edit.soggettoCambiato();
+    testing_support::quandoAperta<TLisFtRAForm>([](TLisFtRAForm& lista) {
+        ASSERT_TRUE(lista.haRighe());
+        EXPECT_EQ(lista.Griglia->modello().rowCount(), 2);
+        lista.Griglia->posiziona("ID", 2);
+        lista.ok();
+    });
+    edit.EditSoggetto->setText("F02");
+    edit.soggettoCambiato();
+    EXPECT_EQ(edit.EditDataDocumento->text(), "20/03/2026");
+    EXPECT_EQ(edit.EditNDocumento->text(), "18/P");
+    EXPECT_EQ(edit.EditImporto->text(), "510,00");
+    EXPECT_EQ(value("SELECT DATAPAGAMENTO FROM FATTRA WHERE ID = 2"), oggi);
+    edit.BtnAnnulla->click();
+    form.close();
 }
 
 } // namespace
