@@ -245,6 +245,8 @@ TFattRaForm::TFattRaForm(TDataModuleContabF* contabilita, bool propria, QWidget*
         Griglia->SQLIniziale = QStringList{sql};
         Griglia->ParametriIniziali = parametri;
     };
+    for (const QString& colonna : TFattRa::colonneImporti())
+        Griglia->modello().impostaDecimali(colonna, 2);
     Griglia->SorgenteDati(sessione.IBTransaction1());
 
     attesaFiltro_->setSingleShot(true);

@@ -45,6 +45,14 @@ const QStringList& TFattRa::colonne()
     return nomi;
 }
 
+const QStringList& TFattRa::colonneImporti()
+{
+    static const QStringList nomi{"COMPENSI", "IVA", "RIMBORSI", "TOTALEFATTURA", "ALTRESOMMENONSOGG", "PERCDAASSARITENUTA",
+                                  "IMPONIBILEIRPEF", "PERCRITENUTA", "IMPORTORITENUTA", "COMPENSONETTO", "IMPORTODAPAGARE",
+                                  "PERCENSARCO", "IMPORTOENASARCO"};
+    return nomi;
+}
+
 QStringList TFattRa::valoriTestuali() const
 {
     return {QString::number(ID), dataTestuale(DATAFATTURA), NUMEROFATTURA, FORNITORE, QString::number(RATA),

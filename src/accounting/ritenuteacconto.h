@@ -43,6 +43,8 @@ struct TFattRa {
     // line prints it (amounts "1.234,50" without thousands points: "1234,50",
     // dates dd/mm/yyyy, empty for none).
     static const QStringList& colonne();
+    // The amount and percentage columns (shown with two decimals).
+    static const QStringList& colonneImporti();
     QStringList valoriTestuali() const;
     // From a row of SELECT * FROM FATTRA (or any row with those columns).
     static TFattRa daRiga(const db::Query& riga);

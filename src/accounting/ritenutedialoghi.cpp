@@ -211,6 +211,8 @@ TLisFtRAForm::TLisFtRAForm(QWidget* owner, const QString& fornitore, TDataModule
                                                       "P.CODICEFORNITORE = A.FORNITORE AND P.DATADOCUMENTO = A.DATAFATTURA AND "
                                                       "P.NDOCUMENTO = A.NUMEROFATTURA)")};
     Griglia->ParametriIniziali = {{QStringLiteral("F"), fornitore}};
+    for (const QString& colonna : TFattRa::colonneImporti())
+        Griglia->modello().impostaDecimali(colonna, 2);
     Griglia->SorgenteDati(sessione.IBTransaction1());
     Griglia->Apri();
     connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TLisFtRAForm::ok));
