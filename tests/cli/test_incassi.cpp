@@ -223,3 +223,74 @@ TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
                                                "WHERE M.CONTO = '13002000001' AND M.DAREAVERE = 'A' AND M.IMPORTOTOTALE = A.IMPORTORITENUTA"),
               dovute);
 }
+
+// A bulk transfer killed halfway: every registration written is linked to
+// its record and every link names a registration; a second run posts the
+// rest.
+TEST_F(IncassiCliTest, AKilledBulkTransferLeavesEachPostedRecordLinkedAndTheRestToDo)
+{
+    const QString archivio = host.filePath("giro.fdb");
+    ASSERT_EQ(vartem({"archivio", "crea", archivio, "--demo", "--clienti", "4", "--fornitori", "40", "--scadenze", "10",
+                      "--registrazioni", "4"})
+                  .stato,
+              0);
+    db::Database database;
+    db::ConnectionParams parametri;
+    parametri.name = archivio;
+    database.connect(parametri);
+    const QString professionista = testing_support::value(database, "SELECT FIRST 1 FORNITORE FROM FATTRA ORDER BY ID");
+    ASSERT_FALSE(professionista.isEmpty());
+    constexpr int kRighe = 600;
+    {
+        db::Transaction t(database);
+        t.start();
+        db::Query::executeImmediate(t, QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO FATTRA (ID, FORNITORE, DATAFATTURA, NUMEROFATTURA, RATA, COMPENSI, IMPORTORITENUTA, DATASCADENZAVERS) VALUES "
+            "(GEN_ID(IDFATTRACOUNTER, 1), '%2', '2030-01-10', 'K' || :I, 1, 1000, 200, '2030-02-16'); I = I + 1; END END")
+                                           .arg(kRighe)
+                                           .arg(professionista));
+        t.commit();
+    }
+    database.disconnect();
+    const QStringList giro{"--si", "--archivio", archivio, "ritenute", "giro", "--data-filtro", "16/02/2030"};
+    auto programma = avvia(giro);
+    bool aMeta = false;
+    while (!aMeta && programma->waitForReadyRead(60000)) {
+        while (programma->canReadLine())
+            if (programma->readLine().startsWith("giro 40/"))
+                aMeta = true;
+    }
+    ASSERT_TRUE(aMeta) << "the run reported its progress";
+    programma->kill();
+    programma->waitForFinished(30000);
+
+    database.connect(parametri);
+    auto coerente = [&] {
+        EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTA WHERE CAUSALE = 10"),
+                  testing_support::value(database, "SELECT COUNT(*) FROM FATTRA WHERE GIRORITENUTA IS NOT NULL"));
+        EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM FATTRA A WHERE A.GIRORITENUTA IS NOT NULL AND NOT EXISTS "
+                                                   "(SELECT 1 FROM PNOTA P WHERE P.CODICEINTERNO = A.GIRORITENUTA AND P.CAUSALE = 10)"),
+                  "0");
+        EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTA P WHERE P.CAUSALE = 10 AND NOT EXISTS "
+                                                   "(SELECT 1 FROM PNOTAMOV M WHERE M.CODICEREGISTRAZIONE = P.CODICEINTERNO)"),
+                  "0")
+            << "no registration without its movements";
+    };
+    coerente();
+    const int fatte = testing_support::value(database, "SELECT COUNT(*) FROM FATTRA WHERE DATASCADENZAVERS = '2030-02-16' AND "
+                                                       "GIRORITENUTA IS NOT NULL")
+                          .toInt();
+    EXPECT_GE(fatte, 40);
+    EXPECT_LT(fatte, kRighe) << "killed before the end";
+    database.disconnect();
+
+    const Esito resto = vartem(giro);
+    ASSERT_EQ(resto.stato, 0) << resto.err.toStdString();
+    EXPECT_TRUE(resto.out.startsWith(QStringLiteral("giro 1/%1\n").arg(kRighe - fatte))) << resto.out.left(200).toStdString();
+    database.connect(parametri);
+    coerente();
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM FATTRA WHERE DATASCADENZAVERS = '2030-02-16' AND "
+                                               "GIRORITENUTA IS NULL"),
+              "0");
+}
