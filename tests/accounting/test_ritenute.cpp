@@ -77,6 +77,17 @@ protected:
         fixture.session().IBTransaction1().restart();
     }
 
+    // Two records due on 16/04/2026: P/1 of F02, P/2 of a supplier whose
+    // withholding causal (5) has no transfer causal.
+    void dueRitenuteUnaSenzaGiro()
+    {
+        exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
+        exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('S05', 'Senza giro', '12001000001')");
+        exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('S05', 5)");
+        fattra(1, "F02", "2026-03-10", "P/1", 200, "2026-04-16");
+        fattra(2, "S05", "2026-03-11", "P/2", 100, "2026-04-16");
+    }
+
     TFattRa nuova(const char* fornitore, const QDate& data, double compensi)
     {
         TFattRa f;
@@ -360,11 +371,7 @@ TEST_F(RitenuteTest, ATransferIsPostedAndLinkedTogetherOrNotAtAll)
 
 TEST_F(RitenuteTest, TheBulkTransferChecksEveryRowBeforePostingAny)
 {
-    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
-    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('S05', 'Senza giro', '12001000001')");
-    exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('S05', 5)");
-    fattra(1, "F02", "2026-03-10", "P/1", 200, "2026-04-16");
-    fattra(2, "S05", "2026-03-11", "P/2", 100, "2026-04-16");
+    dueRitenuteUnaSenzaGiro();
     fattra(3, "F02", "2026-03-12", "P/3", 300, "2026-04-16");
     fattra(4, "F02", "2026-03-13", "P/4", 400, "2026-05-16");   // another due date
     const QDate filtro(2026, 4, 16);
@@ -534,11 +541,7 @@ TEST_F(RitenuteTest, TheWindowInsertsChangesDeletesAndTransfersARecord)
 
 TEST_F(RitenuteTest, TheBulkTransferOfTheWindowShowsItsReportAndPostsNothing)
 {
-    exec("INSERT INTO CAURITA (CODICE, DESCRIZIONE, CAUSALEGIRORITENUTA) VALUES (5, 'Senza giro', NULL)");
-    exec("INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('S05', 'Senza giro', '12001000001')");
-    exec("INSERT INTO FORNRA (CODICE, CAUSALERITENUTA) VALUES ('S05', 5)");
-    fattra(1, "F02", "2026-03-10", "P/1", 200, "2026-04-16");
-    fattra(2, "S05", "2026-03-11", "P/2", 100, "2026-04-16");
+    dueRitenuteUnaSenzaGiro();
     TFattRaForm form(*contabilita);
     form.show();
     form.BtnGiroMassivo->click();

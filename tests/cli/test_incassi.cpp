@@ -46,20 +46,28 @@ protected:
     }
 
     Esito vartem(const QStringList& argomenti) { return attendi(*avvia(argomenti)); }
+
+    // A demo archive of that size made by the command line in the host
+    // folder; the parameters to attach to it.
+    db::ConnectionParams archivioDemo(const QString& nome, int clienti, int fornitori, int scadenze, int registrazioni)
+    {
+        db::ConnectionParams parametri;
+        parametri.name = host.filePath(nome);
+        const Esito creato = vartem({"archivio", "crea", parametri.name, "--demo", "--clienti", QString::number(clienti), "--fornitori",
+                                     QString::number(fornitori), "--scadenze", QString::number(scadenze), "--registrazioni",
+                                     QString::number(registrazioni)});
+        EXPECT_EQ(creato.stato, 0) << creato.err.toStdString();
+        return parametri;
+    }
 };
 
 } // namespace
 
 TEST_F(IncassiCliTest, ACustomerInstalmentOfTheDemoArchiveIsCollectedOnce)
 {
-    const QString archivio = host.filePath("demo.fdb");
-    ASSERT_EQ(vartem({"archivio", "crea", archivio, "--demo", "--clienti", "8", "--fornitori", "4", "--scadenze", "60",
-                      "--registrazioni", "10"})
-                  .stato,
-              0);
+    const db::ConnectionParams parametri = archivioDemo("demo.fdb", 8, 4, 60, 10);
+    const QString archivio = parametri.name;
     db::Database database;
-    db::ConnectionParams parametri;
-    parametri.name = archivio;
     database.connect(parametri);
     const QString chiave = testing_support::value(
         database, "SELECT FIRST 1 CODICEINTERNO FROM SCADCLI WHERE COALESCE(CONTABILIZZATO,0) = 0 AND "
@@ -165,14 +173,9 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
 // supplier cannot be transferred and posted once mended.
 TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
 {
-    const QString archivio = host.filePath("ritenute.fdb");
-    ASSERT_EQ(vartem({"archivio", "crea", archivio, "--demo", "--clienti", "4", "--fornitori", "40", "--scadenze", "10",
-                      "--registrazioni", "4"})
-                  .stato,
-              0);
+    const db::ConnectionParams parametri = archivioDemo("ritenute.fdb", 4, 40, 10, 4);
+    const QString archivio = parametri.name;
     db::Database database;
-    db::ConnectionParams parametri;
-    parametri.name = archivio;
     database.connect(parametri);
     const QString professionista =
         testing_support::value(database, "SELECT FIRST 1 FORNITORE FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL ORDER BY ID");
@@ -229,14 +232,9 @@ TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
 // rest.
 TEST_F(IncassiCliTest, AKilledBulkTransferLeavesEachPostedRecordLinkedAndTheRestToDo)
 {
-    const QString archivio = host.filePath("giro.fdb");
-    ASSERT_EQ(vartem({"archivio", "crea", archivio, "--demo", "--clienti", "4", "--fornitori", "40", "--scadenze", "10",
-                      "--registrazioni", "4"})
-                  .stato,
-              0);
+    const db::ConnectionParams parametri = archivioDemo("giro.fdb", 4, 40, 10, 4);
+    const QString archivio = parametri.name;
     db::Database database;
-    db::ConnectionParams parametri;
-    parametri.name = archivio;
     database.connect(parametri);
     const QString professionista = testing_support::value(database, "SELECT FIRST 1 FORNITORE FROM FATTRA ORDER BY ID");
     ASSERT_FALSE(professionista.isEmpty());
