@@ -26,6 +26,7 @@
 #include "db/transaction.h"
 #include "framework/azioneprotetta.h"
 #include "framework/comunicazioneform.h"
+#include "framework/iconafinestra.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "framework/rigapulsanti.h"
@@ -141,6 +142,7 @@ TFattRaForm::TFattRaForm(TDataModuleContabF* contabilita, bool propria, QWidget*
     , attesaFiltro_(new QTimer(this))
 {
     TTabXForm& sessione = contabilita_.sessione();
+    impostaIconaGrafica(this, QStringLiteral("CONTABD.ICO"));
     resize(1100, 700);
 
     // the list
