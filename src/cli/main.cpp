@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "db/firebirdclient.h"
+#include "cli/aiutovartem.h"
 #include "cli/anagrafichecommand.h"
 #include "cli/archiviocommand.h"
 #include "cli/contabilitacommand.h"
@@ -21,68 +22,9 @@
 
 namespace {
 
-const char* const kHelp =
-    "Uso: vartem [--archivio PERCORSO|SERVER:PERCORSO] [--utente N] [--si] COMANDO ...\n"
-    "\n"
-    "Opzioni:\n"
-    "  --archivio   archivio su cui lavorare; senza, il parametro \"Archivio\" dell'utente\n"
-    "  --utente N   numero dell'utente (predefinito 1)\n"
-    "  --si         risponde Sì alle domande di conferma\n"
-    "  --help       mostra questo aiuto\n"
-    "\n"
-    "Comandi:\n"
-    "  archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]\n"
-    "      crea un archivio (con --demo o una dimensione lo riempie con una ditta di prova)\n"
-    "  conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3\n"
-    "      crea i sottoconti dei clienti o fornitori (avanzamento su stderr, riepilogo su stdout)\n"
-    "  conti mastri clienti|fornitori\n"
-    "      elenca i Mastro e Conto ammessi (impostazioni Mastro1Cli..Mastro5Cli, Mastro1For..Mastro5For)\n"
-    "  codice nuovo cliente|fornitore [--range K]\n"
-    "      stampa il codice proposto per un nuovo cliente o fornitore\n"
-    "  campo cliente|fornitore CODICE COLONNA\n"
-    "      stampa il valore di una colonna del cliente o fornitore\n"
-    "  impostazioni mostra\n"
-    "      stampa ogni impostazione del modulo come CHIAVE=VALORE\n"
-    "  impostazioni imposta CHIAVE VALORE\n"
-    "      scrive un'impostazione del modulo (i range fornitori sono controllati)\n"
-    "  registrazioni importa FILE.json [--protocollo]\n"
-    "      scrive in prima nota le registrazioni descritte nel file\n"
-    "  incassi registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]\n"
-    "      contabilizza l'incasso di una scadenza cliente; stampa codice interno e numero della registrazione\n"
-    "  pagamenti registra --scadenza ID [--data GG/MM/AAAA] [--causale-pagamento CODICE]\n"
-    "      contabilizza il pagamento di una scadenza fornitore\n"
-    "  insoluti registra --scadenza ID [--data GG/MM/AAAA]\n"
-    "      contabilizza l'insoluto Ri.Ba. di una scadenza cliente (una registrazione per rata)\n"
-    "  riba esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) --file FILE [--data GG/MM/AAAA]\n"
-    "               [--segna-emesse] [--correggi-abi] [--sovrascrivi]\n"
-    "      scrive il flusso Ri.Ba. (CBI) delle scadenze cliente\n"
-    "  scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]\n"
-    "      stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO\n"
-    "  scadenze interroga --interrogazione ID [--storico] [--fornitori]\n"
-    "      stampa le scadenze di un'interrogazione salvata come ID;CODICEPERSONA;NUMERODOCUMENTO;DATASCADENZA;IMPORTORATA\n"
-    "  partitario CONTO [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--progressivi] [--csv FILE | --xlsx FILE | --pdf FILE]\n"
-    "      stampa le righe del partitario del conto (DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO)\n"
-    "      o le esporta; --progressivi aggiunge i totali precedenti alla data iniziale\n"
-    "  ritenute calcola --fornitore CODICE --data-fattura GG/MM/AAAA --compensi IMPORTO [--iva IMPORTO] [--rimborsi IMPORTO]\n"
-    "                   [--altre-somme IMPORTO] [--perc-imponibile P] [--perc-ritenuta P] [--perc-enasarco P]\n"
-    "                   [--data-pagamento GG/MM/AAAA] [--id ID]\n"
-    "      calcola la ritenuta d'acconto e stampa il record come COLONNA=valore (non scrive nulla)\n"
-    "  ritenute giro --data-filtro GG/MM/AAAA\n"
-    "      verifica e registra il giro delle ritenute in scadenza di versamento alla data\n"
-    "  saldo CONTO\n"
-    "      stampa il saldo del conto e il suo segno\n"
-    "  elaborazioni allinea-banche clienti|fornitori\n"
-    "      collega a clienti o fornitori la banca con i loro ABI e CAB\n"
-    "  elaborazioni importa-contropartite FILE [--scrivi-righe-valide]\n"
-    "      acquisisce la contropartita abituale dei fornitori dal file (riga di intestazione, poi CODICE;CONTO)\n"
-    "  elaborazioni allarga-codici --cifre N [--da M]\n"
-    "      aggiunge zeri ai codici cliente di M cifre (impostazione CaratteriRiempimentoClienti) in ogni tabella\n"
-    "  verifica piva|cf|iban [--finestra] (TESTO | --file FILE | --file -)\n"
-    "      controlla partite IVA, codici fiscali e IBAN; stampa OK o il motivo\n";
-
 int usage(int status)
 {
-    (status == 0 ? QTextStream(stdout) : QTextStream(stderr)) << kHelp;
+    (status == 0 ? QTextStream(stdout) : QTextStream(stderr)) << aiuto_vartem::testoAiuto();
     return status;
 }
 
@@ -109,6 +51,14 @@ int main(int argc, char** argv)
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--help"))
             return usage(0);
+        if (option == QLatin1String("--version")) {
+            QTextStream(stdout) << aiuto_vartem::versione() << '\n';
+            return 0;
+        }
+        if (option == QLatin1String("--pagina-manuale")) {
+            QTextStream(stdout) << aiuto_vartem::paginaManuale();
+            return 0;
+        }
         if (option == QLatin1String("--si")) {
             answerYes = true;
         } else if (option == QLatin1String("--archivio") && !arguments.isEmpty()) {

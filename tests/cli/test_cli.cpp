@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/query.h"
@@ -258,4 +259,47 @@ TEST_F(CliTest, ArchiveHeldByAnotherProgramGetsOneClearMessage)
     const QStringList righe = run.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(righe.size(), 1) << run.err.toStdString();
     EXPECT_TRUE(righe[0].startsWith("Errore: L'archivio " + archive.path() + " è già aperto da un altro programma."));
+}
+
+// The manual page is the help's table: every command of "--help" is in
+// it, the page built with the program is the one it prints, and man
+// renders it.
+TEST_F(CliTest, TheManualPageTellsWhatTheHelpTells)
+{
+    const Outcome versione = vartem({"--version"});
+    EXPECT_EQ(versione.status, 0);
+    EXPECT_TRUE(QRegularExpression("^vartem \\d+\\.\\d+\\.\\d+\n$").match(versione.out).hasMatch()) << versione.out.toStdString();
+
+    const Outcome aiuto = vartem({"--help"});
+    const Outcome pagina = vartem({"--pagina-manuale"});
+    ASSERT_EQ(pagina.status, 0);
+    const QString roff = QString(pagina.out).replace("\\-", "-").replace("\\e", "\\");
+    int comandi = 0;
+    const QStringList righe = aiuto.out.split('\n');
+    for (int i = 0; i < righe.size(); ++i) {
+        // a command: two blanks, then a lowercase word; its description follows six blanks in
+        const QString& riga = righe[i];
+        if (!QRegularExpression("^  [a-z]").match(riga).hasMatch())
+            continue;
+        ++comandi;
+        EXPECT_TRUE(roff.contains(".B " + riga.trimmed())) << riga.toStdString();
+        for (int j = i + 1; j < righe.size() && righe[j].startsWith("      "); ++j)
+            EXPECT_TRUE(roff.contains(righe[j].trimmed())) << righe[j].toStdString();
+    }
+    EXPECT_GE(comandi, 20);
+
+    QFile costruita(QCoreApplication::applicationDirPath() + "/../share/man/man1/vartem.1");
+    ASSERT_TRUE(costruita.open(QIODevice::ReadOnly)) << "the build writes the page";
+    EXPECT_EQ(QString::fromUtf8(costruita.readAll()), pagina.out);
+
+    QProcess man;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("MANWIDTH", "200");
+    man.setProcessEnvironment(ambiente);
+    man.start("man", {"-l", costruita.fileName()});
+    ASSERT_TRUE(man.waitForFinished(30000));
+    EXPECT_EQ(man.exitCode(), 0);
+    const QString resa = QString::fromUtf8(man.readAllStandardOutput());
+    EXPECT_TRUE(resa.contains("COMANDI")) << resa.left(300).toStdString();
+    EXPECT_TRUE(resa.contains("ritenute giro --data-filtro GG/MM/AAAA"));
 }
