@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <optional>
+
 #include <QFile>
 #include <QString>
 
@@ -21,6 +23,17 @@ public:
     LibreriaCaricata& operator=(const LibreriaCaricata&) = delete;
 
     bool caricata() const { return handle_ != nullptr; }
+    // Frees the library now; the loader's reason when it cannot.
+    std::optional<QString> libera()
+    {
+        void* handle = handle_;
+        handle_ = nullptr;
+        if (handle && dlclose(handle) != 0) {
+            const char* motivo = dlerror();
+            return QString::fromLocal8Bit(motivo ? motivo : "");
+        }
+        return std::nullopt;
+    }
     void* simbolo(const char* nome) const { return handle_ ? dlsym(handle_, nome) : nullptr; }
 
 private:

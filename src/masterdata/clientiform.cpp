@@ -522,6 +522,8 @@ void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCarica
     } catch (const std::exception& errore) {
         messages.error(QStringLiteral("Errore nell'accesso alla DLL esterna:\r") + QString::fromLocal8Bit(errore.what()));
     }
+    if (const std::optional<QString> motivo = libreria.libera())
+        messages.error(QStringLiteral("Errore interno in chiusura:\r") + *motivo);
 }
 
 } // namespace
