@@ -292,3 +292,64 @@ TEST_F(IncassiCliTest, AKilledBulkTransferLeavesEachPostedRecordLinkedAndTheRest
                                                "GIRORITENUTA IS NULL"),
               "0");
 }
+
+// Batches killed halfway by the operator's machine: what each promises as
+// one unit is all there or not at all, and the archive validates.
+class InterruzioniCliTest : public IncassiCliTest {
+protected:
+    // Runs the command until a line of its standard error starts with
+    // `segnale`, then kills it.
+    void uccidiA(const QStringList& argomenti, const QByteArray& segnale)
+    {
+        auto programma = avvia(argomenti);
+        programma->setReadChannel(QProcess::StandardError);
+        bool arrivato = false;
+        while (!arrivato && programma->waitForReadyRead(60000))
+            while (programma->canReadLine())
+                arrivato = arrivato || programma->readLine().startsWith(segnale);
+        ASSERT_TRUE(arrivato) << "the run reported its progress";
+        programma->kill();
+        programma->waitForFinished(30000);
+    }
+    static void valida(const QString& archivio)
+    {
+        QProcess gfix;
+        gfix.start("gfix", {"-v", "-full", archivio});
+        ASSERT_TRUE(gfix.waitForFinished(60000));
+        EXPECT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+        // pages a killed transaction had taken show as warnings; any count
+        // of errors is a damaged archive
+        const QString rapporto = QString::fromUtf8(gfix.readAllStandardOutput());
+        for (const QString& riga : rapporto.split('\n'))
+            if (riga.trimmed().startsWith("Number of"))
+                EXPECT_TRUE(riga.contains("warnings")) << rapporto.toStdString();
+    }
+};
+
+TEST_F(InterruzioniCliTest, AKilledSubAccountGenerationLeavesNoAccountAndNoCustomerChanged)
+{
+    const db::ConnectionParams parametri = archivioDemo("conti.fdb", 3000, 2, 10, 2);
+    const QStringList su{"--archivio", parametri.name};
+    db::Database database;
+    database.connect(parametri);
+    // a second master account offered for customers, the one the run moves them to
+    testing_support::exec(database, "DELETE FROM TABX WHERE NOME = 'Mastro2Cli'");
+    testing_support::exec(database, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'Mastro2Cli', '05002')");
+    const QString prima = testing_support::value(database, "SELECT (SELECT COUNT(*) FROM PCONTI) || '|' || "
+                                                           "(SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05002') FROM RDB$DATABASE");
+    database.disconnect();
+
+    uccidiA(su + QStringList{"conti", "genera", "clienti", "--mastro-conto", "05002", "--opzione", "0"}, "40% ");
+
+    valida(parametri.name);
+    database.connect(parametri);
+    EXPECT_EQ(testing_support::value(database, "SELECT (SELECT COUNT(*) FROM PCONTI) || '|' || "
+                                               "(SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05002') FROM RDB$DATABASE"),
+              prima);
+    database.disconnect();
+
+    ASSERT_EQ(vartem(su + QStringList{"conti", "genera", "clienti", "--mastro-conto", "05002", "--opzione", "0"}).stato, 0);
+    database.connect(parametri);
+    EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05002'"),
+              testing_support::value(database, "SELECT COUNT(*) FROM CLIENTI WHERE COALESCE(BLOCCO, 0) = 0 AND INTESTATARIOFATTURA IS NULL"));
+}
