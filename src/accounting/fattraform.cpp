@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "framework/rigapulsanti.h"
+#include "framework/virgoladecimale.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -74,12 +74,6 @@ const CampoPagina kCampi[] = {
     {"IMPORTOENASARCO", "Importo ENASARCO", Tipo::Importo, false},
     {"GIRORITENUTA", "Cod. int. giro rit.", Tipo::Intero, false},
 };
-
-// An amount as the page shows it, thousands points removed to read it back.
-std::optional<double> leggiImporto(const QString& testo)
-{
-    return leggiDecimale(QString(testo).remove(u'.'));
-}
 
 double* campoImporto(TFattRa& f, const QString& colonna)
 {
@@ -181,8 +175,8 @@ TFattRaForm::TFattRaForm(TDataModuleContabF* contabilita, bool propria, QWidget*
         campo->setReadOnly(!c.editabile);
         if (c.tipo == Tipo::Importo || c.tipo == Tipo::Intero)
             campo->setAlignment(Qt::AlignRight);
-        if (c.editabile)
-            campo->installEventFilter(this);
+        if (c.editabile && c.tipo == Tipo::Importo)
+            VirgolaDecimale::installa(campo);
         Campi.insert(QString::fromLatin1(c.colonna), campo);
         griglia->addWidget(new QLabel(QString::fromUtf8(c.etichetta), pagina), i / 2, (i % 2) * 2);
         griglia->addWidget(campo, i / 2, (i % 2) * 2 + 1);
@@ -642,19 +636,4 @@ void TFattRaForm::closeEvent(QCloseEvent* event)
         return;
     }
     TFinestraModulo::closeEvent(event);
-}
-
-bool TFattRaForm::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    auto* campo = qobject_cast<QLineEdit*>(oggetto);
-    if (campo && evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->text() == QLatin1String(".")) {
-        const QString colonna = Campi.key(campo);
-        if (campoImporto(record_, colonna)) {
-            campo->insert(QStringLiteral(","));
-            return true;   // "." typed in an amount is its decimal comma
-        }
-    }
-    if (campo && evento->type() == QEvent::FocusIn && !testoAllIngresso_.contains(campo))
-        testoAllIngresso_.insert(campo, campo->text());
-    return TFinestraModulo::eventFilter(oggetto, evento);
 }

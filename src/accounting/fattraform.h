@@ -71,7 +71,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     TFattRaForm(TDataModuleContabF* contabilita, bool propria, QWidget* parent);
@@ -94,5 +93,5 @@ private:
     Modo modo_ = Modo::Lista;
     TFattRa record_;
     QTimer* attesaFiltro_;
-    QHash<QObject*, QString> testoAllIngresso_;
+    QHash<QObject*, QString> testoAllIngresso_;   // each field as last shown
 };

@@ -739,14 +739,11 @@ void TPartitaEdit2Frame::CheckRitAcc()
         return;
     TTabXForm& sessione = contabilita_.sessione();
     MessageService& messaggi = sessione.messages();
-    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
-    const QVariant soggetto = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(ESISTERITENUTAACC, '0') FROM FORNITO "
-                                                                              "WHERE CODICE = :C"),
-                                                     {{QStringLiteral("C"), fornitore}});
-    if (!soggetto.isValid() || soggetto.toString().trimmed().toInt() == 0)
-        return;
-    const QDate dataRegistrazione = registrazione().testata.data;
     TRitenuteAcconto ritenute(contabilita_);
+    if (!ritenute.FornitoreConRitenuta(fornitore).value_or(false))
+        return;
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+    const QDate dataRegistrazione = registrazione().testata.data;
     // the payment date of the record, in a transaction of its own: the
     // registration being typed is not committed with it
     auto segnaPagamento = [&](int32_t id, const QDate& pagata) {
@@ -781,7 +778,7 @@ void TPartitaEdit2Frame::CheckRitAcc()
         const int32_t id = fattura.field(0).asInt();
         const QDate pagata = fattura.field(1).isNull() ? QDate() : fattura.field(1).asDate();
         const double daPagare = fattura.field(2).asDouble();
-        const double digitato = leggiDecimale(QString(EditImporto->text()).remove(u'.')).value_or(0.0);
+        const double digitato = leggiImporto(EditImporto->text()).value_or(0.0);
         const QString riferimento = numero + QStringLiteral(" del ") + formato_italiano::data(dataDocumento);
         const QString inizio = QStringLiteral("Attenzione: il fornitore selezionato ha la ritenuta d'acconto, l'importo ");
         if (digitato == 0) {

@@ -276,6 +276,17 @@ std::optional<TRitenuteAcconto::Percentuali> TRitenuteAcconto::PercentualiDelFor
     return p;
 }
 
+std::optional<bool> TRitenuteAcconto::FornitoreConRitenuta(const QString& fornitore)
+{
+    auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
+    const QVariant ritenuta = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(ESISTERITENUTAACC, '0') FROM FORNITO "
+                                                                              "WHERE CODICE = :C"),
+                                                     {{QStringLiteral("C"), fornitore}});
+    if (!ritenuta.isValid())
+        return std::nullopt;
+    return ritenuta.toString().trimmed().toInt() != 0;
+}
+
 std::optional<int32_t> TRitenuteAcconto::CreaDaRegistrazione(int32_t codiceInterno)
 {
     TTabXForm& sessione = contabilita_.sessione();

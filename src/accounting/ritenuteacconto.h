@@ -85,6 +85,9 @@ public:
         double enasarco = 0;
     };
     std::optional<Percentuali> PercentualiDelFornitore(const QString& fornitore);
+    // Whether the supplier is subject to withholding (ESISTERITENUTAACC);
+    // nothing when it is not coded.
+    std::optional<bool> FornitoreConRitenuta(const QString& fornitore);
 
     // The record of a purchase registration's invoice (instalment 1): the
     // one stored, or a new one computed from the registration's amounts

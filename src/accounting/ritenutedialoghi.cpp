@@ -82,16 +82,14 @@ void TFattRaInsForm::ok()
         return rifiuta(QStringLiteral("E' necessario impostare una rata valida"), EditRata);
     const QString fornitore = Fornitore->codice();
     TTabXForm& sessione = contabilita_.sessione();
-    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
-    const QVariant ritenuta = db::Query::selectValue(*lettura, QStringLiteral("SELECT COALESCE(ESISTERITENUTAACC, '0') FROM FORNITO "
-                                                                              "WHERE CODICE = :C"),
-                                                     {{QStringLiteral("C"), fornitore}});
-    if (fornitore.isEmpty() || !ritenuta.isValid())
+    TRitenuteAcconto ritenute(contabilita_);
+    const std::optional<bool> conRitenuta = fornitore.isEmpty() ? std::nullopt : ritenute.FornitoreConRitenuta(fornitore);
+    if (!conRitenuta)
         return rifiuta(QStringLiteral("Attenzione: il fornitore inserito non è codificato"), Fornitore->Edit);
-    if (ritenuta.toString().trimmed().toInt() == 0 &&
+    if (!*conRitenuta &&
         !messaggi.askYesNo(QStringLiteral("Attenzione: il fornitore selezionato non ha ritenuta d'acconto. Continuare comunque?")))
         return;
-    TRitenuteAcconto ritenute(contabilita_);
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
     const TRitenuteAcconto::Percentuali percentuali = ritenute.PercentualiDelFornitore(fornitore).value_or(TRitenuteAcconto::Percentuali{});
     if (db::Query::selectValue(*lettura, QStringLiteral("SELECT COUNT(*) FROM FATTRA WHERE DATAFATTURA = :D AND NUMEROFATTURA = :N "
                                                         "AND RATA = :R"),

@@ -26,3 +26,8 @@ std::optional<double> leggiDecimale(const QString& testo)
         return std::nullopt;
     return valore;
 }
+
+std::optional<double> leggiImporto(const QString& testo)
+{
+    return leggiDecimale(QString(testo).remove(QLatin1Char('.')));
+}

@@ -11,3 +11,5 @@
 // thousands separator.
 std::optional<QDate> leggiData(const QString& testo);
 std::optional<double> leggiDecimale(const QString& testo);
+// An amount as a window shows it ("1.234,50"): thousands points dropped.
+std::optional<double> leggiImporto(const QString& testo);
