@@ -193,6 +193,7 @@ public:
         vatCodes();
         chartOfAccounts();
         causals();
+        reverseChargeAndIntra();
         agents();
         contactRegister();
         subjects(true, size_.clienti);
@@ -385,6 +386,8 @@ private:
             {"28001000002", "Recupero spese insoluti", "ER"},
             {"28", "RICAVI", "ER"},                       {"28001", "Ricavi delle vendite", "ER"},
             {"28001000001", "Ricavi vendita merci", "ER"},
+            {"28001000003", "Ricavi reverse charge", "ER"},
+            {"28001000004", "Transitorio integrazione INTRA", "ER"},
         };
         for (const auto& [code, description, nature] : fixed)
             addAccount(QString::fromLatin1(code), QString::fromLatin1(description), QString::fromLatin1(nature));
@@ -856,12 +859,81 @@ private:
             oneDocument(true);
         while (budget > 0)
             oneDocument(false);
+        reverseChargePurchase();
         for (const auto& [registerType, protocol] : protocols_)
             exec(QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = :P WHERE CODICE = :C AND NUMERO = 1"),
                  {{"P", int64_t(protocol)}, {"C", registerType}});
         setGenerator(QStringLiteral("PNOTACODICEINTERNO"), lastRegistration_);
         setGenerator(QStringLiteral("CODICEINTERNOSCADCLICOUNTER"), lastCustomerDue_);
         setGenerator(QStringLiteral("CODICEINTERNOSCADFORCOUNTER"), lastSupplierDue_);
+    }
+
+    // The causals, settings and intra-EU invoice type of the purchases whose
+    // VAT the company accounts for: reverse charge 11 (purchase), 12
+    // (compensating sale), 13 (transfer) with the supplier's compensating
+    // customer in FORNITO.INFO11; intra-EU 14 (purchase), 15 (integrating
+    // sale through a transitory account), 16 (transfer).
+    void reverseChargeAndIntra()
+    {
+        struct VatCausal {
+            int code;
+            const char* description;
+            const char* register_;
+            int customer;
+            const char* side;
+            int counterpart;
+            const char* account1;
+            const char* side1;
+            int kind1;
+            const char* account2;
+            const char* side2;
+            int kind2;
+        };
+        const VatCausal vatCausals[] = {
+            {11, "Acquisto reverse charge", "A", 0, "A", 1, "06001000001", "D", 5, "", "", 0},
+            {12, "Vendita compensativa Rev. Ch.", "V", 1, "D", 0, "13001000001", "A", 5, "", "", 0},
+            {14, "Fattura acquisto INTRA", "A", 0, "A", 0, "25001000001", "D", 3, "06001000001", "D", 5},
+            {15, "Integrazione fattura INTRA", "V", 1, "D", 0, "28001000004", "A", 3, "13001000001", "A", 5},
+        };
+        for (const VatCausal& c : vatCausals) {
+            exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, TIPOREGISTROIVA, "
+                                "NREGISTROIVA, NUMEROPROTOCOLLO, DIVISA, CODICEPAGAMENTO, DATADOCUMENTO, NUMERODOCUMENTO, "
+                                "NUMEROFATTURA, CLIENTE, FORNITORE, IVAAUTOMAZIONI, DACLIFOR, CONTROLLOIMPORTI, IMPONIBILE, "
+                                "MOVIMENTACPARTITA, CLIFORMOVPRINCIPALE, CONTO1, DA1, TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) "
+                                "VALUES (:C, :D, :DS, 0, :R, 1, 1, 0, 1, 1, 1, 1, :CL, :FO, '22', :DA, 1, 1, :MC, 1, :C1, :D1, "
+                                ":T1, :C2, :D2, :T2)"),
+                 {{"C", int64_t(c.code)}, {"D", QString::fromLatin1(c.description)},
+                  {"DS", QString::fromLatin1(c.description).left(20)}, {"R", QString::fromLatin1(c.register_)},
+                  {"CL", int64_t(c.customer)}, {"FO", int64_t(1 - c.customer)}, {"DA", QString::fromLatin1(c.side)},
+                  {"MC", int64_t(c.counterpart)}, {"C1", QString::fromLatin1(c.account1)}, {"D1", QString::fromLatin1(c.side1)},
+                  {"T1", int64_t(c.kind1)}, {"C2", db::textOrNull(QString::fromLatin1(c.account2))},
+                  {"D2", db::textOrNull(QString::fromLatin1(c.side2))},
+                  {"T2", c.kind2 ? db::ParamValue(int64_t(c.kind2)) : db::nullValue()}});
+        }
+        for (const auto& [code, description] : {std::pair{13, "Giro compensativo Rev. Ch."}, std::pair{16, "Giro fattura INTRA"}})
+            exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE) "
+                                "VALUES (:C, :D, :DS, 0, 0, 0)"),
+                 {{"C", int64_t(code)}, {"D", QString::fromLatin1(description)}, {"DS", QString::fromLatin1(description).left(20)}});
+        summary_.causali += 6;
+        exec(QStringLiteral("INSERT INTO INIFTINT (TIPO, FT_NC, CAUSALEFTFORN, CAUSALEFTCLI, CAUSALEGIRO) VALUES ('FATTURA INTRA', "
+                            "'F', 14, 15, 16)"), {});
+        const std::pair<const char*, const char*> values[] = {
+            {"CausaleAcqRevChar", "11"},          {"CausaleVenCompRevChar", "12"}, {"CausaleGiroRevChar", "13"},
+            {"CampoRifCliRevChar", "INFO11"},     {"ContoRicaviRevChar", "28001000003"},
+        };
+        for (const auto& [name, value] : values)
+            tabx::setta(transaction_, QString::fromLatin1(name), QString::fromLatin1(value), std::nullopt);
+    }
+
+    // A reverse-charge purchase of the first supplier, to be compensated.
+    void reverseChargePurchase()
+    {
+        if (suppliers_.empty())
+            return;
+        const Subject& supplier = suppliers_.front();
+        const QDate date = today_.day() > 1 ? today_.addDays(-1) : today_;
+        post(11, date, QStringLiteral("RC/%1").arg(date.year() % 100), date, supplier, false, 1220, 1000,
+             {{supplier.account, u'A', 0, 0, 0, 1220}, {kPurchases, u'D', 0, 0, 0, 1000}, {kVatOnPurchases, u'D', 1000, 22, 220, 0}});
     }
 
     void setGenerator(const QString& name, int value)

@@ -1,5 +1,7 @@
 #include "accounting/campocodicedescritto.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "session/erroreoperatore.h"
+#include "session/messageservice.h"
 #include "session/tabxform.h"
 
 TCampoCodiceDescritto::TCampoCodiceDescritto(MessageService& messaggi, const QString& didascaliaPulsante, int etichette,
@@ -43,18 +46,79 @@ TCampoCodiceDescritto::TCampoCodiceDescritto(MessageService& messaggi, const QSt
             etichetta->clear();
         timer_->start();
     });
-    connect(Edit, &QLineEdit::returnPressed, this, [this] {
-        timer_->stop();
-        eseguiProtetto(messaggi_, [this] { decodificaOra(); });
-        emit invioPremuto();
-    });
+    connect(Edit, &QLineEdit::returnPressed, this, &TCampoCodiceDescritto::invio);
     connect(Pulsante, &QPushButton::clicked, this, [this] {
         eseguiProtetto(messaggi_, [this] {
             const QString scelto = ricerca_ ? ricerca_(codice()) : QString();
-            if (!scelto.isEmpty())
-                impostaCodice(scelto);
+            if (scelto.isEmpty())
+                return;
+            impostaCodice(scelto);
+            testoEntrata_ = Edit->text();
+            if (!Etichette.isEmpty() && !Etichette.first()->text().isEmpty())
+                emit codiceConfermato(codice());
         });
     });
+}
+
+void TCampoCodiceDescritto::invio()
+{
+    timer_->stop();
+    if (adattaCodice && !Edit->text().isEmpty())
+        Edit->setText(adattaCodice(Edit->text()));
+    eseguiProtetto(messaggi_, [this] {
+        if (avvisoUscita_.isEmpty())
+            decodificaOra();
+        else
+            uscita();
+    });
+    emit invioPremuto();
+}
+
+void TCampoCodiceDescritto::controllaInUscita(const QString& avviso, QWidget* escluso, bool ancheInvariato)
+{
+    avvisoUscita_ = avviso;
+    esclusoInUscita_ = escluso;
+    ancheInvariato_ = ancheInvariato;
+    Edit->installEventFilter(this);
+}
+
+bool TCampoCodiceDescritto::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // Enter belongs to the field: it does not also press the window's
+    // default button
+    if (oggetto == Edit && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            invio();
+            return true;
+        }
+    }
+    if (oggetto == Edit && evento->type() == QEvent::FocusIn)
+        testoEntrata_ = Edit->text();
+    if (oggetto == Edit && evento->type() == QEvent::FocusOut) {
+        // the widget taking the focus is known once the change is over
+        QTimer::singleShot(0, this, [this] {
+            if (esclusoInUscita_ && QApplication::focusWidget() == esclusoInUscita_)
+                return;
+            eseguiProtetto(messaggi_, [this] { uscita(); });
+        });
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void TCampoCodiceDescritto::uscita()
+{
+    if (Edit->text().trimmed().isEmpty() || (!ancheInvariato_ && Edit->text() == testoEntrata_))
+        return;
+    testoEntrata_ = Edit->text();
+    if (!decodificaOra()) {
+        messaggi_.warning(avvisoUscita_);
+        Edit->clear();
+        testoEntrata_.clear();
+        Edit->setFocus();
+        return;
+    }
+    emit codiceConfermato(codice());
 }
 
 QString TCampoCodiceDescritto::codice() const

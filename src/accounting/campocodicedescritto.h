@@ -37,14 +37,35 @@ public:
     // Shows what the current code names; false when it names nothing.
     bool decodificaOra();
 
+    // Leaving the field (or Enter) with a code changed since entering it
+    // (any code, with ancheInvariato) decodes it: an unknown one is told
+    // with `avviso`, emptied and the focus put back; a known one is
+    // confirmed. Leaving towards `escluso` (the window's Cancel) checks
+    // nothing.
+    void controllaInUscita(const QString& avviso, QWidget* escluso = nullptr, bool ancheInvariato = false);
+    // Applied to the typed text on Enter, before anything else.
+    std::function<QString(const QString&)> adattaCodice;
+
 signals:
     void invioPremuto();
+    // A known code chosen with the lookup or left in the field.
+    void codiceConfermato(const QString& codice);
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    void invio();
+    void uscita();
+
     MessageService& messaggi_;
     Decodifica decodifica_;
     Ricerca ricerca_;
     QTimer* timer_;
+    QString avvisoUscita_;
+    QWidget* esclusoInUscita_ = nullptr;
+    bool ancheInvariato_ = false;
+    QString testoEntrata_;
 };
 
 // The payment causal of CAUPAGC/CAUPAGF: title and description beside

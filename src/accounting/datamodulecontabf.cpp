@@ -1,5 +1,7 @@
 #include "accounting/datamodulecontabf.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -419,6 +421,21 @@ int TDataModuleContabF::CalcolaNumProtocolloDaRegistro(const QString& tipoRegist
 int TDataModuleContabF::AssegnaNProtocolloPNota(const QString& codiceInterno, bool aggiornaRegistro,
                                                 db::Transaction& transazione)
 {
+    return assegnaProtocollo(codiceInterno, aggiornaRegistro, transazione, true);
+}
+
+int TDataModuleContabF::AssegnaNProtocolloNellaUnita(const QString& codiceInterno, bool aggiornaRegistro,
+                                                    db::Transaction& transazione)
+{
+    return assegnaProtocollo(codiceInterno, aggiornaRegistro, transazione, false);
+}
+
+// With conferma each write is committed at once; without, the caller's
+// unit commits, and the protocol also counts the registrations the unit
+// wrote before this one (not yet visible to other transactions).
+int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione,
+                                          bool conferma)
+{
     for (;;) {
         transazione.ensureStarted();
         db::Query row(transazione, QStringLiteral("SELECT DATAREGISTRAZIONE, TIPOREGISTROIVA, NREGISTROIVA FROM PNOTA "
@@ -433,11 +450,23 @@ int TDataModuleContabF::AssegnaNProtocolloPNota(const QString& codiceInterno, bo
 
         session_.IBTransaction1().ensureStarted();
         const int64_t before = db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 1);
-        const int protocol = CalcolaNProtocolloDaPNota(type, number, date.toString(QStringLiteral("dd/MM/yyyy")));
+        int protocol = CalcolaNProtocolloDaPNota(type, number, date.toString(QStringLiteral("dd/MM/yyyy")));
+        if (!conferma) {
+            const int inUnit = db::Query::selectValue(
+                                   transazione,
+                                   QStringLiteral("SELECT COALESCE(MAX(NPROTOCOLLO), 0) FROM PNOTA WHERE TIPOREGISTROIVA = :T "
+                                                  "AND NREGISTROIVA = :N AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = :Y "
+                                                  "AND CODICEINTERNO <> :C"),
+                                   {{QStringLiteral("T"), type}, {QStringLiteral("N"), number},
+                                    {QStringLiteral("Y"), int64_t(date.year())}, {QStringLiteral("C"), codiceInterno}})
+                                   .toInt();
+            protocol = std::max(protocol, inUnit + 1);
+        }
         try {
             db::Query::exec(transazione, QStringLiteral("UPDATE PNOTA SET NPROTOCOLLO = :N WHERE CODICEINTERNO = :C"),
                             {{QStringLiteral("N"), int64_t(protocol)}, {QStringLiteral("C"), codiceInterno}});
-            transazione.commitRetaining();
+            if (conferma)
+                transazione.commitRetaining();
         } catch (const db::DbError& error) {
             throw ErroreOperazione(QStringLiteral("Errore interno durante l'assegnazione del numero protocollo:\r") + error.message());
         }
@@ -449,7 +478,8 @@ int TDataModuleContabF::AssegnaNProtocolloPNota(const QString& codiceInterno, bo
                 db::Query::exec(transazione,
                                 QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = :N WHERE CODICE = :T AND NUMERO = :R"),
                                 {{QStringLiteral("N"), int64_t(protocol)}, {QStringLiteral("T"), type}, {QStringLiteral("R"), number}});
-                transazione.commitRetaining();
+                if (conferma)
+                    transazione.commitRetaining();
             } catch (const db::DbError& error) {
                 throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento del numero protocollo:\r") +
                                        error.message());

@@ -56,6 +56,10 @@ public:
     int CalcolaNumProtocolloDaRegistro(const QString& tipoRegistro, const QString& nRegistro);
     // Throws std::runtime_error with the Italian message.
     int AssegnaNProtocolloPNota(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione);
+    // The same inside the caller's unit of work, which commits: the
+    // protocol follows both what others committed and what the unit wrote
+    // before in the same register.
+    int AssegnaNProtocolloNellaUnita(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione);
     static int EstraiNProtocolloDaNDocumento(const QString& nDocumento);
     QDate ProponiDataRegistrazione(const QDate& dataSchermata);
 
@@ -126,6 +130,7 @@ private:
     };
     std::optional<PercorsoProgramma> percorsoProgramma(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
     void appendAccount(TMovimenti& movimenti, const QString& conto, const QString& lato);
+    int assegnaProtocollo(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione, bool conferma);
 
     TTabXForm& session_;
     std::array<std::unique_ptr<db::Transaction>, 10> lockTransactions_;

@@ -21,6 +21,9 @@
 #include "accounting/datamodulecontabf.h"
 #include "accounting/campocodicedescritto.h"
 #include "accounting/fattraform.h"
+#include "accounting/ftfornintraform.h"
+#include "accounting/revcharform.h"
+#include "accounting/reversecharge.h"
 #include "accounting/ritenuteacconto.h"
 #include "accounting/framepartitaricerche.h"
 #include "accounting/framepartitario.h"
@@ -125,22 +128,21 @@ void TPartitaForm::costruisci()
     TabSet->addTab(QStringLiteral("Partitario"));
     resize(1180, 860);
 
-    // The pop-up menu of the list: the special postings arrive with their
-    // windows; until then they are shown disabled.
+    // The pop-up menu of the list: the special postings.
     AzioneInsoluti = new QAction(QStringLiteral("Registrazione insoluti"), this);
     AzionePagamentoFornitore = new QAction(QStringLiteral("Pagamento fornitore"), this);
     AzioneIncassoCliente = new QAction(QStringLiteral("Incasso cliente"), this);
     AzioneReverseCharge = new QAction(QStringLiteral("Reverse charge"), this);
     AzioneFattureIntra = new QAction(QStringLiteral("Fatture fornitore INTRA"), this);
     AzioneGiroBolla = new QAction(QStringLiteral("Giro bolla doganale"), this);
-    for (QAction* azione : {AzioneReverseCharge, AzioneFattureIntra})
-        azione->setEnabled(false);
     GridPNota->impostaVociFinestra({AzioneInsoluti, AzionePagamentoFornitore, AzioneIncassoCliente, AzioneReverseCharge,
                                     AzioneFattureIntra, AzioneGiroBolla});
     connect(AzioneGiroBolla, &QAction::triggered, this, protetta(this, &TPartitaForm::giroBollaDoganale));
     connect(AzionePagamentoFornitore, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(1); }));
     connect(AzioneIncassoCliente, &QAction::triggered, this, protetta(this, [this] { incassoPagamento(0); }));
     connect(AzioneInsoluti, &QAction::triggered, this, protetta(this, &TPartitaForm::registrazioneInsoluti));
+    connect(AzioneReverseCharge, &QAction::triggered, this, protetta(this, &TPartitaForm::reverseCharge));
+    connect(AzioneFattureIntra, &QAction::triggered, this, protetta(this, &TPartitaForm::fatturaFornitoreIntra));
     connect(Consultazione->BtnRitenuta, &QPushButton::clicked, this, protetta(this, &TPartitaForm::ritenutaDaRegistrazione));
     connect(Partitario->BtnStampa, &QPushButton::clicked, this, protetta(this, &TPartitaForm::stampaPartitario));
     connect(Consultazione->BtnPartitarioCorrente, &QPushButton::clicked, this, protetta(this, &TPartitaForm::partitarioCorrente));
@@ -589,6 +591,28 @@ void TPartitaForm::ritenutaDaRegistrazione()
     }
     ritenute.eseguiModale();
     riapriSu(codice);
+}
+
+void TPartitaForm::reverseCharge()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    const int codice = codiceCorrente();
+    if (!partita_->verificaModificabile(codice, false))
+        return;
+    if (!ReverseCharge(contabilita_).verifica(codice))
+        return;
+    TRevCharForm finestra(this, QString::number(codice), contabilita_);
+    finestra.exec();
+}
+
+void TPartitaForm::fatturaFornitoreIntra()
+{
+    if (modo_ != Modo::Consultazione)
+        return;
+    TFtFornIntraForm finestra(this, contabilita_.ProponiDataRegistrazione(ultimaData_), contabilita_);
+    if (finestra.exec() == QDialog::Accepted)
+        selezionaRegistrazione(finestra.CodiceRegistrazione().toInt());
 }
 
 void TPartitaForm::incassoPagamento(int tipo)

@@ -67,6 +67,12 @@ public:
     // "R": the withholding record of the selected purchase, made when it
     // is not there yet, in the withholding window.
     void ritenutaDaRegistrazione();
+    // "Reverse charge": the compensating sale and transfer of the selected
+    // reverse-charge purchase.
+    void reverseCharge();
+    // "Fatture fornitore INTRA": an intra-EU purchase typed once; the list
+    // then shows the purchase written.
+    void fatturaFornitoreIntra();
     // F11 supplier payment (tipo 1), F12 customer collection (tipo 0).
     void incassoPagamento(int tipo);
     // "Registrazione insoluti": the customer's RiBa due dates in the

@@ -1,7 +1,7 @@
 #include "accounting/scrividbregistrazione.h"
 
 #include <cmath>
-#include <optional>
+#include <vector>
 
 #include "accounting/numerazioneregistrazioni.h"
 #include "common/errors.h"
@@ -135,60 +135,72 @@ void TScriviDBRegistrazione::writeMovement(const TPNota& pnota, const TPNotaMov&
     movement_->execute();
 }
 
+void TScriviDBRegistrazione::writeRegistration(const TRegistrazione& registrazione)
+{
+    const TPNota& pnota = registrazione.PNota;
+    try {
+        writeHeader(pnota);
+    } catch (const db::DbError& error) {
+        throw ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della registrazione cod.int. %1.\r%2")
+                                   .arg(pnota.CODICEINTERNO)
+                                   .arg(error.message()));
+    }
+    int row = 0;
+    for (const TPNotaMov& movement : registrazione.Movimenti) {
+        ++row;
+        try {
+            writeMovement(pnota, movement, row);
+        } catch (const db::DbError& error) {
+            throw ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della riga n° %1 della registrazione cod.int. %2.\r%3")
+                                       .arg(row)
+                                       .arg(pnota.CODICEINTERNO)
+                                       .arg(error.message()));
+        }
+    }
+}
+
+void TScriviDBRegistrazione::ScriviUnita(const OperazioneUnita& operazione)
+{
+    transaction_.ensureStarted();
+    struct Taken {
+        QDate day;
+        int number;
+    };
+    std::vector<Taken> taken;
+    const ScritturaNellaUnita scrivi = [&](TRegistrazione& registrazione) {
+        TPNota& pnota = registrazione.PNota;
+        if (assignNumberAndKey(pnota))
+            taken.push_back({pnota.DATAREGISTRAZIONE, pnota.NREGISTRAZIONE});
+        writeRegistration(registrazione);
+    };
+    try {
+        operazione(scrivi);
+        transaction_.commitRetaining();
+    } catch (...) {
+        // Nothing uncommitted of a failed unit stays behind. After a
+        // successful commit there is nothing left to undo, and a second
+        // transaction switch per unit would only cost another disk write.
+        if (transaction_.isActive())
+            transaction_.rollbackRetaining();
+        for (const Taken& number : taken)
+            numbering_->rilascia(number.day, number.number);
+        throw;
+    }
+}
+
 void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione, const CompletamentoRegistrazione& stessaUnita)
 {
     TPNota& pnota = registrazione.PNota;
-    transaction_.ensureStarted();
-    std::optional<ErroreOperazione> failure;
-    bool numbered = false;
-    // a failure of anything else (the caller's own part of the unit) is
-    // undone the same way, then passed on as it is
-    auto undo = [&] {
-        if (transaction_.isActive())
-            transaction_.rollbackRetaining();
-        if (numbered)
-            numbering_->rilascia(pnota.DATAREGISTRAZIONE, pnota.NREGISTRAZIONE);
-    };
     try {
-        numbered = assignNumberAndKey(pnota);
-        try {
-            writeHeader(pnota);
-        } catch (const db::DbError& error) {
-            throw ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della registrazione cod.int. %1.\r%2")
-                                       .arg(pnota.CODICEINTERNO)
-                                       .arg(error.message()));
-        }
-        int row = 0;
-        for (const TPNotaMov& movement : registrazione.Movimenti) {
-            ++row;
-            try {
-                writeMovement(pnota, movement, row);
-            } catch (const db::DbError& error) {
-                throw ErroreOperazione(
-                    QStringLiteral("Errore interno durante l'inserimento della riga n° %1 della registrazione cod.int. %2.\r%3")
-                        .arg(row)
-                        .arg(pnota.CODICEINTERNO)
-                        .arg(error.message()));
-            }
-        }
-        if (stessaUnita)
-            stessaUnita(pnota);
-        transaction_.commitRetaining();
-    } catch (const ErroreOperazione& error) {
-        failure = error;
+        ScriviUnita([&](const ScritturaNellaUnita& scrivi) {
+            scrivi(registrazione);
+            if (stessaUnita)
+                stessaUnita(pnota);
+        });
     } catch (const db::DbError& error) {
-        failure = ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della registrazione cod.int. %1.\r%2")
-                                       .arg(pnota.CODICEINTERNO)
-                                       .arg(error.message()));
-    } catch (...) {
-        undo();
-        throw;
-    }
-    // Nothing uncommitted of a failed call stays behind. After a successful
-    // commit there is nothing left to undo, and a second transaction switch
-    // per registration would only cost another write to disk.
-    if (failure) {
-        undo();
-        throw *failure;
+        // the caller's own part of the unit, or the commit
+        throw ErroreOperazione(QStringLiteral("Errore interno durante l'inserimento della registrazione cod.int. %1.\r%2")
+                                   .arg(pnota.CODICEINTERNO)
+                                   .arg(error.message()));
     }
 }

@@ -32,10 +32,21 @@ public:
     using CompletamentoRegistrazione = std::function<void(const TPNota& registrata)>;
     void ScriviRegistrazione(TRegistrazione& registrazione, const CompletamentoRegistrazione& stessaUnita = {});
 
+    // Several registrations, and what goes with them, as one unit of work:
+    // the operation writes each registration with `scrivi` (numbered and
+    // keyed as above, not committed); everything is committed when it
+    // returns. Whatever it throws undoes all of it, gives the numbers back
+    // and passes on as it is. A registration's own write failure is an
+    // ErroreOperazione with the Italian message.
+    using ScritturaNellaUnita = std::function<void(TRegistrazione& registrazione)>;
+    using OperazioneUnita = std::function<void(const ScritturaNellaUnita& scrivi)>;
+    void ScriviUnita(const OperazioneUnita& operazione);
+
 private:
     bool assignNumberAndKey(TPNota& pnota);
     void writeHeader(const TPNota& pnota);
     void writeMovement(const TPNota& pnota, const TPNotaMov& movement, int row);
+    void writeRegistration(const TRegistrazione& registrazione);
 
     db::Transaction& transaction_;
     std::unique_ptr<db::Query> header_;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,9 +50,9 @@ TEST_F(PartitaFormTest, ARegistrationTypedByHandIsSavedListedChangedAndDeleted)
     TPartitaForm form(fixture.session());
     EXPECT_EQ(form.windowTitle(), "Gestione partita doppia - Utente: Operatore - Ditta: Ditta di prova");
     EXPECT_EQ(righeLista(form), 0);
-    EXPECT_FALSE(form.AzioneReverseCharge->isEnabled()) << "special postings arrive with their windows";
-    EXPECT_TRUE(form.AzioneIncassoCliente->isEnabled());
-    EXPECT_TRUE(form.AzioneGiroBolla->isEnabled());
+    for (QAction* azione : {form.AzioneInsoluti, form.AzionePagamentoFornitore, form.AzioneIncassoCliente,
+                            form.AzioneReverseCharge, form.AzioneFattureIntra, form.AzioneGiroBolla})
+        EXPECT_TRUE(azione->isEnabled()) << azione->text().toStdString();
 
     form.Consultazione->BtnNuovo->click();
     ASSERT_EQ(form.modo(), TPartitaForm::Modo::Inserimento);
