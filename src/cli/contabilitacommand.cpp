@@ -24,6 +24,7 @@
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
 #include "common/letturacampi.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
@@ -55,22 +56,39 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
             return fail(*difetto);
         db::Transaction transaction(dataModule.sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
         TScriviDBRegistrazione writer(transaction, accounting);
-        QTextStream out(stdout);
-        for (TRegistrazione& registration : registrations) {
-            try {
-                writer.ScriviRegistrazione(registration);
-                out << "CODICEINTERNO=" << registration.PNota.CODICEINTERNO << " NREGISTRAZIONE="
-                    << registration.PNota.NREGISTRAZIONE;
-                if (protocol) {
-                    const int number = accounting.AssegnaNProtocolloPNota(QString::number(registration.PNota.CODICEINTERNO),
-                                                                          true, transaction);
-                    out << " NPROTOCOLLO=" << number;
+        // the file is one unit of work: all its registrations or none
+        QStringList written;
+        QTextStream progress(stderr);
+        const size_t total = registrations.size();
+        size_t lastTenth = 0;
+        try {
+            writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
+                for (TRegistrazione& registration : registrations) {
+                    write(registration);
+                    QString line = QStringLiteral("CODICEINTERNO=%1 NREGISTRAZIONE=%2")
+                                       .arg(registration.PNota.CODICEINTERNO)
+                                       .arg(registration.PNota.NREGISTRAZIONE);
+                    if (protocol) {
+                        const int number = accounting.AssegnaNProtocolloNellaUnita(
+                            QString::number(registration.PNota.CODICEINTERNO), true, transaction);
+                        line += QStringLiteral(" NPROTOCOLLO=%1").arg(number);
+                    }
+                    written << line;
+                    const size_t tenth = written.size() * 10 / total;
+                    if (total >= 100 && tenth > lastTenth) {
+                        lastTenth = tenth;
+                        progress << tenth * 10 << "% " << written.size() << '/' << total << Qt::endl;
+                    }
                 }
-                out << Qt::endl;
-            } catch (const ErroreOperazione& error) {
-                return fail(error.message());
-            }
+            });
+        } catch (const ErroreOperazione& error) {
+            return fail(error.message());
+        } catch (const db::DbError& error) {
+            return fail(error.message());
         }
+        QTextStream out(stdout);
+        for (const QString& line : written)
+            out << line << Qt::endl;
         return 0;
     });
 }

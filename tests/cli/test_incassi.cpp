@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -352,4 +353,47 @@ TEST_F(InterruzioniCliTest, AKilledSubAccountGenerationLeavesNoAccountAndNoCusto
     database.connect(parametri);
     EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05002'"),
               testing_support::value(database, "SELECT COUNT(*) FROM CLIENTI WHERE COALESCE(BLOCCO, 0) = 0 AND INTESTATARIOFATTURA IS NULL"));
+}
+
+TEST_F(InterruzioniCliTest, AKilledJournalImportLeavesNoneOfTheFilesRegistrations)
+{
+    const db::ConnectionParams parametri = archivioDemo("importa.fdb", 4, 2, 10, 3);
+    const QStringList su{"--archivio", parametri.name};
+    // 2,000 transfers between the bank and the revenue account
+    constexpr int kRegistrazioni = 2000;
+    QStringList registrazioni;
+    for (int i = 1; i <= kRegistrazioni; ++i)
+        registrazioni << QStringLiteral(R"({"DATAREGISTRAZIONE": "%1/03/2026", "CAUSALE": "7", "MOVIMENTI": [)"
+                                        R"({"CONTO": "04001000001", "DAREAVERE": "D", "IMPORTOTOTALE": %2}, )"
+                                        R"({"CONTO": "28001000001", "DAREAVERE": "A", "IMPORTOTOTALE": %2}]})")
+                             .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                             .arg(i);
+    const QString json = host.filePath("giroconti.json");
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("[" + registrazioni.join(",\n") + "]").toUtf8());
+    file.close();
+    const QString conta = "SELECT (SELECT COUNT(*) FROM PNOTA) || '|' || (SELECT COUNT(*) FROM PNOTAMOV) FROM RDB$DATABASE";
+    db::Database database;
+    database.connect(parametri);
+    const QString prima = testing_support::value(database, conta);
+    database.disconnect();
+
+    const QStringList importa = su + QStringList{"registrazioni", "importa", json};
+    for (const char* punto : {"10% ", "60% ", "90% "}) {
+        SCOPED_TRACE(punto);
+        uccidiA(importa, punto);
+        valida(parametri.name);
+        database.connect(parametri);
+        EXPECT_EQ(testing_support::value(database, conta), prima);
+        database.disconnect();
+    }
+
+    const Esito tutto = vartem(importa);
+    ASSERT_EQ(tutto.stato, 0) << tutto.err.toStdString();
+    EXPECT_EQ(tutto.out.count("CODICEINTERNO="), kRegistrazioni);
+    database.connect(parametri);
+    EXPECT_EQ(testing_support::value(database, conta),
+              QStringLiteral("%1|%2").arg(prima.section('|', 0, 0).toInt() + kRegistrazioni)
+                  .arg(prima.section('|', 1, 1).toInt() + 2 * kRegistrazioni));
 }
