@@ -1,0 +1,112 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "query/espressionequery.h"
+
+namespace db {
+class Database;
+} // namespace db
+
+namespace query {
+
+// The kinds of a row of the condition table.
+enum Mostra : int {
+    Nascosta = 0,          // not shown; its condition still filters
+    Mostrata = 1,
+    JoinDestra = 3,        // a RIGHT JOIN of the table named in Nome ("TABELLA = B")
+    Precedente = 4,
+    Raggruppata = 5,       // shown and grouped (also 6)
+    RaggruppataBis = 6,
+    Successiva = 7,
+    ChiaveJoin = 8,        // Nome = Condizione in the ON of the join row above
+    JoinSinistra = 9,      // a LEFT JOIN; Condizione "P": its rows' conditions go into ON
+};
+
+struct RigaCondizione {
+    int Numero = 0;
+    QString Nome;
+    int Mostra = query::Mostrata;
+    QString Condizione;
+
+    bool operator==(const RigaCondizione&) const = default;
+};
+using TabellaCondizioni = std::vector<RigaCondizione>;
+
+// The statement a condition table gives, ready to run.
+struct Istruzione {
+    QString sql;
+    Parametri parametri;
+    bool raggruppata = false;
+    int colonne = 0;           // items of the select list
+};
+
+// A column of a saved result layout.
+struct ColonnaRisultato {
+    QString nome;
+    int larghezza = 0;
+    bool visibile = true;
+    int posizione = 0;
+    bool raggruppa = false;
+
+    bool operator==(const ColonnaRisultato&) const = default;
+};
+
+// The query engine behind the query window: the condition table of a
+// table (and of the tables joined to it), the statement built from it, and
+// the queries and result layouts kept in the history tables STOINT and
+// STOASP under a pair of codes the caller chooses.
+//
+// Names reach the statement only from the catalogue (the table, its
+// columns, the tables the caller allows to join); what the operator types
+// reaches it through TraduttoreEspressione, values as parameters.
+class TIBFQuerForm {
+public:
+    explicit TIBFQuerForm(db::Database& archivio);
+
+    // One row per column (Numero from 1, Mostra 1, no condition).
+    void RiempiTabIntTmp(TabellaCondizioni& condizioni, const QString& tabella);
+    // A joined table: its join row (LEFT JOIN, the next free alias), a key
+    // row for a column of the same name in the main table when there is
+    // one, and its columns hidden. The alias given.
+    QString AggiungiTabella(TabellaCondizioni& condizioni, const QString& tabella);
+    // Removes the last joined table and its rows; false when there is none.
+    static bool EliminaTabella(TabellaCondizioni& condizioni);
+    // The kind of a column of the main table, or "B.CAMPO" of a joined one.
+    std::optional<db::ColumnKind> DeterminaTipoCampo(const TabellaCondizioni& condizioni, const QString& tabella,
+                                                     const QString& nome);
+
+    // The statement of the condition table on the table; the tables it may
+    // join are those named in tabelleCollegabili. Throws
+    // ErroreEspressione with the reason a condition or a join is refused.
+    Istruzione Interroga(const TabellaCondizioni& condizioni, const QString& tabella, const QStringList& tabelleCollegabili);
+
+    // The history tables, made when missing.
+    void CreaTabelleStorico();
+    void SalvaQuerySuStorico(int codice1, double codice2, const TabellaCondizioni& condizioni);
+    std::optional<TabellaCondizioni> RecuperaCondizione(int codice1, double codice2);
+    void SalvaAspettoSuStorico(int codice1, double codice2, const std::vector<ColonnaRisultato>& colonne);
+    std::vector<ColonnaRisultato> RecuperaAspettodaStorico(int codice1, double codice2);
+
+    // The calculated expression of a condition: the text after "CALC" up to
+    // the bracket closing the one opened before it; nothing without CALC.
+    static std::optional<QString> EstraiCalc(const QString& condizione);
+    // A year/month extraction held by a condition, upper-cased.
+    static std::optional<QString> EstraiExtract(const QString& condizione);
+
+private:
+    struct ColonnaTabella {
+        QString nome;
+        db::ColumnKind tipo;
+    };
+    std::vector<ColonnaTabella> colonneDi(const QString& tabella);
+    void verificaTabella(const QString& tabella);
+
+    db::Database& archivio_;
+};
+
+} // namespace query
