@@ -6,7 +6,7 @@ BUILD_DIR="$ROOT/build"
 PACKAGES=(
   cmake make g++ pkg-config
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
-  qt6-base-dev qt6-charts-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev pxlib-dev libzxing-dev libqrencode-dev nlohmann-json3-dev
   xvfb xauth poppler-utils unzip man-db

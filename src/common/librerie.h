@@ -18,6 +18,7 @@ inline constexpr Libreria Harbex{"Harbex.dll", "libHarbex.so"};
 inline constexpr Libreria Lumbra{"Lumbra.dll", "libLumbra.so"};
 inline constexpr Libreria Marvex{"Marvex.dll", "libMarvex.so"};
 inline constexpr Libreria Kolvat{"Kolvat.dll", "libKolvat.so"};
+inline constexpr Libreria Dunmar{"Dunmar.dll", "libDunmar.so"};
 
 // Absolute path of a library beside the running program (or in its "lib"
 // or "../lib" folder; VARTEM_CARTELLA_LIBRERIE names another folder);

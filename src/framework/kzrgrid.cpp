@@ -24,11 +24,15 @@
 #include "framework/pkzrgridform.h"
 #include "framework/rkzrgridform.h"
 #include "framework/stkzrgridform.h"
+#include "query/iblqueryform.h"
 #include "session/erroreoperatore.h"
 #include "session/messageservice.h"
 #include "session/tabxsettings.h"
 
 namespace {
+
+// The result grid of a query keeps its layout beside its grid's.
+constexpr int kSituazioneRisultatiQuery = 500;
 
 const QString kRifiutoNonIndicizzato = QStringLiteral(
     "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di grandi dimensioni");
@@ -624,6 +628,32 @@ void TKZRGrid::StampaGriglia()
     dialogo.exec();
 }
 
+void TKZRGrid::Query()
+{
+    if (TipoTabella != 0 || NomeTabella.isEmpty() || !transaction_ || !db::catalog::isPlainIdentifier(NomeTabella)) {
+        MessageService::current().information(QStringLiteral("Funzionalità non disponibile per questo tipo di vista"));
+        return;
+    }
+    TIBLQueryForm::Apertura apertura;
+    apertura.archivio = &transaction_->database();
+    apertura.tabella = NomeTabella.toUpper();
+    apertura.tabelleCollegabili = TabelleCollegabili;
+    apertura.ditta = NomeDitta;
+    // each user's last query of this grid
+    if (CodiceProgetto != 0) {
+        apertura.codice1 = CodiceProgetto * 1000 + Situazione;
+        apertura.codice2 = Utente;
+    }
+    apertura.databaseImpostazioni = DatabaseImpostazioni;
+    apertura.utente = Utente;
+    apertura.progetto = CodiceProgetto;
+    apertura.situazione = Situazione + kSituazioneRisultatiQuery;
+    eseguiProtetto(MessageService::current(), [&] {
+        TIBLQueryForm finestra(apertura, MessageService::current(), window());
+        finestra.exec();
+    });
+}
+
 void TKZRGrid::impostaVociFinestra(const QList<QAction*>& voci)
 {
     vociFinestra_ = voci;
@@ -647,9 +677,9 @@ QMenu* TKZRGrid::creaMenu()
     chiave->setShortcut(Qt::Key_F7);
     chiave->setVisible(false);
     chiave->setEnabled(false);
-    QAction* query = menu->addAction(QStringLiteral("Query"));
+    QAction* query = menu->addAction(QStringLiteral("Query"), this, &TKZRGrid::Query);
     query->setShortcut(Qt::Key_F8);
-    query->setEnabled(false);   // the query window is not available in this version
+    query->setEnabled(aperto && TipoTabella == 0 && !NomeTabella.isEmpty());
     QAction* dimezza = menu->addAction(QStringLiteral("Dimezza larghezza colonna"), this, &TKZRGrid::DimezzaLarghezzaColonna);
     dimezza->setShortcut(Qt::Key_F9);
     dimezza->setEnabled(aperto);
@@ -676,6 +706,9 @@ void TKZRGrid::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F6:
         AnnullaRicerca();
+        return;
+    case Qt::Key_F8:
+        Query();
         return;
     case Qt::Key_F9:
         DimezzaLarghezzaColonna();

@@ -55,6 +55,8 @@ public:
     QMap<QString, QString> IntestazioniPredefinite;
 
     QString NomeTabella;
+    // The tables the query window (F8) may join to NomeTabella.
+    QStringList TabelleCollegabili;
     QString BinDir;
     QString NomeDitta;
     bool RicercaAbilitata = true;
@@ -102,6 +104,8 @@ public:
     void DimezzaLarghezzaColonna();           // F9
     void PersonalizzaGriglia();
     void StampaGriglia();
+    // F8: the query window on the grid's table.
+    void Query();
     // A double click on a column title.
     void ordinaColonna(int colonna, bool ctrl);
     // Runs a search as the search dialog asks it.

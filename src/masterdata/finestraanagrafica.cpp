@@ -153,6 +153,9 @@ void TFinestraAnagrafica::costruisci()
     Griglia->Situazione = configurazione_.situazioneGriglia;
     Griglia->Utente = session.GetNumUser();
     Griglia->NomeTabella = configurazione_.descrizione.tabella;
+    // what a query of the list may join: payment terms, zones, agents, accounts
+    Griglia->TabelleCollegabili = {QStringLiteral("PAGAMENT"), QStringLiteral("ZONE"), QStringLiteral("AGENTI"),
+                                   QStringLiteral("PCONTI")};
     Griglia->SorgenteDati(session.IBTransaction1());
     Griglia->TabellaPiccola = true;
     Griglia->BinDir = session.GetV(QStringLiteral("BinDir"));

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <set>
+
+#include <QString>
+
+// The spreadsheet writer of the platform's export libraries: a text file
+// of separated values into a real .xlsx workbook, numbers as numbers
+// (decimal comma), dates (dd/mm/yyyy) as dates, the rest as text, the first
+// line in bold, columns as wide as their longest value.
+namespace foglio_calcolo {
+
+// colonneNumeriche: the zero-based columns written as numbers (null: every
+// number-looking cell); massimoRighe: the lines written at most, heading
+// included (0: all). 1 when the workbook was written (beside the target,
+// then renamed), 0 otherwise.
+int converti(const QString& fileCsv, const QString& fileXls, const QString& separatore, const std::set<int>* colonneNumeriche,
+             long massimoRighe = 0);
+
+} // namespace foglio_calcolo

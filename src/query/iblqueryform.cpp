@@ -1,0 +1,656 @@
+#include "query/iblqueryform.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "common/formatoitaliano.h"
+#include "common/libreriacaricata.h"
+#include "common/librerie.h"
+#include "common/letturacampi.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/transaction.h"
+#include "db/transactionoptions.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
+#include "framework/ricercagriglia.h"
+#include "session/erroreoperatore.h"
+#include "session/messageservice.h"
+
+namespace {
+
+enum Colonna { ColNumero = 0, ColNome, ColMostra, ColCondizione };
+
+constexpr int kRigheXls = 65536;
+constexpr int kRigheXlsx = 1048576;
+
+bool datata(db::ColumnKind tipo)
+{
+    return tipo == db::ColumnKind::Date || tipo == db::ColumnKind::DateTime;
+}
+
+bool numerica(db::ColumnKind tipo)
+{
+    return tipo == db::ColumnKind::Integer || tipo == db::ColumnKind::Decimal || tipo == db::ColumnKind::Float;
+}
+
+QString migliaia(qint64 n)
+{
+    return formato_italiano::importo(static_cast<double>(n), 0);
+}
+
+} // namespace
+
+TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi, QWidget* parent)
+    : QDialog(parent)
+    , apertura_(apertura)
+    , messaggi_(messaggi)
+    , connessione_(std::make_unique<db::Database>())
+{
+    setWindowTitle(QStringLiteral("Query - Ditta: ") + apertura.ditta);
+    // the queries run on an attachment of their own, reading only
+    connessione_->connect(apertura.archivio->params());
+    transazione_ = std::make_unique<db::Transaction>(*connessione_, db::TransactionOptions::readOnlyReadCommitted());
+    motore_ = std::make_unique<query::TIBFQuerForm>(*connessione_);
+    sceltaFile = [this](const QString& filtro) { return QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), QString(), filtro); };
+
+    Pagine = new QStackedWidget(this);
+    auto* paginaCondizioni = new QWidget(this);
+    GridCondizioni = new QTableWidget(0, 4, paginaCondizioni);
+    GridCondizioni->setHorizontalHeaderLabels({QStringLiteral("N."), QStringLiteral("Campo"), QStringLiteral("Mostra"),
+                                               QStringLiteral("Condizione")});
+    GridCondizioni->horizontalHeader()->setStretchLastSection(true);
+    GridCondizioni->verticalHeader()->hide();
+    GridCondizioni->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridCondizioni->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridCondizioni->setColumnWidth(ColNome, 200);
+    GridCondizioni->installEventFilter(this);
+    BtnSelezionaTutto = new QPushButton(QStringLiteral("&Seleziona Tutto"), paginaCondizioni);
+    BtnDeselezionaTutto = new QPushButton(QStringLiteral("&Deselez. Tutto"), paginaCondizioni);
+    BtnAggiungiTabella = new QPushButton(QStringLiteral("&Aggiungi tabella"), paginaCondizioni);
+    BtnEliminaTabella = new QPushButton(QStringLiteral("E&limina tabella "), paginaCondizioni);
+    BtnElabAvanzate = new QPushButton(QStringLiteral("Elab. a&vanzate"), paginaCondizioni);
+    BtnEsegui = new QPushButton(QStringLiteral("&Esegui Query"), paginaCondizioni);
+    BtnCount = new QPushButton(QStringLiteral("COUNT"), paginaCondizioni);
+    BtnSum = new QPushButton(QStringLiteral("SUM"), paginaCondizioni);
+    BtnChiudi = new QPushButton(QStringLiteral("&Chiudi"), paginaCondizioni);
+    auto* aiuto = new QLabel(QStringLiteral("F3 mostra/nascondi   F4 parentesi   F5 nome campo   F6 Range Valori   F7 Inserisci "
+                                            "Formule   F8 Estrazione anni e mesi   F9 editor   F10 valore\n"
+                                            "OPERATORI: like, IS NULL   <, >, =, <>   AND, OR, NOT   +,-,*,/      FORMATO DATE: "
+                                            "'gg/mm/aaaa'"),
+                             paginaCondizioni);
+    auto* latoCondizioni = new QVBoxLayout;
+    for (QPushButton* b : {BtnSelezionaTutto, BtnDeselezionaTutto, BtnAggiungiTabella, BtnEliminaTabella, BtnElabAvanzate, BtnCount,
+                           BtnSum, BtnEsegui})
+        latoCondizioni->addWidget(b);
+    latoCondizioni->addStretch(1);
+    latoCondizioni->addWidget(BtnChiudi);
+    auto* corpoCondizioni = new QHBoxLayout;
+    corpoCondizioni->addWidget(GridCondizioni, 1);
+    corpoCondizioni->addLayout(latoCondizioni);
+    auto* layoutCondizioni = new QVBoxLayout(paginaCondizioni);
+    layoutCondizioni->addLayout(corpoCondizioni, 1);
+    layoutCondizioni->addWidget(aiuto);
+    BtnElabAvanzate->setEnabled(false);
+
+    auto* paginaRisultato = new QWidget(this);
+    GridRisultato = new TKZRGrid(paginaRisultato);
+    BtnNRec = new QPushButton(QStringLiteral("N.Rec."), paginaRisultato);
+    BtnSomma = new QPushButton(QStringLiteral("So&mma"), paginaRisultato);
+    BtnOrdTot = new QPushButton(QStringLiteral("&Ord./Tot."), paginaRisultato);
+    BtnGrafico = new QPushButton(QStringLiteral("&Grafico"), paginaRisultato);
+    BtnStampa = new QPushButton(QStringLiteral("&Stampa"), paginaRisultato);
+    BtnEsporta = new QPushButton(QStringLiteral("&Esporta"), paginaRisultato);
+    BtnRitornaQuery = new QPushButton(QStringLiteral("&Ritorna a Query"), paginaRisultato);
+    BtnChiudiRisultato = new QPushButton(QStringLiteral("&Chiudi"), paginaRisultato);
+    auto* pulsantiRisultato = new QHBoxLayout;
+    for (QPushButton* b : {BtnNRec, BtnSomma, BtnOrdTot, BtnGrafico, BtnStampa, BtnEsporta, BtnRitornaQuery})
+        pulsantiRisultato->addWidget(b);
+    pulsantiRisultato->addStretch(1);
+    pulsantiRisultato->addWidget(BtnChiudiRisultato);
+    auto* layoutRisultato = new QVBoxLayout(paginaRisultato);
+    layoutRisultato->addWidget(GridRisultato, 1);
+    layoutRisultato->addLayout(pulsantiRisultato);
+
+    Pagine->addWidget(paginaCondizioni);
+    Pagine->addWidget(paginaRisultato);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Pagine);
+    resize(1000, 700);
+
+    GridRisultato->DatabaseImpostazioni = apertura.databaseImpostazioni;
+    GridRisultato->Utente = apertura.utente;
+    GridRisultato->CodiceProgetto = apertura.progetto;
+    GridRisultato->Situazione = apertura.situazione;
+    GridRisultato->NomeDitta = apertura.ditta;
+    GridRisultato->NomeTabella = apertura.tabella;
+    GridRisultato->RicercaAbilitata = false;
+    GridRisultato->OrdinePredefinito = QStringLiteral("1");
+    auto* copia = new QAction(QStringLiteral("Copia Sql nel clipboard"), this);
+    GridRisultato->impostaVociFinestra({copia});
+    connect(copia, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { copiaSql(); }); });
+
+    auto protetto = [this](auto azione) { return [this, azione] { eseguiProtetto(messaggi_, [&] { azione(); }); }; };
+    connect(BtnSelezionaTutto, &QPushButton::clicked, this, protetto([this] { mostraTutte(true); }));
+    connect(BtnDeselezionaTutto, &QPushButton::clicked, this, protetto([this] { mostraTutte(false); }));
+    connect(BtnAggiungiTabella, &QPushButton::clicked, this, protetto([this] { aggiungiTabella(); }));
+    connect(BtnEliminaTabella, &QPushButton::clicked, this, protetto([this] { eliminaTabella(); }));
+    connect(BtnEsegui, &QPushButton::clicked, this, protetto([this] { esegui(); }));
+    for (const auto& [pulsante, perSomma] : {std::pair{BtnCount, false}, std::pair{BtnSum, true}}) {
+        const bool s = perSomma;
+        connect(pulsante, &QPushButton::clicked, this, protetto([this, s] {
+            const std::optional<QString> nome = messaggi_.inputBox(s ? QStringLiteral("SUM") : QStringLiteral("COUNT"),
+                                                                   QStringLiteral("Nome del risultato"), QStringLiteral("TOT"));
+            if (nome)
+                contaSomma(s, *nome, messaggi_.askYesNo(QStringLiteral("Deseleziona tutti i campi?")));
+        }));
+    }
+    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnChiudiRisultato, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnRitornaQuery, &QPushButton::clicked, this, [this] { Pagine->setCurrentIndex(0); });
+    connect(BtnNRec, &QPushButton::clicked, this, protetto([this] { numeroRecord(); }));
+    connect(BtnSomma, &QPushButton::clicked, this, protetto([this] { somma(); }));
+    connect(BtnOrdTot, &QPushButton::clicked, this, protetto([this] { ordinaTotali(); }));
+    connect(BtnGrafico, &QPushButton::clicked, this, protetto([this] { grafico(); }));
+    connect(BtnStampa, &QPushButton::clicked, this, protetto([this] { stampa(); }));
+    connect(BtnEsporta, &QPushButton::clicked, this, protetto([this] { esporta(); }));
+    connect(GridCondizioni, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!aggiornando_ && item->column() == ColCondizione && item->row() < static_cast<int>(condizioni_.size()))
+            condizioni_[static_cast<size_t>(item->row())].Condizione = item->text();
+    });
+
+    // the last query of this grid, when the caller keeps a history
+    std::optional<query::TabellaCondizioni> salvata;
+    if (apertura_.codice1 != 0)
+        salvata = motore_->RecuperaCondizione(apertura_.codice1, apertura_.codice2);
+    if (salvata)
+        condizioni_ = *salvata;
+    else
+        motore_->RiempiTabIntTmp(condizioni_, apertura_.tabella);
+    mostraCondizioni();
+}
+
+TIBLQueryForm::~TIBLQueryForm()
+{
+    GridRisultato->Chiudi();
+    if (transazione_->isActive())
+        transazione_->commit();
+}
+
+// ---- the condition page -------------------------------------------------------------
+
+void TIBLQueryForm::mostraCondizioni()
+{
+    const int corrente = rigaCorrente();
+    aggiornando_ = true;
+    GridCondizioni->setRowCount(static_cast<int>(condizioni_.size()));
+    for (int r = 0; r < static_cast<int>(condizioni_.size()); ++r) {
+        const query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
+        const QString testi[] = {QString::number(riga.Numero), riga.Nome, QString::number(riga.Mostra), riga.Condizione};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(testi[c]);
+            if (c != ColCondizione)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            GridCondizioni->setItem(r, c, item);
+        }
+    }
+    aggiornando_ = false;
+    if (corrente >= 0 && corrente < GridCondizioni->rowCount())
+        GridCondizioni->setCurrentCell(corrente, ColCondizione);
+    else if (GridCondizioni->rowCount() > 0)
+        GridCondizioni->setCurrentCell(0, ColCondizione);
+}
+
+int TIBLQueryForm::rigaCorrente() const
+{
+    return GridCondizioni->currentRow();
+}
+
+void TIBLQueryForm::selezionaRiga(const QString& nome)
+{
+    for (int r = 0; r < static_cast<int>(condizioni_.size()); ++r) {
+        if (condizioni_[static_cast<size_t>(r)].Nome == nome)
+            GridCondizioni->setCurrentCell(r, ColCondizione);
+    }
+}
+
+void TIBLQueryForm::scriviCondizione(int riga, const QString& testo)
+{
+    condizioni_[static_cast<size_t>(riga)].Condizione = testo;
+    mostraCondizioni();
+}
+
+std::optional<db::ColumnKind> TIBLQueryForm::tipoRiga(int riga)
+{
+    return motore_->DeterminaTipoCampo(condizioni_, apertura_.tabella, condizioni_[static_cast<size_t>(riga)].Nome);
+}
+
+// A value typed for a column, written as its conditions take it: numbers as
+// numbers, dates and texts between apostrophes.
+std::optional<QString> TIBLQueryForm::valoreTipizzato(int riga, const QString& valore)
+{
+    const std::optional<db::ColumnKind> tipo = tipoRiga(riga);
+    if (tipo && numerica(*tipo)) {
+        const std::optional<double> numero = leggiDecimale(valore);
+        if (!numero) {
+            messaggi_.warning(QStringLiteral("Attenzione: valore numerico non valido: ") + valore);
+            return std::nullopt;
+        }
+        return QString::number(*numero, 'g', 15);
+    }
+    if (tipo && datata(*tipo)) {
+        const std::optional<QDate> data = leggiData(valore);
+        if (!data) {
+            messaggi_.warning(QStringLiteral("Attenzione: data non valida: ") + valore);
+            return std::nullopt;
+        }
+        return QLatin1Char('\'') + data->toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'');
+    }
+    return QLatin1Char('\'') + QString(valore).replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+void TIBLQueryForm::tasto(int tasto)
+{
+    const int r = rigaCorrente();
+    if (r < 0 || r >= static_cast<int>(condizioni_.size()))
+        return;
+    query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
+    if (riga.Mostra != query::Nascosta && riga.Mostra != query::Mostrata && riga.Mostra != query::Raggruppata &&
+        riga.Mostra != query::RaggruppataBis)
+        return;
+    const QString nome = riga.Nome;
+    const QString& c = riga.Condizione;
+    switch (tasto) {
+    case Qt::Key_F3:
+        riga.Mostra = riga.Mostra == query::Nascosta ? query::Mostrata : query::Nascosta;
+        mostraCondizioni();
+        return;
+    case Qt::Key_F4:
+        scriviCondizione(r, c.isEmpty() ? QStringLiteral("(") : c.startsWith(u'(') ? c + QLatin1Char(')') : QLatin1Char('(') + c);
+        return;
+    case Qt::Key_F5:
+        scriviCondizione(r, c + nome);
+        return;
+    case Qt::Key_F6: {
+        const std::optional<QString> da = messaggi_.inputBox(QStringLiteral("Range Valori"), QStringLiteral("Dal valore"), QString());
+        if (!da)
+            return;
+        const std::optional<QString> a = messaggi_.inputBox(QStringLiteral("Range Valori"), QStringLiteral("Al valore"), QString());
+        if (!a)
+            return;
+        QStringList parti;
+        for (const auto& [estremo, operatore] : {std::pair{*da, ">="}, std::pair{*a, "<="}}) {
+            if (estremo.trimmed().isEmpty())
+                continue;
+            const std::optional<QString> valore = valoreTipizzato(r, estremo.trimmed());
+            if (!valore)
+                return;
+            parti << QLatin1Char('(') + nome + QString::fromLatin1(operatore) + *valore + QLatin1Char(')');
+        }
+        if (!parti.isEmpty())
+            scriviCondizione(r, parti.join(QStringLiteral("AND")));
+        return;
+    }
+    case Qt::Key_F7: {
+        const std::optional<QString> formula = messaggi_.inputBox(QStringLiteral("Inserisci Formule"), QStringLiteral("Formula"), nome);
+        if (!formula || formula->trimmed().isEmpty())
+            return;
+        const std::optional<QString> risultato =
+            messaggi_.inputBox(QStringLiteral("Inserisci Formule"), QStringLiteral("Nome del risultato"), QString());
+        if (!risultato)
+            return;
+        const QString comeNome = risultato->trimmed().isEmpty() ? QString() : QStringLiteral(" AS ") + risultato->trimmed();
+        scriviCondizione(r, QStringLiteral("(CALC (") + formula->trimmed() + comeNome + QStringLiteral("))"));
+        return;
+    }
+    case Qt::Key_F8: {
+        const std::optional<db::ColumnKind> tipo = tipoRiga(r);
+        if (!tipo || !datata(*tipo)) {
+            messaggi_.warning(QStringLiteral("Attenzione: l'estrazione di anni e mesi vale per i campi data"));
+            return;
+        }
+        const std::optional<QString> scelta = messaggi_.choose(QStringLiteral("Estrazione anni e mesi"), QStringLiteral("Estrai"),
+                                                               {QStringLiteral("Anno"), QStringLiteral("Mese")});
+        if (!scelta)
+            return;
+        const bool anno = *scelta == QLatin1String("Anno");
+        const QString campo = nome.contains(u'.') ? nome.mid(2) : nome;
+        scriviCondizione(r, QStringLiteral("(CALC (EXTRACT(") + (anno ? QStringLiteral("YEAR") : QStringLiteral("MONTH")) +
+                                QStringLiteral(" FROM ") + nome + QStringLiteral(") AS ") +
+                                (anno ? QStringLiteral("ANNO_") : QStringLiteral("MESE_")) + campo + QStringLiteral("))"));
+        return;
+    }
+    case Qt::Key_F9: {
+        const std::optional<QString> testo = messaggi_.inputBox(QStringLiteral("Condizione"), nome, c);
+        if (testo)
+            scriviCondizione(r, *testo);
+        return;
+    }
+    case Qt::Key_F10: {
+        const std::optional<QString> valore = messaggi_.inputBox(QStringLiteral("Inserisci valore"), nome, QString());
+        if (!valore || valore->trimmed().isEmpty())
+            return;
+        if (const std::optional<QString> tipizzato = valoreTipizzato(r, valore->trimmed()))
+            scriviCondizione(r, c + *tipizzato);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool TIBLQueryForm::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (oggetto == GridCondizioni && evento->type() == QEvent::KeyPress) {
+        const int t = static_cast<QKeyEvent*>(evento)->key();
+        if (t >= Qt::Key_F3 && t <= Qt::Key_F10) {
+            eseguiProtetto(messaggi_, [&] { tasto(t); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TIBLQueryForm::mostraTutte(bool mostra)
+{
+    for (query::RigaCondizione& riga : condizioni_) {
+        if (riga.Mostra == query::Nascosta || riga.Mostra == query::Mostrata)
+            riga.Mostra = mostra ? query::Mostrata : query::Nascosta;
+    }
+    mostraCondizioni();
+}
+
+void TIBLQueryForm::contaSomma(bool somma, const QString& nome, bool deselezionaTutti)
+{
+    const int r = rigaCorrente();
+    if (r < 0)
+        return;
+    if (deselezionaTutti)
+        mostraTutte(false);
+    query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
+    riga.Mostra = query::Mostrata;
+    riga.Condizione = QStringLiteral("(CALC (") + (somma ? QStringLiteral("SUM(") : QStringLiteral("COUNT(")) + riga.Nome +
+        QStringLiteral(")) AS ") + (nome.trimmed().isEmpty() ? QStringLiteral("TOT") : nome.trimmed()) + QLatin1Char(')');
+    mostraCondizioni();
+}
+
+void TIBLQueryForm::aggiungiTabella()
+{
+    if (apertura_.tabelleCollegabili.isEmpty()) {
+        messaggi_.information(QStringLiteral("Nessuna tabella collegabile a questa query"));
+        return;
+    }
+    const std::optional<QString> tabella =
+        messaggi_.choose(QStringLiteral("Aggiungi tabella"), QStringLiteral("Tabella"), apertura_.tabelleCollegabili);
+    if (!tabella)
+        return;
+    motore_->AggiungiTabella(condizioni_, *tabella);
+    mostraCondizioni();
+    GridCondizioni->scrollToBottom();
+}
+
+void TIBLQueryForm::eliminaTabella()
+{
+    if (!query::TIBFQuerForm::EliminaTabella(condizioni_))
+        messaggi_.information(QStringLiteral("Nessuna tabella collegata da eliminare"));
+    mostraCondizioni();
+}
+
+// ---- running ------------------------------------------------------------------------
+
+bool TIBLQueryForm::esegui()
+{
+    try {
+        istruzione_ = motore_->Interroga(condizioni_, apertura_.tabella, apertura_.tabelleCollegabili);
+    } catch (const query::ErroreEspressione& errore) {
+        messaggi_.warning(errore.message());
+        return false;
+    }
+    if (apertura_.codice1 != 0) {
+        const std::optional<query::TabellaCondizioni> salvata = motore_->RecuperaCondizione(apertura_.codice1, apertura_.codice2);
+        if (!salvata || (*salvata != condizioni_ && messaggi_.askYesNo(QStringLiteral("Aggiornare lo storico interrogazioni?"))))
+            motore_->SalvaQuerySuStorico(apertura_.codice1, apertura_.codice2, condizioni_);
+    }
+    try {
+        apriRisultato();
+    } catch (const db::DbError& errore) {
+        messaggi_.error(QStringLiteral("Errore nell'esecuzione della query:\r") + errore.message());
+        return false;
+    }
+    Pagine->setCurrentIndex(1);
+    return true;
+}
+
+void TIBLQueryForm::apriRisultato()
+{
+    transazione_->restart();
+    GridRisultato->SQLIniziale = QStringList{istruzione_.sql};
+    GridRisultato->ParametriIniziali = istruzione_.parametri;
+    GridRisultato->SorgenteDati(*transazione_);
+    GridRisultato->Apri();
+    if (!GridRisultato->aperto())
+        throw db::DbError(QStringLiteral("la query non si è aperta"));
+    // a title sorts by the column's place in the result
+    GridRisultato->CampiPersonalizzati.clear();
+    GridRisultato->CampiPersonalizzatiDecodifica.clear();
+    const auto& colonne = GridRisultato->modello().colonne();
+    for (size_t i = 0; i < colonne.size(); ++i) {
+        GridRisultato->CampiPersonalizzati << colonne[i].name.toUpper();
+        GridRisultato->CampiPersonalizzatiDecodifica << QString::number(i + 1);
+    }
+}
+
+void TIBLQueryForm::copiaSql()
+{
+    IstruzioneGriglia testo{istruzione_.sql, istruzione_.parametri};
+    if (istruzione_.sql.isEmpty()) {
+        try {
+            const query::Istruzione costruita = motore_->Interroga(condizioni_, apertura_.tabella, apertura_.tabelleCollegabili);
+            testo = {costruita.sql, costruita.parametri};
+        } catch (const query::ErroreEspressione& errore) {
+            messaggi_.warning(errore.message());
+            return;
+        }
+    }
+    QApplication::clipboard()->setText(testo.testo());
+    messaggi_.information(QStringLiteral("Script SQL copiato!"));
+}
+
+// ---- the result page ----------------------------------------------------------------
+
+int TIBLQueryForm::contaRighe()
+{
+    GridRisultato->modello().conta();
+    return GridRisultato->modello().rowCount();
+}
+
+void TIBLQueryForm::numeroRecord()
+{
+    messaggi_.information(QStringLiteral("Numero record presenti: ") + migliaia(contaRighe()));
+}
+
+void TIBLQueryForm::somma()
+{
+    const int colonna = GridRisultato->currentIndex().isValid() ? GridRisultato->currentIndex().column() : -1;
+    const auto& colonne = GridRisultato->modello().colonne();
+    if (colonna < 0 || !colonne[static_cast<size_t>(colonna)].isNumeric()) {
+        messaggi_.warning(QStringLiteral("Attenzione: selezionare una colonna numerica"));
+        return;
+    }
+    db::Query totale(*transazione_, QStringLiteral("SELECT SUM(R.\"") + colonne[static_cast<size_t>(colonna)].name +
+                                        QStringLiteral("\") FROM (") + istruzione_.sql + QStringLiteral(") R"));
+    for (const auto& [nome, valore] : istruzione_.parametri)
+        totale.setParam(nome, valore);
+    const double valore = totale.open() && !totale.field(0).isNull() ? totale.field(0).asDouble() : 0;
+    messaggi_.information(QStringLiteral("Somma ") + colonne[static_cast<size_t>(colonna)].name + QStringLiteral(": ") +
+                          formato_italiano::importo(valore, 2));
+}
+
+void TIBLQueryForm::ordinaTotali()
+{
+    const int colonna = GridRisultato->currentIndex().isValid() ? GridRisultato->currentIndex().column() : 0;
+    const std::optional<QString> verso = messaggi_.choose(QStringLiteral("Ord./Tot."), QStringLiteral("Ordinamento"),
+                                                          {QStringLiteral("CRESCENTE"), QStringLiteral("DECRESCENTE")});
+    if (!verso)
+        return;
+    GridRisultato->OrdinePredefinito =
+        QString::number(colonna + 1) + (*verso == QLatin1String("DECRESCENTE") ? QStringLiteral(" DESC") : QString());
+    GridRisultato->Apri();
+}
+
+void TIBLQueryForm::grafico()
+{
+    const auto& colonne = GridRisultato->modello().colonne();
+    const int valori = GridRisultato->currentIndex().isValid() ? GridRisultato->currentIndex().column() : -1;
+    if (valori < 0 || !colonne[static_cast<size_t>(valori)].isNumeric()) {
+        messaggi_.warning(QStringLiteral("Attenzione: selezionare la colonna numerica da rappresentare"));
+        return;
+    }
+    // the other columns of a row name its bar; 50 bars at most
+    auto* serie = new QBarSet(colonne[static_cast<size_t>(valori)].name);
+    QStringList etichette;
+    ModelloGriglia& modello = GridRisultato->modello();
+    const int righe = std::min(modello.rowCount(), 50);
+    for (int r = 0; r < righe; ++r) {
+        QStringList parti;
+        for (int c = 0; c < static_cast<int>(colonne.size()); ++c)
+            if (c != valori)
+                parti << modello.testo(r, c);
+        etichette << parti.join(QStringLiteral(" "));
+        *serie << modello.valore(r, valori).toDouble();
+    }
+    auto* barre = new QBarSeries;
+    barre->append(serie);
+    auto* chart = new QChart;
+    chart->addSeries(barre);
+    chart->setTitle(apertura_.tabella + QStringLiteral(" - ") + colonne[static_cast<size_t>(valori)].name);
+    auto* asseX = new QBarCategoryAxis;
+    asseX->append(etichette);
+    chart->addAxis(asseX, Qt::AlignBottom);
+    barre->attachAxis(asseX);
+    auto* asseY = new QValueAxis;
+    chart->addAxis(asseY, Qt::AlignLeft);
+    barre->attachAxis(asseY);
+    QDialog finestra(this);
+    finestra.setWindowTitle(QStringLiteral("Grafico"));
+    auto* vista = new QChartView(chart, &finestra);
+    vista->setObjectName(QStringLiteral("GraficoQuery"));
+    auto* layout = new QVBoxLayout(&finestra);
+    layout->addWidget(vista);
+    finestra.resize(900, 600);
+    finestra.exec();
+}
+
+void TIBLQueryForm::stampa()
+{
+    GridRisultato->StampaGriglia();
+}
+
+void TIBLQueryForm::scriviCsv(const QString& file, QStringList& numeriche, int massimo)
+{
+    QFile uscita(file);
+    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file ") + file);
+    QTextStream testo(&uscita);
+    testo.setEncoding(QStringConverter::Utf8);
+    db::Query righe(*transazione_, istruzione_.sql);
+    for (const auto& [nome, valore] : istruzione_.parametri)
+        righe.setParam(nome, valore);
+    righe.execute();
+    QStringList intestazione;
+    for (int c = 0; c < righe.fieldCount(); ++c) {
+        intestazione << righe.columnInfo(c).name;
+        if (righe.columnInfo(c).isNumeric())
+            numeriche << QString::number(c);
+    }
+    testo << intestazione.join(u';') << '\n';
+    int scritte = 0;
+    while ((massimo <= 0 || scritte < massimo) && righe.next()) {
+        QStringList campi;
+        for (int c = 0; c < righe.fieldCount(); ++c) {
+            QString v = righe.field(c).isNull() ? QString() : righe.field(c).asString();
+            campi << v.replace(u';', u',').replace(u'\n', u' ').replace(u'\r', u' ');
+        }
+        testo << campi.join(u';') << '\n';
+        ++scritte;
+    }
+}
+
+void TIBLQueryForm::esporta()
+{
+    const std::optional<QString> formato = messaggi_.choose(QStringLiteral("Esporta"), QStringLiteral("Formato"),
+                                                            {QStringLiteral("Testo"), QStringLiteral("Excel"), QStringLiteral("ExcelX")});
+    if (!formato)
+        return;
+    const bool testo = *formato == QLatin1String("Testo");
+    const bool xlsx = *formato == QLatin1String("ExcelX");
+    const QString file = sceltaFile(testo ? QStringLiteral("Testo (*.csv *.txt)") : xlsx ? QStringLiteral("Excel (*.xlsx)")
+                                                                                       : QStringLiteral("Excel 97 (*.xls)"));
+    if (file.isEmpty())
+        return;
+    if (testo) {
+        QStringList numeriche;
+        scriviCsv(file, numeriche, 0);
+        messaggi_.information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
+        return;
+    }
+    esportaFoglio(xlsx, file);
+}
+
+void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)
+{
+    const int limite = xlsx ? kRigheXlsx : kRigheXls;
+    const int righe = contaRighe();
+    int massimo = 0;
+    if (righe + 1 > limite) {
+        const QString domanda = QStringLiteral("Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
+                                    .arg(formato_italiano::importo(righe, 0), xlsx ? QStringLiteral("XLSX") : QStringLiteral("XLS"),
+                                         formato_italiano::importo(limite, 0));
+        if (!messaggi_.askYesNo(domanda))
+            return;
+        massimo = limite - 1;
+    }
+    const char* funzione = xlsx ? "ExportXlsXAnsi" : "ExportXlsAnsi";
+    const QString nomeLibreria = QString::fromLatin1(librerie::Dunmar.nomeFile);
+    LibreriaCaricata libreria(librerie::percorso(librerie::Dunmar));
+    if (!libreria.caricata()) {
+        messaggi_.error(QStringLiteral("Non trovato il file ") + nomeLibreria);
+        return;
+    }
+    using Esporta = int (*)(const char*, const char*, const char*, const char*);
+    auto esporta = reinterpret_cast<Esporta>(libreria.simbolo(funzione));
+    if (!esporta) {
+        messaggi_.error(QStringLiteral("Non trovata funzione ") + QString::fromLatin1(funzione) + QStringLiteral(" nel file ") +
+                        nomeLibreria);
+        return;
+    }
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
+    QStringList numeriche;
+    scriviCsv(csv, numeriche, massimo);
+    const int esito = esporta(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";",
+                              (numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
+    if (esito == 1)
+        messaggi_.information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
+    else
+        messaggi_.error(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));
+}

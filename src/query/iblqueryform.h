@@ -1,0 +1,117 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QStringList>
+
+#include "query/ibfquerform.h"
+
+class MessageService;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class TKZRGrid;
+namespace db {
+class Database;
+class Transaction;
+} // namespace db
+
+// "Query": the table behind a grid queried without writing SQL. The upper
+// page holds the condition table (one row per column: shown or not, a
+// filter, a calculated column), the lower one the result with its count,
+// sums, order, chart, print and export.
+class TIBLQueryForm : public QDialog {
+    Q_OBJECT
+public:
+    // What the grid hands over.
+    struct Apertura {
+        db::Database* archivio = nullptr;    // the grid's database: a second attachment is opened on it
+        QString tabella;
+        QStringList tabelleCollegabili;      // the tables "&Aggiungi tabella" offers
+        QString ditta;
+        int codice1 = 0;                     // the history key; 0: no history
+        double codice2 = 0;
+        // the result grid's stored layout
+        db::Database* databaseImpostazioni = nullptr;
+        int utente = 0;
+        int progetto = 0;
+        int situazione = 0;
+    };
+
+    TIBLQueryForm(const Apertura& apertura, MessageService& messaggi, QWidget* parent = nullptr);
+    ~TIBLQueryForm() override;
+
+    QStackedWidget* Pagine;
+    QTableWidget* GridCondizioni;
+    QPushButton* BtnSelezionaTutto;
+    QPushButton* BtnDeselezionaTutto;
+    QPushButton* BtnAggiungiTabella;
+    QPushButton* BtnEliminaTabella;
+    QPushButton* BtnElabAvanzate;
+    QPushButton* BtnEsegui;
+    QPushButton* BtnCount;
+    QPushButton* BtnSum;
+    QPushButton* BtnChiudi;
+    TKZRGrid* GridRisultato;
+    QPushButton* BtnNRec;
+    QPushButton* BtnSomma;
+    QPushButton* BtnOrdTot;
+    QPushButton* BtnGrafico;
+    QPushButton* BtnStampa;
+    QPushButton* BtnEsporta;
+    QPushButton* BtnRitornaQuery;
+    QPushButton* BtnChiudiRisultato;
+
+    const query::TabellaCondizioni& condizioni() const { return condizioni_; }
+    const query::Istruzione& istruzione() const { return istruzione_; }
+    int rigaCorrente() const;
+    void selezionaRiga(const QString& nome);
+
+    // The keys of the condition grid (F3 .. F10) on the current row.
+    void tasto(int tasto);
+    void mostraTutte(bool mostra);
+    // COUNT or SUM of the current column under a result name.
+    void contaSomma(bool somma, const QString& nome, bool deselezionaTutti);
+    void aggiungiTabella();
+    void eliminaTabella();
+    // "&Esegui Query": the statement built and shown in the result page;
+    // false when a condition was refused or the archive rejected it.
+    bool esegui();
+    void copiaSql();
+
+    void numeroRecord();
+    void somma();
+    void ordinaTotali();
+    void grafico();
+    void stampa();
+    // "&Esporta": text, or a spreadsheet through the export library.
+    void esporta();
+    // Where an export goes (a save dialog; tests answer themselves).
+    std::function<QString(const QString& filtro)> sceltaFile;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void mostraCondizioni();
+    void scriviCondizione(int riga, const QString& testo);
+    std::optional<db::ColumnKind> tipoRiga(int riga);
+    std::optional<QString> valoreTipizzato(int riga, const QString& valore);
+    void apriRisultato();
+    // The whole result, as the export writes it.
+    void scriviCsv(const QString& file, QStringList& numeriche, int massimo);
+    int contaRighe();
+    void esportaFoglio(bool xlsx, const QString& file);
+
+    Apertura apertura_;
+    MessageService& messaggi_;
+    std::unique_ptr<db::Database> connessione_;
+    std::unique_ptr<db::Transaction> transazione_;
+    std::unique_ptr<query::TIBFQuerForm> motore_;
+    query::TabellaCondizioni condizioni_;
+    query::Istruzione istruzione_;
+    bool aggiornando_ = false;
+};

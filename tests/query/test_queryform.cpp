@@ -1,0 +1,260 @@
+// The query window: opened by F8 of a grid, its keys and buttons, the
+// run, the history, the result's count, sum, chart and exports.
+#include <gtest/gtest.h>
+
+#include <QChartView>
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "db/transaction.h"
+#include "framework/kzrgrid.h"
+#include "framework/modellogriglia.h"
+#include "masterdata/clientiform.h"
+#include "masterdata/datamodulevartem.h"
+#include "query/iblqueryform.h"
+#include "schema/demo/demoarchive.h"
+#include "session/messageservice.h"
+#include "session/tabxform.h"
+#include "support/finestramodale.h"
+#include "support/testarchive.h"
+#include "support/testsession.h"
+
+namespace {
+
+using Kind = ScriptedMessageService::Kind;
+
+class QueryFormTest : public ::testing::Test {
+protected:
+    testing_support::TestSession fixture;
+
+    void SetUp() override
+    {
+        MessageService::setCurrent(&fixture.messages());
+        exec("INSERT INTO PAGAMENT (CODICE, DESCRIZIONE) VALUES (3, 'Ri.Ba. 30/60')");
+        for (const char* riga : {"'0001', 'Rossi', 'Roma', 3, '2026-01-10'", "'0002', 'Bianchi', 'Milano', NULL, '2026-02-11'",
+                                 "'0003', 'Verdi', 'Roma', 3, '2026-02-12'"})
+            exec(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA, CODICEPAGAMENTO, DATACREAZIONE) VALUES (%1)")
+                     .arg(QString::fromLatin1(riga)));
+    }
+    void TearDown() override { MessageService::setCurrent(nullptr); }
+
+    void exec(const QString& sql) { testing_support::exec(fixture.archive().database(), sql); }
+    QString value(const QString& sql) { return testing_support::value(fixture.archive().database(), sql); }
+
+    TIBLQueryForm::Apertura apertura(int codice1 = 0)
+    {
+        TIBLQueryForm::Apertura a;
+        a.archivio = &fixture.archive().database();
+        a.tabella = "CLIENTI";
+        a.tabelleCollegabili = {"PAGAMENT"};
+        a.ditta = "Ditta di prova";
+        a.codice1 = codice1;
+        a.codice2 = 1;
+        a.progetto = 519;
+        a.situazione = 900;
+        return a;
+    }
+    static QString righeRisultato(TIBLQueryForm& f)
+    {
+        ModelloGriglia& m = f.GridRisultato->modello();
+        m.conta();
+        QStringList righe;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList campi;
+            for (int c = 0; c < m.columnCount(); ++c)
+                campi << m.testo(r, c);
+            righe << campi.join('|');
+        }
+        return righe.join(" ; ");
+    }
+    static void premi(TIBLQueryForm& f, const QString& riga, int tasto)
+    {
+        f.selezionaRiga(riga);
+        QTest::keyClick(f.GridCondizioni, static_cast<Qt::Key>(tasto));
+    }
+    static QString condizione(TIBLQueryForm& f, const QString& riga)
+    {
+        for (const query::RigaCondizione& r : f.condizioni())
+            if (r.Nome == riga)
+                return r.Condizione;
+        return "?";
+    }
+};
+
+TEST_F(QueryFormTest, TheKeysOfTheConditionGridWriteTheirConditions)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    EXPECT_EQ(f.windowTitle(), "Query - Ditta: Ditta di prova");
+    ASSERT_GT(f.GridCondizioni->rowCount(), 10);
+    struct Caso {
+        const char* riga;
+        int tasto;
+        std::vector<const char*> risposte;
+        const char* condizione;
+    };
+    const Caso casi[] = {
+        {"RAGSOC", Qt::Key_F4, {}, "("},
+        {"RAGSOC", Qt::Key_F5, {}, "(RAGSOC"},
+        {"RAGSOC", Qt::Key_F4, {}, "(RAGSOC)"},
+        {"CITTA", Qt::Key_F10, {"D'Annunzio"}, "'D''Annunzio'"},
+        {"CODICEPAGAMENTO", Qt::Key_F6, {"2", "3,5"}, "(CODICEPAGAMENTO>=2)AND(CODICEPAGAMENTO<=3.5)"},
+        {"DATACREAZIONE", Qt::Key_F6, {"1/2/2026", ""}, "(DATACREAZIONE>='01/02/2026')"},
+        {"DATACREAZIONE", Qt::Key_F8, {"Mese"}, "(CALC (EXTRACT(MONTH FROM DATACREAZIONE) AS MESE_DATACREAZIONE))"},
+        {"CODICE", Qt::Key_F7, {"CODICEPAGAMENTO * 2", "DOPPIO"}, "(CALC (CODICEPAGAMENTO * 2 AS DOPPIO))"},
+        {"NOTE", Qt::Key_F9, {"(NOTE IS NULL)"}, "(NOTE IS NULL)"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.riga) + " " + std::to_string(c.tasto));
+        for (const char* r : c.risposte)
+            fixture.messages().answerInput(QString::fromUtf8(r));
+        premi(f, c.riga, c.tasto);
+        EXPECT_EQ(condizione(f, c.riga), QString::fromUtf8(c.condizione));
+    }
+    // F3 hides and shows again
+    premi(f, "RAGSOC", Qt::Key_F3);
+    premi(f, "CITTA", Qt::Key_F3);
+    premi(f, "CITTA", Qt::Key_F3);
+    int mostrate = 0;
+    for (const query::RigaCondizione& r : f.condizioni())
+        mostrate += r.Nome == "RAGSOC" ? (r.Mostra == 0 ? 10 : 0) : (r.Nome == "CITTA" && r.Mostra == 1 ? 1 : 0);
+    EXPECT_EQ(mostrate, 11);
+    // a number that is not one is refused
+    fixture.messages().answerInput(QString("tre"));
+    fixture.messages().answerInput(QString(""));
+    premi(f, "CODICEPAGAMENTO", Qt::Key_F6);
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Attenzione: valore numerico non valido: tre"});
+}
+
+TEST_F(QueryFormTest, AGroupedQueryRunsIsChartedAndExportedToXlsxWithNumbersAsNumbers)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    f.selezionaRiga("CODICE");
+    f.contaSomma(false, "N", true);
+    premi(f, "CITTA", Qt::Key_F3);
+    ASSERT_TRUE(f.esegui()) << fixture.messages().texts().join('|').toStdString();
+    EXPECT_EQ(f.Pagine->currentIndex(), 1);
+    EXPECT_EQ(righeRisultato(f), "1|Milano ; 2|Roma");
+    EXPECT_TRUE(f.istruzione().raggruppata);
+
+    f.BtnNRec->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Numero record presenti: 2"});
+    f.GridRisultato->setCurrentIndex(f.GridRisultato->modello().index(0, 0));
+    fixture.messages().clear();
+    f.BtnSomma->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Somma N: 3,00"});
+
+    bool grafico = false;
+    testing_support::quandoAperta<QDialog>([&](QDialog& d) {
+        auto* vista = d.findChild<QChartView*>("GraficoQuery");
+        grafico = vista && vista->chart()->series().size() == 1;
+        d.reject();
+    });
+    f.BtnGrafico->click();
+    EXPECT_TRUE(grafico);
+
+    QTemporaryDir cartella;
+    const QString xlsx = cartella.filePath("citta.xlsx");
+    f.sceltaFile = [&](const QString&) { return xlsx; };
+    fixture.messages().clear();
+    fixture.messages().answerInput(QString("ExcelX"));
+    f.BtnEsporta->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"EXPORT SU FILE EXCEL TERMINATO !!!"})
+        << fixture.messages().texts().join('|').toStdString();
+    QProcess unzip;
+    unzip.start("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    const QString foglio = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"A3\"( s=\"\\d+\")?><v>2</v></c>"))) << foglio.toStdString();
+    EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"B3\" t=\"s\"><v>\\d+</v></c>"))) << "the city as text";
+
+    // the text export, and a missing library told by name
+    const QString csv = cartella.filePath("citta.csv");
+    f.sceltaFile = [&](const QString&) { return csv; };
+    fixture.messages().answerInput(QString("Testo"));
+    f.BtnEsporta->click();
+    QFile testo(csv);
+    ASSERT_TRUE(testo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(testo.readAll()), "N;CITTA\n1;Milano\n2;Roma\n");
+    qputenv("VARTEM_CARTELLA_LIBRERIE", "/nessuna/cartella");
+    f.sceltaFile = [&](const QString&) { return cartella.filePath("x.xls"); };
+    fixture.messages().clear();
+    fixture.messages().answerInput(QString("Excel"));
+    f.BtnEsporta->click();
+    qunsetenv("VARTEM_CARTELLA_LIBRERIE");
+    EXPECT_EQ(fixture.messages().texts(Kind::Error), QStringList{"Non trovato il file libDunmar.so"});
+}
+
+TEST_F(QueryFormTest, ARefusedConditionKeepsTheConditionsAndTheHistoryReopensTheLastQuery)
+{
+    {
+        TIBLQueryForm f(apertura(519001), fixture.messages());
+        f.selezionaRiga("RAGSOC");
+        fixture.messages().answerInput(QString("(RAGSOC = 'x'); DELETE FROM CLIENTI"));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        EXPECT_FALSE(f.esegui());
+        EXPECT_EQ(f.Pagine->currentIndex(), 0);
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Condizione non ammessa: carattere \";\""});
+        fixture.messages().answerInput(QString("(RAGSOC LIKE 'R%') OR (CITTA = 'Milano')"));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        f.mostraTutte(false);
+        premi(f, "CODICE", Qt::Key_F3);
+        ASSERT_TRUE(f.esegui());
+        EXPECT_EQ(righeRisultato(f), "0001 ; 0002");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI"), "3");
+    // the same grid opens again on it; a change asks before replacing it
+    TIBLQueryForm g(apertura(519001), fixture.messages());
+    EXPECT_EQ(condizione(g, "RAGSOC"), "(RAGSOC LIKE 'R%') OR (CITTA = 'Milano')");
+    ASSERT_TRUE(g.esegui());
+    EXPECT_EQ(righeRisultato(g), "0001 ; 0002");
+    EXPECT_TRUE(fixture.messages().texts(Kind::Question).isEmpty());
+    premi(g, "CITTA", Qt::Key_F3);
+    fixture.messages().answerNo();
+    ASSERT_TRUE(g.esegui());
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Aggiornare lo storico interrogazioni?"});
+    TIBLQueryForm h(apertura(519001), fixture.messages());
+    EXPECT_NE(h.condizioni(), g.condizioni());
+    int mostrate = 0;
+    for (const query::RigaCondizione& r : h.condizioni())
+        mostrate += r.Mostra;
+    EXPECT_EQ(mostrate, 1) << "the refused update left the saved query as it was";
+}
+
+TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
+{
+    exec("DELETE FROM CLIENTI");
+    exec("DELETE FROM PAGAMENT");
+    demo::DemoSize dimensione;
+    dimensione.clienti = 25;
+    dimensione.fornitori = 2;
+    dimensione.scadenze = 10;
+    dimensione.registrazioni = 2;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    fixture.session().IBTransaction1().restart();
+    TDataModuleVartem anagrafiche(fixture.session());
+    TClientiForm clienti(anagrafiche);
+    clienti.show();
+    ASSERT_TRUE(clienti.Griglia->aperto());
+    bool aperta = false;
+    testing_support::quandoAperta<TIBLQueryForm>([&](TIBLQueryForm& f) {
+        aperta = true;
+        f.selezionaRiga("CODICE");
+        f.contaSomma(false, "CLIENTI", true);
+        premi(f, "CITTA", Qt::Key_F3);
+        EXPECT_TRUE(f.esegui());
+        EXPECT_EQ(f.GridRisultato->modello().rowCount() > 0, true);
+        f.reject();
+    });
+    clienti.Griglia->setFocus();
+    QTest::keyClick(clienti.Griglia, Qt::Key_F8);
+    EXPECT_TRUE(aperta);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM STOINT WHERE MOSTRA = 1"), "2") << "the user's query of the list kept";
+}
+
+} // namespace
