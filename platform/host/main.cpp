@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "common/cartellaprogramma.h"
 #include "common/traduzioniqt.h"
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
@@ -95,8 +96,9 @@ int main(int argc, char** argv)
                                  QStringLiteral("[FUNZIONE [CODICE [COLONNA]]]"));
     parser.process(app);
 
+    // an installed host keeps its folder in the user's home, made on the first start
     const QString folder = QDir(parser.isSet(QStringLiteral("cartella")) ? parser.value(QStringLiteral("cartella"))
-                                                                          : QCoreApplication::applicationDirPath())
+                                                                          : cartellaProgramma())
                                .absolutePath();
     bool userOk = false;
     const int user = parser.value(QStringLiteral("utente")).toInt(&userOk);

@@ -4,17 +4,14 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "common/cartellaprogramma.h"
 #include "db/database.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
 
 QString CallChain::cartellaProgramma()
 {
-    const QString configured = qEnvironmentVariable("VARTEM_CARTELLA_PROGRAMMA");
-    if (!configured.isEmpty())
-        return configured;
-    // the running executable itself: a host need not be a Qt program
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    return ::cartellaProgramma();
 }
 
 void CallChain::impostaFormati()

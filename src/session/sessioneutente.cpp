@@ -1,14 +1,13 @@
 #include "session/sessioneutente.h"
 
-#include <QCoreApplication>
+#include "common/cartellaprogramma.h"
 
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
 std::unique_ptr<TTabXForm> apriSessioneUtente(int utente)
 {
-    const QString configurata = qEnvironmentVariable("VARTEM_CARTELLA_PROGRAMMA");
-    const QString cartella = configurata.isEmpty() ? QCoreApplication::applicationDirPath() : configurata;
+    const QString cartella = cartellaProgramma();
     auto session = std::make_unique<TTabXForm>(0, SessionEnvironment{cartella, &MessageService::current()});
     session->SetUserPerNum(utente);
     session->Inserisci(QStringLiteral("SFT"), QStringLiteral("Archivio"), QString::number(utente), {}, {}, {}, {},

@@ -533,11 +533,12 @@ TEST_F(GrigliaTest, PopupMenuFollowsTheDataset)
                                                 "Dimezza larghezza colonna (x)", "Personalizza Griglia (x)", "Stampa (x)"}));
     g->Apri();
     std::unique_ptr<QMenu> aperto(g->creaMenu());
-    EXPECT_EQ(testi(aperto.get()), (QStringList{"Ricerca su campo Corrente", "Annulla ricerca", "Query (x)",
+    EXPECT_EQ(testi(aperto.get()), (QStringList{"Ricerca su campo Corrente", "Annulla ricerca", "Query",
                                                 "Dimezza larghezza colonna", "Personalizza Griglia", "Stampa"}));
     g->TipoTabella = 1;
     g->StampaGriglia();
-    EXPECT_EQ(messages.texts(Kind::Information), QStringList{"Funzionalità non disponibile per questo tipo di vista"});
+    g->Query();
+    EXPECT_EQ(messages.texts(Kind::Information), QStringList(2, "Funzionalità non disponibile per questo tipo di vista"));
 }
 
 TEST_F(GrigliaTest, WindowsReadByKeyMatchThePlainStatement)
