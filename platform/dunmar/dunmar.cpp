@@ -20,15 +20,10 @@ int esporta(const char* fileCsv, const char* fileXls, const char* separatore, co
 {
     try {
         auto testo = [](const char* c) { return c ? QString::fromUtf8(c) : QString(); };
-        std::set<int> colonne;
-        for (const QString& pezzo : testo(colonneNumeriche).split(u';', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int c = pezzo.trimmed().toInt(&ok);
-            if (!ok || c < 0)
-                return 0;
-            colonne.insert(c);
-        }
-        return foglio_calcolo::converti(testo(fileCsv), testo(fileXls), testo(separatore), &colonne, massimo);
+        const std::optional<std::set<int>> colonne = foglio_calcolo::colonneNumeriche(testo(colonneNumeriche));
+        if (!colonne)
+            return 0;
+        return foglio_calcolo::converti(testo(fileCsv), testo(fileXls), testo(separatore), &*colonne, massimo);
     } catch (...) {
         return 0;
     }

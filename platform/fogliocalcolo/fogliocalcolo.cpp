@@ -27,6 +27,19 @@ bool numero(const QString& cella, double& valore)
 
 } // namespace
 
+std::optional<std::set<int>> colonneNumeriche(const QString& elenco)
+{
+    std::set<int> colonne;
+    for (const QString& pezzo : elenco.split(u';', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int c = pezzo.trimmed().toInt(&ok);
+        if (!ok || c < 0)
+            return std::nullopt;
+        colonne.insert(c);
+    }
+    return colonne;
+}
+
 int converti(const QString& fileCsv, const QString& fileXls, const QString& separatore, const std::set<int>* colonneNumeriche,
              long massimoRighe)
 {

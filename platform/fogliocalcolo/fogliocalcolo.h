@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 
 #include <QString>
@@ -14,6 +15,9 @@ namespace foglio_calcolo {
 // number-looking cell); massimoRighe: the lines written at most, heading
 // included (0: all). 1 when the workbook was written (beside the target,
 // then renamed), 0 otherwise.
+// "0;2;5;": the zero-based numeric columns; nothing when a part is not one.
+std::optional<std::set<int>> colonneNumeriche(const QString& elenco);
+
 int converti(const QString& fileCsv, const QString& fileXls, const QString& separatore, const std::set<int>* colonneNumeriche,
              long massimoRighe = 0);
 

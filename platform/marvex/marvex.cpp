@@ -22,15 +22,10 @@ extern "C" __attribute__((visibility("default"))) int CSVToXLSNum(const char* fi
                                                                  const char* colonneNumeriche)
 {
     try {
-        std::set<int> colonne;
-        for (const QString& pezzo : testo(colonneNumeriche).split(u';', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int c = pezzo.trimmed().toInt(&ok);
-            if (!ok || c < 0)
-                return 0;
-            colonne.insert(c);
-        }
-        return foglio_calcolo::converti(testo(fileCsv), testo(fileXls), testo(separatore), &colonne);
+        const std::optional<std::set<int>> colonne = foglio_calcolo::colonneNumeriche(testo(colonneNumeriche));
+        if (!colonne)
+            return 0;
+        return foglio_calcolo::converti(testo(fileCsv), testo(fileXls), testo(separatore), &*colonne);
     } catch (...) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "filtrolookup.h"
 
+#include "common/testodelimitato.h"
+
 #include <QSet>
 
 namespace {
@@ -42,28 +44,14 @@ std::optional<std::vector<Simbolo>> dividi(const QString& testo, QString& motivo
             i = j;
         } else if (c == u'\'' || c == QChar(0x00B4)) {
             // a text between apostrophes (doubled inside) or acute accents
-            QString valore;
-            int j = i + 1;
-            bool chiuso = false;
-            while (j < n) {
-                if (testo[j] == c) {
-                    if (c == u'\'' && j + 1 < n && testo[j + 1] == u'\'') {
-                        valore += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    chiuso = true;
-                    ++j;
-                    break;
-                }
-                valore += testo[j++];
-            }
-            if (!chiuso) {
+            qsizetype j = i;
+            const std::optional<QString> valore = leggiTestoDelimitato(testo, i, j);
+            if (!valore) {
                 motivo = QStringLiteral("testo non chiuso");
                 return std::nullopt;
             }
-            simboli.push_back({Tipo::Testo, valore});
-            i = j;
+            simboli.push_back({Tipo::Testo, *valore});
+            i = static_cast<int>(j);
         } else {
             const QString due = testo.mid(i, 2);
             if (due == QLatin1String("<>") || due == QLatin1String("!=") || due == QLatin1String("<=") || due == QLatin1String(">=")) {

@@ -341,20 +341,25 @@ CompensazioneReverseCharge ReverseCharge::componi(const AcquistoReverseCharge& a
     };
 
     CompensazioneReverseCharge compensazione;
+    // what both registrations carry: date, causal and its register, the
+    // reference to the purchase, its total
+    auto testata = [&acquisto](TPNota& p, const TCausale& causale) {
+        TDataModuleContabF::ResetPNota(p);
+        p.DATAREGISTRAZIONE = acquisto.dataRegistrazione;
+        p.ESERCIZIO = QStringLiteral("C");
+        p.CAUSALE = causale.CODICE;
+        p.DESCRIZIONESUPPLEMENTARE = acquisto.riferimento();
+        p.TIPOREGISTROIVA = causale.TIPOREGISTROIVA;
+        p.NREGISTROIVA = causale.NREGISTROIVA;
+        p.IMPORTO = acquisto.importo;
+    };
     TPNota& v = compensazione.vendita.PNota;
-    TDataModuleContabF::ResetPNota(v);
-    v.DATAREGISTRAZIONE = acquisto.dataRegistrazione;
-    v.ESERCIZIO = QStringLiteral("C");
-    v.CAUSALE = vendita.CODICE;
-    v.DESCRIZIONESUPPLEMENTARE = acquisto.riferimento();
+    testata(v, vendita);
     v.NDOCUMENTO = acquisto.nDocumento;
     v.DATADOCUMENTO = acquisto.dataDocumento;
     v.LINEADOCUMENTO = acquisto.lineaDocumento;
     v.IDDOCUMENTO = acquisto.idDocumento;
-    v.TIPOREGISTROIVA = vendita.TIPOREGISTROIVA;
-    v.NREGISTROIVA = vendita.NREGISTROIVA;
     v.CODICECLIENTE = acquisto.clienteCompensativo;
-    v.IMPORTO = acquisto.importo;
     v.IMPONIBILE = acquisto.imponibile;
     v.FLAGCLIFOR = TipoSoggetto::Cliente;
     TMovimenti& mv = compensazione.vendita.Movimenti;
@@ -365,15 +370,7 @@ CompensazioneReverseCharge ReverseCharge::componi(const AcquistoReverseCharge& a
     iva.CODICEIVA = vendita.IVAAUTOMAZIONI;
     iva.IMPOSTA = imposta;
 
-    TPNota& g = compensazione.giro.PNota;
-    TDataModuleContabF::ResetPNota(g);
-    g.DATAREGISTRAZIONE = acquisto.dataRegistrazione;
-    g.ESERCIZIO = QStringLiteral("C");
-    g.CAUSALE = giro.CODICE;
-    g.DESCRIZIONESUPPLEMENTARE = acquisto.riferimento();
-    g.TIPOREGISTROIVA = giro.TIPOREGISTROIVA;
-    g.NREGISTROIVA = giro.NREGISTROIVA;
-    g.IMPORTO = acquisto.importo;
+    testata(compensazione.giro.PNota, giro);
     TMovimenti& mg = compensazione.giro.Movimenti;
     movimento(mg, contoCliente, "A", acquisto.importo);
     movimento(mg, p.contoRicavi, "D", acquisto.imponibile);

@@ -1,7 +1,5 @@
 #include "entry/callchain.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 #include "common/cartellaprogramma.h"

@@ -1,5 +1,7 @@
 #include "query/espressionequery.h"
 
+#include "common/testodelimitato.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
@@ -78,26 +80,12 @@ std::vector<Token> dividi(const QString& testo)
             continue;
         }
         if (c == u'\'') {
-            QString valore;
-            qsizetype j = i + 1;
-            bool chiuso = false;
-            while (j < n) {
-                if (testo[j] == u'\'') {
-                    if (j + 1 < n && testo[j + 1] == u'\'') {
-                        valore += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    chiuso = true;
-                    ++j;
-                    break;
-                }
-                valore += testo[j++];
-            }
-            if (!chiuso)
+            qsizetype fine = i;
+            const std::optional<QString> valore = leggiTestoDelimitato(testo, i, fine);
+            if (!valore)
                 errore(QStringLiteral("apice non chiuso"));
-            token.push_back({Tipo::Testo, valore});
-            i = j;
+            token.push_back({Tipo::Testo, *valore});
+            i = fine;
             continue;
         }
         if (c == u'-' && i + 1 < n && testo[i + 1] == u'-')
