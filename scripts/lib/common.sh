@@ -4,7 +4,7 @@ BUILD_DIR="$ROOT/build"
 
 # Debian 12 packages the module needs to build, run and test.
 PACKAGES=(
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config clang
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
