@@ -223,9 +223,46 @@ std::optional<QString> TIBFQuerForm::EstraiExtract(const QString& condizione)
 Istruzione TIBFQuerForm::Interroga(const TabellaCondizioni& condizioni, const QString& tabella,
                                    const QStringList& tabelleCollegabili)
 {
+    return costruisci(condizioni, colonneDi(tabella), virgolettato(tabella.toUpper()), {}, tabelleCollegabili,
+                      QStringLiteral("Q"));
+}
+
+Istruzione TIBFQuerForm::InterrogaSuccessiva(const TabellaCondizioni& condizioni, const Istruzione& precedente, int livello,
+                                             const QStringList& tabelleCollegabili)
+{
+    return costruisci(condizioni, colonneRisultato(precedente), QStringLiteral("(") + precedente.sql + QLatin1Char(')'),
+                      precedente.parametri, tabelleCollegabili, QStringLiteral("S%1Q").arg(livello));
+}
+
+std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneRisultato(const Istruzione& precedente)
+{
+    auto lettura = db::Transaction::startReadOnly(archivio_);
+    db::Query vuota(*lettura, QStringLiteral("SELECT * FROM (") + precedente.sql + QStringLiteral(") R WHERE 1 = 0"));
+    std::vector<ColonnaTabella> colonne;
+    for (int i = 0; i < vuota.fieldCount(); ++i) {
+        const db::ColumnInfo info = vuota.columnInfo(i);
+        if (!db::catalog::isPlainIdentifier(info.name))
+            rifiuta(QStringLiteral("Attenzione: la colonna ") + virgolettato(info.name) +
+                    QStringLiteral(" del risultato non può essere usata da una query successiva"));
+        colonne.push_back({info.name, info.kind});
+    }
+    return colonne;
+}
+
+void TIBFQuerForm::RiempiDaRisultato(TabellaCondizioni& condizioni, const Istruzione& precedente)
+{
+    condizioni.clear();
+    int numero = 0;
+    for (const ColonnaTabella& colonna : colonneRisultato(precedente))
+        condizioni.push_back({++numero, colonna.nome, Mostrata, QString()});
+}
+
+Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base,
+                                    const QString& origine, const Parametri& parametriOrigine,
+                                    const QStringList& tabelleCollegabili, const QString& prefisso)
+{
     ColonneQuery colonne;
-    std::map<QString, db::ColumnKind> tipi;
-    for (const ColonnaTabella& c : colonneDi(tabella))
+    for (const ColonnaTabella& c : base)
         colonne.aggiungi(QString::fromLatin1(ColonneQuery::kAliasPrincipale), c.nome, c.tipo);
 
     struct Join {
@@ -255,8 +292,10 @@ Istruzione TIBFQuerForm::Interroga(const TabellaCondizioni& condizioni, const QS
                          riga.Condizione.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0, {}});
     }
 
-    TraduttoreEspressione traduttore(colonne);
+    TraduttoreEspressione traduttore(colonne, prefisso);
     Istruzione istruzione;
+    // the source's own values come first, as its text does
+    istruzione.parametri = parametriOrigine;
     auto aggiungiParametri = [&](const Parametri& p) { istruzione.parametri.insert(istruzione.parametri.end(), p.begin(), p.end()); };
     auto campo = [&](const QString& nome) -> ColonnaNota {
         const std::optional<ColonnaNota> c = conAlias(nome) ? colonne.trova(nome.left(1), nome.mid(2)) : colonne.trova(QString(), nome);
@@ -350,7 +389,7 @@ Istruzione TIBFQuerForm::Interroga(const TabellaCondizioni& condizioni, const QS
     if (select.isEmpty())
         rifiuta(QStringLiteral("Attenzione: nessun campo da mostrare"));
 
-    QString from = virgolettato(tabella.toUpper()) + QStringLiteral(" XX");
+    QString from = origine + QStringLiteral(" XX");
     for (const Join& j : joins) {
         if (j.on.isEmpty())
             rifiuta(QStringLiteral("Attenzione: manca il campo di collegamento della tabella ") + virgolettato(j.tabella));
@@ -421,6 +460,16 @@ void TIBFQuerForm::SalvaQuerySuStorico(int codice1, double codice2, const Tabell
         scrittura.rollback();
         throw;
     }
+}
+
+void TIBFQuerForm::EliminaQueryDaStorico(int codice1, double codice2)
+{
+    CreaTabelleStorico();
+    db::Transaction scrittura(archivio_);
+    scrittura.start();
+    db::Query::exec(scrittura, QStringLiteral("DELETE FROM STOINT WHERE CODICE1 = :A AND CODICE2 = :B"),
+                    {{QStringLiteral("A"), int64_t(codice1)}, {QStringLiteral("B"), codice2}});
+    scrittura.commit();
 }
 
 std::optional<TabellaCondizioni> TIBFQuerForm::RecuperaCondizione(int codice1, double codice2)

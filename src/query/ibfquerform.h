@@ -84,11 +84,19 @@ public:
     // join are those named in tabelleCollegabili. Throws
     // ErroreEspressione with the reason a condition or a join is refused.
     Istruzione Interroga(const TabellaCondizioni& condizioni, const QString& tabella, const QStringList& tabelleCollegabili);
+    // A successive query: the same on the result of the previous one (its
+    // statement as the source, its values kept); livello (1, 2, ...) keeps
+    // the parameters of each query of the chain apart.
+    Istruzione InterrogaSuccessiva(const TabellaCondizioni& condizioni, const Istruzione& precedente, int livello,
+                                   const QStringList& tabelleCollegabili);
+    // One row per column of the previous query's result.
+    void RiempiDaRisultato(TabellaCondizioni& condizioni, const Istruzione& precedente);
 
     // The history tables, made when missing.
     void CreaTabelleStorico();
     void SalvaQuerySuStorico(int codice1, double codice2, const TabellaCondizioni& condizioni);
     std::optional<TabellaCondizioni> RecuperaCondizione(int codice1, double codice2);
+    void EliminaQueryDaStorico(int codice1, double codice2);
     void SalvaAspettoSuStorico(int codice1, double codice2, const std::vector<ColonnaRisultato>& colonne);
     std::vector<ColonnaRisultato> RecuperaAspettodaStorico(int codice1, double codice2);
 
@@ -104,6 +112,9 @@ private:
         db::ColumnKind tipo;
     };
     std::vector<ColonnaTabella> colonneDi(const QString& tabella);
+    std::vector<ColonnaTabella> colonneRisultato(const Istruzione& precedente);
+    Istruzione costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base, const QString& origine,
+                          const Parametri& parametriOrigine, const QStringList& tabelleCollegabili, const QString& prefisso);
     void verificaTabella(const QString& tabella);
 
     db::Database& archivio_;

@@ -35,6 +35,7 @@
 #include "framework/ricercagriglia.h"
 #include "session/erroreoperatore.h"
 #include "session/messageservice.h"
+#include "session/semaforisituazioni.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
                                             "OPERATORI: like, IS NULL   <, >, =, <>   AND, OR, NOT   +,-,*,/      FORMATO DATE: "
                                             "'gg/mm/aaaa'"),
                              paginaCondizioni);
+    LabelCatena = new QLabel(paginaCondizioni);
     auto* latoCondizioni = new QVBoxLayout;
     for (QPushButton* b : {BtnSelezionaTutto, BtnDeselezionaTutto, BtnAggiungiTabella, BtnEliminaTabella, BtnElabAvanzate, BtnCount,
                            BtnSum, BtnEsegui})
@@ -108,6 +110,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     corpoCondizioni->addWidget(GridCondizioni, 1);
     corpoCondizioni->addLayout(latoCondizioni);
     auto* layoutCondizioni = new QVBoxLayout(paginaCondizioni);
+    layoutCondizioni->addWidget(LabelCatena);
     layoutCondizioni->addLayout(corpoCondizioni, 1);
     layoutCondizioni->addWidget(aiuto);
     BtnElabAvanzate->setEnabled(false);
@@ -146,8 +149,16 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     GridRisultato->RicercaAbilitata = false;
     GridRisultato->OrdinePredefinito = QStringLiteral("1");
     auto* copia = new QAction(QStringLiteral("Copia Sql nel clipboard"), this);
-    GridRisultato->impostaVociFinestra({copia});
+    auto* indietro = new QAction(QStringLiteral("Precedente"), this);
+    auto* avanti = new QAction(QStringLiteral("Successiva"), this);
+    indietro->setShortcut(Qt::Key_F11);
+    avanti->setShortcut(Qt::Key_F12);
+    auto* eliminaUltima = new QAction(QStringLiteral("Elimina query successiva"), this);
+    GridRisultato->impostaVociFinestra({indietro, avanti, eliminaUltima, copia});
+    connect(eliminaUltima, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { eliminaSuccessiva(); }); });
     connect(copia, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { copiaSql(); }); });
+    connect(indietro, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { precedente(); }); });
+    connect(avanti, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { successiva(); }); });
 
     auto protetto = [this](auto azione) { return [this, azione] { eseguiProtetto(messaggi_, [&] { azione(); }); }; };
     connect(BtnSelezionaTutto, &QPushButton::clicked, this, protetto([this] { mostraTutte(true); }));
@@ -186,6 +197,19 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
         condizioni_ = *salvata;
     else
         motore_->RiempiTabIntTmp(condizioni_, apertura_.tabella);
+    catena_.push_back({condizioni_, {}});
+    // the successive queries kept with it, rebuilt in order
+    for (size_t n = 1; salvata && apertura_.codice1 != 0; ++n) {
+        const std::optional<query::TabellaCondizioni> seguente = motore_->RecuperaCondizione(apertura_.codice1, codice2(n));
+        if (!seguente)
+            break;
+        try {
+            catena_.back().istruzione = costruisci(catena_.back().condizioni, n - 1);
+        } catch (const query::ErroreEspressione&) {
+            break;
+        }
+        catena_.push_back({*seguente, {}});
+    }
     mostraCondizioni();
 }
 
@@ -200,6 +224,10 @@ TIBLQueryForm::~TIBLQueryForm()
 
 void TIBLQueryForm::mostraCondizioni()
 {
+    LabelCatena->setText(catena_.size() > 1 ? QStringLiteral("Query %1 di %2 (F11 precedente, F12 successiva)")
+                                                  .arg(livello_ + 1)
+                                                  .arg(catena_.size())
+                                            : QString());
     const int corrente = rigaCorrente();
     aggiornando_ = true;
     GridCondizioni->setRowCount(static_cast<int>(condizioni_.size()));
@@ -366,6 +394,10 @@ bool TIBLQueryForm::eventFilter(QObject* oggetto, QEvent* evento)
             eseguiProtetto(messaggi_, [&] { tasto(t); });
             return true;
         }
+        if (t == Qt::Key_F11 || t == Qt::Key_F12) {
+            eseguiProtetto(messaggi_, [&] { t == Qt::Key_F11 ? precedente() : successiva(); });
+            return true;
+        }
     }
     return QDialog::eventFilter(oggetto, evento);
 }
@@ -419,17 +451,22 @@ void TIBLQueryForm::eliminaTabella()
 
 bool TIBLQueryForm::esegui()
 {
+    const bool cambiata = catena_[livello_].condizioni != condizioni_;
     try {
-        istruzione_ = motore_->Interroga(condizioni_, apertura_.tabella, apertura_.tabelleCollegabili);
+        istruzione_ = costruisci(condizioni_, livello_);
     } catch (const query::ErroreEspressione& errore) {
         messaggi_.warning(errore.message());
         return false;
     }
     if (apertura_.codice1 != 0) {
-        const std::optional<query::TabellaCondizioni> salvata = motore_->RecuperaCondizione(apertura_.codice1, apertura_.codice2);
+        const std::optional<query::TabellaCondizioni> salvata = motore_->RecuperaCondizione(apertura_.codice1, codice2(livello_));
         if (!salvata || (*salvata != condizioni_ && messaggi_.askYesNo(QStringLiteral("Aggiornare lo storico interrogazioni?"))))
-            motore_->SalvaQuerySuStorico(apertura_.codice1, apertura_.codice2, condizioni_);
+            motore_->SalvaQuerySuStorico(apertura_.codice1, codice2(livello_), condizioni_);
     }
+    catena_[livello_] = {condizioni_, istruzione_};
+    if (cambiata && livello_ + 1 < catena_.size() &&
+        messaggi_.askYesNo(QStringLiteral("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?")))
+        validaSuccessive();
     try {
         apriRisultato();
     } catch (const db::DbError& errore) {
@@ -438,6 +475,97 @@ bool TIBLQueryForm::esegui()
     }
     Pagine->setCurrentIndex(1);
     return true;
+}
+
+query::Istruzione TIBLQueryForm::costruisci(const query::TabellaCondizioni& condizioni, size_t livello)
+{
+    if (livello == 0)
+        return motore_->Interroga(condizioni, apertura_.tabella, apertura_.tabelleCollegabili);
+    return motore_->InterrogaSuccessiva(condizioni, catena_[livello - 1].istruzione, static_cast<int>(livello),
+                                        apertura_.tabelleCollegabili);
+}
+
+double TIBLQueryForm::codice2(size_t livello) const
+{
+    return apertura_.codice2 + static_cast<double>(livello) / 1000.0;
+}
+
+void TIBLQueryForm::validaSuccessive()
+{
+    for (size_t n = livello_ + 1; n < catena_.size(); ++n) {
+        try {
+            catena_[n].istruzione = costruisci(catena_[n].condizioni, n);
+        } catch (const query::ErroreEspressione& errore) {
+            messaggi_.warning(QStringLiteral("Attenzione: la query successiva %1 non è più valida e viene eliminata:\r").arg(n + 1) +
+                              errore.message());
+            catena_.resize(n);
+            return;
+        }
+    }
+}
+
+void TIBLQueryForm::vaiA(size_t livello)
+{
+    if (livello_ < catena_.size())
+        catena_[livello_].condizioni = condizioni_;
+    livello_ = livello;
+    condizioni_ = catena_[livello_].condizioni;
+    istruzione_ = catena_[livello_].istruzione;
+    Pagine->setCurrentIndex(0);
+    mostraCondizioni();
+}
+
+void TIBLQueryForm::precedente()
+{
+    if (livello_ > 0)
+        vaiA(livello_ - 1);
+}
+
+void TIBLQueryForm::successiva()
+{
+    if (livello_ + 1 < catena_.size()) {
+        vaiA(livello_ + 1);
+        return;
+    }
+    if (istruzione_.sql.isEmpty() || catena_[livello_].condizioni != condizioni_) {
+        messaggi_.warning(QStringLiteral("Attenzione: eseguire la query prima di crearne una successiva"));
+        return;
+    }
+    if (!messaggi_.askYesNo(QStringLiteral("Creare una query successiva sul risultato della query corrente?")))
+        return;
+    // one chain per user on the same archive at a time
+    if (!semaforo_) {
+        auto semaforo = std::make_unique<TSemaforiSituazioni>(apertura_.utente, *connessione_);
+        QString errore;
+        if (!semaforo->PreparaSemafori(errore)) {
+            messaggi_.error(errore);
+            return;
+        }
+        if (!semaforo->OccupaSituazione(QStringLiteral("QUERYSUCCESSIVE%1").arg(apertura_.utente), apertura_.tabella)) {
+            messaggi_.warning(QStringLiteral("ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE "
+                                             "SUGLI STESSI ARCHIVI."));
+            return;
+        }
+        semaforo_ = std::move(semaforo);
+    }
+    Livello nuovo;
+    motore_->RiempiDaRisultato(nuovo.condizioni, istruzione_);
+    catena_.push_back(nuovo);
+    vaiA(catena_.size() - 1);
+}
+
+void TIBLQueryForm::eliminaSuccessiva()
+{
+    if (livello_ == 0 || livello_ + 1 != catena_.size()) {
+        messaggi_.warning(QStringLiteral("Attenzione: Si può eliminare soltanto l'ultima query successiva!"));
+        return;
+    }
+    if (!messaggi_.askYesNo(QStringLiteral("Elimino la query successiva?")))
+        return;
+    if (apertura_.codice1 != 0)
+        motore_->EliminaQueryDaStorico(apertura_.codice1, codice2(livello_));
+    catena_.pop_back();
+    vaiA(catena_.size() - 1);
 }
 
 void TIBLQueryForm::apriRisultato()

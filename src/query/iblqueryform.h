@@ -55,6 +55,7 @@ public:
     QPushButton* BtnCount;
     QPushButton* BtnSum;
     QPushButton* BtnChiudi;
+    QLabel* LabelCatena;               // "Query 2 di 3"
     TKZRGrid* GridRisultato;
     QPushButton* BtnNRec;
     QPushButton* BtnSomma;
@@ -82,6 +83,15 @@ public:
     bool esegui();
     void copiaSql();
 
+    // The chain of successive queries: each runs on the result of the one
+    // before. F12 moves to the next one or, from the last one run, makes a
+    // new one; F11 goes back.
+    void successiva();
+    void precedente();
+    void eliminaSuccessiva();
+    int livello() const { return static_cast<int>(livello_); }
+    int lunghezzaCatena() const { return static_cast<int>(catena_.size()); }
+
     void numeroRecord();
     void somma();
     void ordinaTotali();
@@ -105,6 +115,18 @@ private:
     void scriviCsv(const QString& file, QStringList& numeriche, int massimo);
     int contaRighe();
     void esportaFoglio(bool xlsx, const QString& file);
+    struct Livello {
+        query::TabellaCondizioni condizioni;
+        query::Istruzione istruzione;
+    };
+    // the statement of the current query, on its table or on the result of
+    // the one before
+    query::Istruzione costruisci(const query::TabellaCondizioni& condizioni, size_t livello);
+    void vaiA(size_t livello);
+    double codice2(size_t livello) const;
+    // the later queries built again on a changed one; those no longer
+    // valid go, told
+    void validaSuccessive();
 
     Apertura apertura_;
     MessageService& messaggi_;
@@ -113,5 +135,8 @@ private:
     std::unique_ptr<query::TIBFQuerForm> motore_;
     query::TabellaCondizioni condizioni_;
     query::Istruzione istruzione_;
+    std::vector<Livello> catena_;      // the current level's entries live in condizioni_/istruzione_
+    size_t livello_ = 0;
+    std::unique_ptr<class TSemaforiSituazioni> semaforo_;
     bool aggiornando_ = false;
 };

@@ -226,6 +226,82 @@ TEST_F(QueryFormTest, ARefusedConditionKeepsTheConditionsAndTheHistoryReopensThe
     EXPECT_EQ(mostrate, 1) << "the refused update left the saved query as it was";
 }
 
+TEST_F(QueryFormTest, ASuccessiveQueryRunsOnThePreviousResultAndTheChainIsKept)
+{
+    {
+        TIBLQueryForm f(apertura(519002), fixture.messages());
+        f.selezionaRiga("CODICE");
+        f.contaSomma(false, "N", true);
+        premi(f, "CITTA", Qt::Key_F3);
+        // F12 before running: nothing to build on
+        premi(f, "CITTA", Qt::Key_F12);
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Attenzione: eseguire la query prima di crearne una successiva"});
+        ASSERT_TRUE(f.esegui());
+        fixture.messages().answerYes();
+        premi(f, "CITTA", Qt::Key_F12);
+        ASSERT_EQ(f.lunghezzaCatena(), 2);
+        EXPECT_EQ(f.livello(), 1);
+        EXPECT_EQ(f.condizioni().size(), 2u) << "the previous result's columns";
+        f.selezionaRiga("N");
+        fixture.messages().answerInput(QString("(N > 1)"));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        ASSERT_TRUE(f.esegui()) << fixture.messages().texts().join('|').toStdString();
+        EXPECT_EQ(righeRisultato(f), "2|Roma");
+
+        // the same user cannot chain on the same archive twice
+        TIBLQueryForm altra(apertura(0), fixture.messages());
+        altra.selezionaRiga("CODICE");
+        ASSERT_TRUE(altra.esegui());
+        fixture.messages().clear();
+        fixture.messages().answerYes();
+        altra.successiva();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+                  QStringList{"ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE SUGLI STESSI ARCHIVI."});
+        EXPECT_EQ(altra.lunghezzaCatena(), 1);
+
+        // back to the first: changing it validates the one after
+        f.precedente();
+        EXPECT_EQ(f.livello(), 0);
+        f.eliminaSuccessiva();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning).last(), "Attenzione: Si può eliminare soltanto l'ultima query successiva!");
+        f.selezionaRiga("CODICE");
+        fixture.messages().answerInput(QString("(CALC (COUNT(CODICE)) AS TOTALE)"));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        fixture.messages().answerYes();   // replace the saved query
+        fixture.messages().answerYes();   // validate the successive one
+        ASSERT_TRUE(f.esegui());
+        EXPECT_TRUE(fixture.messages().texts(Kind::Question)
+                        .contains("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?"));
+        EXPECT_EQ(f.lunghezzaCatena(), 1) << "N is gone: the successive query no longer holds";
+        EXPECT_TRUE(fixture.messages().texts(Kind::Warning).last().startsWith("Attenzione: la query successiva 2 non è più valida"));
+    }
+    // a chain kept in the history opens again whole
+    {
+        TIBLQueryForm f(apertura(519003), fixture.messages());
+        f.selezionaRiga("CODICE");
+        f.contaSomma(false, "N", true);
+        premi(f, "CITTA", Qt::Key_F3);
+        ASSERT_TRUE(f.esegui());
+        fixture.messages().answerYes();
+        f.successiva();
+        f.selezionaRiga("N");
+        fixture.messages().answerInput(QString("(N = 1)"));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        ASSERT_TRUE(f.esegui());
+    }
+    TIBLQueryForm g(apertura(519003), fixture.messages());
+    EXPECT_EQ(g.lunghezzaCatena(), 2);
+    g.successiva();
+    EXPECT_EQ(condizione(g, "N"), "(N = 1)");
+    ASSERT_TRUE(g.esegui());
+    EXPECT_EQ(righeRisultato(g), "1|Milano");
+    fixture.messages().answerYes();
+    g.eliminaSuccessiva();
+    EXPECT_EQ(g.lunghezzaCatena(), 1);
+    TIBLQueryForm h(apertura(519003), fixture.messages());
+    EXPECT_EQ(h.lunghezzaCatena(), 1);
+}
+
 TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
 {
     exec("DELETE FROM CLIENTI");
