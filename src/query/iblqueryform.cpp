@@ -1,5 +1,7 @@
 #include "query/iblqueryform.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -30,6 +32,7 @@
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "db/transactionoptions.h"
+#include "framework/aspettogriglia.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "framework/ricercagriglia.h"
@@ -177,7 +180,10 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     }
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnChiudiRisultato, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnRitornaQuery, &QPushButton::clicked, this, [this] { Pagine->setCurrentIndex(0); });
+    connect(BtnRitornaQuery, &QPushButton::clicked, this, protetto([this] {
+        salvaAspettoRisultato();
+        Pagine->setCurrentIndex(0);
+    }));
     connect(BtnNRec, &QPushButton::clicked, this, protetto([this] { numeroRecord(); }));
     connect(BtnSomma, &QPushButton::clicked, this, protetto([this] { somma(); }));
     connect(BtnOrdTot, &QPushButton::clicked, this, protetto([this] { ordinaTotali(); }));
@@ -506,8 +512,10 @@ void TIBLQueryForm::validaSuccessive()
 
 void TIBLQueryForm::vaiA(size_t livello)
 {
-    if (livello_ < catena_.size())
+    if (livello_ < catena_.size()) {
+        salvaAspettoRisultato();
         catena_[livello_].condizioni = condizioni_;
+    }
     livello_ = livello;
     condizioni_ = catena_[livello_].condizioni;
     istruzione_ = catena_[livello_].istruzione;
@@ -577,6 +585,7 @@ void TIBLQueryForm::apriRisultato()
     GridRisultato->Apri();
     if (!GridRisultato->aperto())
         throw db::DbError(QStringLiteral("la query non si è aperta"));
+    applicaAspettoRisultato();
     // a title sorts by the column's place in the result
     GridRisultato->CampiPersonalizzati.clear();
     GridRisultato->CampiPersonalizzatiDecodifica.clear();
@@ -585,6 +594,49 @@ void TIBLQueryForm::apriRisultato()
         GridRisultato->CampiPersonalizzati << colonne[i].name.toUpper();
         GridRisultato->CampiPersonalizzatiDecodifica << QString::number(i + 1);
     }
+}
+
+void TIBLQueryForm::applicaAspettoRisultato()
+{
+    if (apertura_.codice1 == 0)
+        return;
+    const std::vector<query::ColonnaRisultato> salvato = motore_->RecuperaAspettodaStorico(apertura_.codice1, codice2(livello_));
+    QHeaderView* intestazione = GridRisultato->horizontalHeader();
+    ModelloGriglia& modello = GridRisultato->modello();
+    std::vector<query::ColonnaRisultato> ordinato = salvato;
+    std::sort(ordinato.begin(), ordinato.end(),
+              [](const query::ColonnaRisultato& a, const query::ColonnaRisultato& b) { return a.posizione < b.posizione; });
+    for (const query::ColonnaRisultato& c : ordinato) {
+        const int logica = modello.colonna(c.nome);
+        if (logica < 0)
+            continue;
+        if (c.larghezza > 0)
+            GridRisultato->setColumnWidth(logica, c.larghezza);
+        GridRisultato->setColumnHidden(logica, !c.visibile);
+        const int visiva = intestazione->visualIndex(logica);
+        if (c.posizione >= 0 && c.posizione < modello.columnCount() && visiva != c.posizione)
+            intestazione->moveSection(visiva, c.posizione);
+    }
+}
+
+void TIBLQueryForm::salvaAspettoRisultato()
+{
+    if (apertura_.codice1 == 0 || !GridRisultato->aperto() || Pagine->currentIndex() != 1)
+        return;
+    std::vector<query::ColonnaRisultato> attuale;
+    for (const ColonnaAspetto& c : GridRisultato->aspettoCorrente())
+        attuale.push_back({c.nomeCampo, c.larghezza, c.visibile, c.posizione, false});
+    const std::vector<query::ColonnaRisultato> salvato = motore_->RecuperaAspettodaStorico(apertura_.codice1, codice2(livello_));
+    if (salvato == attuale)
+        return;
+    if (salvato.empty() || messaggi_.askYesNo(QStringLiteral("Aggiornare lo storico aspetto?")))
+        motore_->SalvaAspettoSuStorico(apertura_.codice1, codice2(livello_), attuale);
+}
+
+void TIBLQueryForm::done(int risultato)
+{
+    eseguiProtetto(messaggi_, [this] { salvaAspettoRisultato(); });
+    QDialog::done(risultato);
 }
 
 void TIBLQueryForm::copiaSql()

@@ -102,6 +102,11 @@ public:
     // Where an export goes (a save dialog; tests answer themselves).
     std::function<QString(const QString& filtro)> sceltaFile;
 
+    // The result's layout (widths, visibility, order) in the history of
+    // the query: applied when it runs, kept when the result is left.
+    void salvaAspettoRisultato();
+    void done(int risultato) override;
+
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
@@ -111,6 +116,7 @@ private:
     std::optional<db::ColumnKind> tipoRiga(int riga);
     std::optional<QString> valoreTipizzato(int riga, const QString& valore);
     void apriRisultato();
+    void applicaAspettoRisultato();
     // The whole result, as the export writes it.
     void scriviCsv(const QString& file, QStringList& numeriche, int massimo);
     int contaRighe();

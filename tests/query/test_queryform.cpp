@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QDialog>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -224,6 +225,35 @@ TEST_F(QueryFormTest, ARefusedConditionKeepsTheConditionsAndTheHistoryReopensThe
     for (const query::RigaCondizione& r : h.condizioni())
         mostrate += r.Mostra;
     EXPECT_EQ(mostrate, 1) << "the refused update left the saved query as it was";
+}
+
+TEST_F(QueryFormTest, TheResultLayoutIsKeptWithTheQuery)
+{
+    {
+        TIBLQueryForm f(apertura(519004), fixture.messages());
+        f.mostraTutte(false);
+        for (const char* campo : {"CODICE", "RAGSOC", "CITTA"})
+            premi(f, campo, Qt::Key_F3);
+        ASSERT_TRUE(f.esegui());
+        f.GridRisultato->setColumnHidden(1, true);
+        f.GridRisultato->setColumnWidth(2, 222);
+        f.GridRisultato->horizontalHeader()->moveSection(2, 0);
+        f.BtnRitornaQuery->click();
+        EXPECT_TRUE(fixture.messages().texts(Kind::Question).isEmpty()) << "the first layout is kept without asking";
+    }
+    TIBLQueryForm g(apertura(519004), fixture.messages());
+    ASSERT_TRUE(g.esegui());
+    EXPECT_TRUE(g.GridRisultato->isColumnHidden(1));
+    EXPECT_EQ(g.GridRisultato->columnWidth(2), 222);
+    EXPECT_EQ(g.GridRisultato->horizontalHeader()->logicalIndex(0), 2) << "CITTA first";
+    // a changed layout asks before replacing the kept one
+    g.GridRisultato->setColumnHidden(1, false);
+    fixture.messages().answerNo();
+    g.reject();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Aggiornare lo storico aspetto?"});
+    TIBLQueryForm h(apertura(519004), fixture.messages());
+    ASSERT_TRUE(h.esegui());
+    EXPECT_TRUE(h.GridRisultato->isColumnHidden(1));
 }
 
 TEST_F(QueryFormTest, ASuccessiveQueryRunsOnThePreviousResultAndTheChainIsKept)
