@@ -4,16 +4,12 @@
 
 #include "accounting/datamodulecontabf.h"
 #include "common/formatoitaliano.h"
+#include "common/virgolette.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "session/tabxform.h"
 
 namespace {
-
-QString traVirgolette(const QString& testo)
-{
-    return u'"' + testo + u'"';
-}
 
 bool contoCodificato(db::Transaction& lettura, const QString& conto)
 {

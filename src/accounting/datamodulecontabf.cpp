@@ -1,6 +1,7 @@
 #include "accounting/datamodulecontabf.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "accounting/calcoloprogrpconti.h"
 #include "common/arrotonda.h"
 #include "common/errors.h"
+#include "common/letturacampi.h"
 #include "common/sqltext.h"
 #include "db/catalog.h"
 #include "db/database.h"
@@ -102,14 +104,25 @@ void TDataModuleContabF::AggiungiMovimento(TMovimenti& movimenti)
     movimenti.emplace_back();
 }
 
+TPNotaMov& TDataModuleContabF::AggiungiMovimento(TMovimenti& movimenti, const QString& conto, const QString& lato, double importo)
+{
+    TPNotaMov& movimento = movimenti.emplace_back();
+    movimento.CONTO = conto;
+    movimento.DAREAVERE = lato;
+    movimento.IMPORTOTOTALE = importo;
+    return movimento;
+}
+
 bool TDataModuleContabF::DecodificaCausale(const QString& codice, TCausale& causale)
 {
     ResetCausale(causale);
-    if (codice.isEmpty())
+    // CAUSALI.CODICE is a number: any other text names no causal
+    const std::optional<int64_t> numero = leggiIntero(codice);
+    if (!numero || *numero < std::numeric_limits<int32_t>::min() || *numero > std::numeric_limits<int32_t>::max())
         return false;
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query query(*transaction, QStringLiteral("SELECT * FROM CAUSALI WHERE CODICE = :CODICE"));
-    query.setParam(QStringLiteral("CODICE"), codice);
+    query.setParam(QStringLiteral("CODICE"), *numero);
     if (!query.open())
         return false;
     auto text = [&](const char* name) { return query.field(QString::fromLatin1(name)).asString(); };

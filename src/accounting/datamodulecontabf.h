@@ -41,6 +41,9 @@ public:
     static void ResetCausale(TCausale& causale);
     static void ResetPNota(TPNota& pnota);
     static void AggiungiMovimento(TMovimenti& movimenti);
+    // A movement of an account, its side and total, appended; the caller
+    // fills the rest (a VAT movement's taxable amount, code and tax).
+    static TPNotaMov& AggiungiMovimento(TMovimenti& movimenti, const QString& conto, const QString& lato, double importo);
     static void AggiungiMovimentiCausale(TMovimenti& movimenti, const TCausale& causale, double importoTipo6,
                                          double importoTipo3, double importoTipo1);
     void GeneraPNotaMovCausale(const TCausale& causale, const QString& codiceSoggetto, TMovimenti& movimenti,

@@ -5,7 +5,9 @@
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
 #include "common/letturacampi.h"
+#include "common/parametricampi.h"
 #include "common/sqltext.h"
+#include "common/virgolette.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -14,29 +16,6 @@
 #include "session/tabxform.h"
 
 namespace {
-
-QString virgolettato(const QString& testo)
-{
-    return QStringLiteral("\"") + testo + QStringLiteral("\"");
-}
-
-std::optional<int64_t> intero(const QString& testo)
-{
-    bool ok = false;
-    const qlonglong valore = testo.trimmed().toLongLong(&ok);
-    return ok ? std::optional<int64_t>(valore) : std::nullopt;
-}
-
-db::ParamValue interoONull(const QString& testo)
-{
-    const std::optional<int64_t> valore = intero(testo);
-    return valore ? db::ParamValue(*valore) : db::nullValue();
-}
-
-db::ParamValue testoONull(const QString& testo)
-{
-    return db::textOrNull(sqltext::acuteForApostrophes(testo.trimmed()));
-}
 
 QString latoOpposto(const QString& lato)
 {
@@ -90,37 +69,8 @@ std::optional<TipoFatturaIntra> FatturaIntra::tipo(const QString& tipo)
     return std::nullopt;
 }
 
-std::optional<FatturaIntra::Persona> FatturaIntra::persona(TipoSoggetto soggetto, const QString& codice)
-{
-    if (codice.trimmed().isEmpty())
-        return std::nullopt;
-    auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    db::Query riga(*lettura, QStringLiteral("SELECT RAGSOC, CONTO, CODICEPAGAMENTO FROM ") +
-                                 (soggetto == TipoSoggetto::Fornitore ? QStringLiteral("FORNITO") : QStringLiteral("CLIENTI")) +
-                                 QStringLiteral(" WHERE CODICE = :C"));
-    riga.setParam(QStringLiteral("C"), codice.trimmed());
-    if (!riga.open())
-        return std::nullopt;
-    return Persona{riga.field(0).asString(), riga.field(1).asString(), riga.field(2).asString()};
-}
-
-std::optional<QString> FatturaIntra::descrizionePagamento(const QString& codice)
-{
-    const std::optional<int64_t> numero = intero(codice);
-    if (!numero)
-        return std::nullopt;
-    auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    db::Query riga(*lettura, QStringLiteral("SELECT DESCRIZIONE FROM PAGAMENT WHERE CODICE = :C"));
-    riga.setParam(QStringLiteral("C"), *numero);
-    if (!riga.open())
-        return std::nullopt;
-    return riga.field(0).asString();
-}
-
 std::optional<FatturaIntra::CodiceIva> FatturaIntra::codiceIva(const QString& codice)
 {
-    if (!intero(codice))
-        return std::nullopt;
     const std::optional<TDataModuleContabF::Aliquota> aliquota = contabilita_.aliquota(codice.trimmed());
     if (!aliquota)
         return std::nullopt;
@@ -179,8 +129,8 @@ bool FatturaIntra::verificaCausale(const QString& codice, const QString& ruolo, 
         messages().warning(QStringLiteral("Attenzione: manca la causale ") + ruolo);
         return false;
     }
-    const QString diCausale = QStringLiteral("Attenzione: la causale ") + ruolo + QStringLiteral(" ") + virgolettato(codice);
-    if (!intero(codice) || !contabilita_.DecodificaCausale(codice.trimmed(), lato.causale)) {
+    const QString diCausale = QStringLiteral("Attenzione: la causale ") + ruolo + QStringLiteral(" ") + traVirgolette(codice);
+    if (!contabilita_.DecodificaCausale(codice.trimmed(), lato.causale)) {
         messages().warning(diCausale + QStringLiteral(" non è codificata"));
         return false;
     }
@@ -243,12 +193,12 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
         return std::nullopt;
     const QString contoCausaleCliente = f.cliente.causale.righe[0].CONTO.trimmed();
     if (contoCausaleCliente.isEmpty())
-        return avvisa(QStringLiteral("Attenzione: la causale cliente ") + virgolettato(dati.causaleCliente) +
+        return avvisa(QStringLiteral("Attenzione: la causale cliente ") + traVirgolette(dati.causaleCliente) +
                       QStringLiteral(" non ha il conto 1 (contro partite) configurato"));
     if (dati.causaleGiro.trimmed().isEmpty())
         return avvisa(QStringLiteral("Attenzione: manca la causale giro per la registrazione di giro conto"));
-    if (!intero(dati.causaleGiro) || !contabilita_.DecodificaCausale(dati.causaleGiro.trimmed(), f.giro))
-        return avvisa(QStringLiteral("Attenzione: la causale giro ") + virgolettato(dati.causaleGiro) +
+    if (!contabilita_.DecodificaCausale(dati.causaleGiro.trimmed(), f.giro))
+        return avvisa(QStringLiteral("Attenzione: la causale giro ") + traVirgolette(dati.causaleGiro) +
                       QStringLiteral(" per la registrazione di giro conto non è codificata"));
     f.fornitore.codice = dati.fornitore.trimmed();
     f.cliente.codice = dati.cliente.trimmed();
@@ -272,7 +222,7 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
                                                 "FROM FORNITO WHERE CODICE = :C"));
         riga.setParam(QStringLiteral("C"), f.fornitore.codice);
         if (!riga.open())
-            return avvisa(QStringLiteral("Attenzione: il fornitore ") + virgolettato(f.fornitore.codice) +
+            return avvisa(QStringLiteral("Attenzione: il fornitore ") + traVirgolette(f.fornitore.codice) +
                           QStringLiteral(" non è codificato"));
         f.fornitore.conto = riga.field(0).asString().trimmed();
         f.fornitore.contropartita = riga.field(1).asString().trimmed();
@@ -283,7 +233,7 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
         db::Query riga(*lettura, QStringLiteral("SELECT CONTO, CONTROPARTITAABITUALE FROM CLIENTI WHERE CODICE = :C"));
         riga.setParam(QStringLiteral("C"), f.cliente.codice);
         if (!riga.open())
-            return avvisa(QStringLiteral("Attenzione: il cliente ") + virgolettato(f.cliente.codice) +
+            return avvisa(QStringLiteral("Attenzione: il cliente ") + traVirgolette(f.cliente.codice) +
                           QStringLiteral(" non è codificato"));
         f.cliente.conto = riga.field(0).asString().trimmed();
         f.cliente.contropartita = riga.field(1).asString().trimmed();
@@ -292,9 +242,9 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
     for (const auto& [lato, ruolo] : {std::pair{&f.fornitore, QStringLiteral("fornitore")}, std::pair{&f.cliente, QStringLiteral("cliente")}}) {
         if (lato->causale.MOVIMENTACPARTITA != 0 && lato->contropartita.isEmpty())
             return avvisa(QStringLiteral("Attenzione: la causale ") + ruolo + QStringLiteral(" ") +
-                          virgolettato(lato->causale.CODICE) +
+                          traVirgolette(lato->causale.CODICE) +
                           QStringLiteral(" prevede la movimentazione della contropartita ma il ") + ruolo + QStringLiteral(" ") +
-                          virgolettato(lato->codice) + QStringLiteral(" non ce l'ha"));
+                          traVirgolette(lato->codice) + QStringLiteral(" non ce l'ha"));
     }
     auto nelPiano = [&](const QString& conto) {
         QString codice = conto;
@@ -313,18 +263,18 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
         if (facoltativo && conti[i].first.isEmpty())
             continue;
         if (!nelPiano(conti[i].first))
-            return avvisa(conti[i].second.arg(virgolettato(conti[i].first)));
+            return avvisa(conti[i].second.arg(traVirgolette(conti[i].first)));
     }
     if (!codiceIva(f.fornitore.codiceIva))
-        return avvisa(QStringLiteral("Attenzione: il codice IVA fornitore ") + virgolettato(f.fornitore.codiceIva) +
+        return avvisa(QStringLiteral("Attenzione: il codice IVA fornitore ") + traVirgolette(f.fornitore.codiceIva) +
                       QStringLiteral(" impostato non è codificato"));
     if (!codiceIva(f.cliente.codiceIva))
-        return avvisa(QStringLiteral("Attenzione: il codice IVA cliente ") + virgolettato(f.cliente.codiceIva) +
+        return avvisa(QStringLiteral("Attenzione: il codice IVA cliente ") + traVirgolette(f.cliente.codiceIva) +
                       QStringLiteral(" impostato non è codificato"));
     for (const auto& [lato, ruolo] : {std::pair{&f.fornitore, QStringLiteral("fornitore")}, std::pair{&f.cliente, QStringLiteral("cliente")}}) {
         if (lato->pagamento.isEmpty())
             continue;
-        const std::optional<int64_t> numero = intero(lato->pagamento);
+        const std::optional<int64_t> numero = leggiIntero(lato->pagamento);
         const QVariant tipo = numero ? db::Query::selectValue(*lettura,
                                                               QStringLiteral("SELECT COALESCE(TIPOPAGAMENTO, 0) FROM PAGAMENT "
                                                                              "WHERE CODICE = :C"),
@@ -332,13 +282,22 @@ std::optional<FatturaIntraVerificata> FatturaIntra::verifica(const DatiFatturaIn
                                      : QVariant();
         if (!tipo.isValid())
             return avvisa(QStringLiteral("Attenzione: il pagamento ") + ruolo + QStringLiteral(" ") +
-                          virgolettato(lato->pagamento) + QStringLiteral(" impostato non è codificato"));
+                          traVirgolette(lato->pagamento) + QStringLiteral(" impostato non è codificato"));
         lato->tipoPagamento = tipo.toInt();
     }
     return f;
 }
 
 // ---- the registrations --------------------------------------------------------------
+
+// An account as the journal stores it (the form DecodificaConto gives).
+QString FatturaIntra::contoNormalizzato(const QString& conto)
+{
+    QString codice = conto;
+    QString descrizione;
+    contabilita_.DecodificaConto(codice, descrizione);
+    return codice;
+}
 
 void FatturaIntra::componiRegistrazione(const FatturaIntraVerificata& f, const LatoFatturaIntra& lato, TipoSoggetto soggetto,
                                         TRegistrazione& registrazione)
@@ -353,36 +312,23 @@ void FatturaIntra::componiRegistrazione(const FatturaIntraVerificata& f, const L
     (soggetto == TipoSoggetto::Fornitore ? p.CODICEFORNITORE : p.CODICECLIENTE) = lato.codice;
     p.IMPORTO = f.importo;
     p.IMPONIBILE = f.imponibile;
-    p.PAGAMENTO = static_cast<int16_t>(intero(lato.pagamento).value_or(0));
+    p.PAGAMENTO = static_cast<int16_t>(leggiIntero(lato.pagamento).value_or(0));
     p.FLAGCLIFOR = causale.tipoSoggetto;
 
-    auto normalizzato = [this](const QString& conto) {
-        QString codice = conto;
-        QString descrizione;
-        contabilita_.DecodificaConto(codice, descrizione);
-        return codice;
-    };
     TMovimenti& movimenti = registrazione.Movimenti;
-    TDataModuleContabF::AggiungiMovimento(movimenti);
-    movimenti.back().CONTO = normalizzato(lato.conto);
-    movimenti.back().DAREAVERE = causale.DACLIFOR.trimmed();
-    movimenti.back().IMPORTOTOTALE = f.importo;
+    TDataModuleContabF::AggiungiMovimento(movimenti, contoNormalizzato(lato.conto), causale.DACLIFOR.trimmed(), f.importo);
     if (causale.MOVIMENTACPARTITA != 0) {
-        TDataModuleContabF::AggiungiMovimento(movimenti);
-        movimenti.back().CONTO = normalizzato(lato.contropartita);
-        movimenti.back().DAREAVERE = latoOpposto(causale.DACLIFOR);
-        movimenti.back().IMPORTOTOTALE = f.imponibile;
+        TDataModuleContabF::AggiungiMovimento(movimenti, contoNormalizzato(lato.contropartita), latoOpposto(causale.DACLIFOR),
+                                              f.imponibile);
     } else {
         TDataModuleContabF::AggiungiMovimentiCausale(movimenti, causale, f.importo, f.imponibile, f.imponibile);
     }
-    TDataModuleContabF::AggiungiMovimento(movimenti);
-    TPNotaMov& iva = movimenti.back();
-    iva.DAREAVERE = lato.segnoIva.toUpper();
+    TPNotaMov& iva = TDataModuleContabF::AggiungiMovimento(movimenti, QString(), lato.segnoIva.toUpper(), 0);
     iva.IMPONIBILE = f.imponibile;
     iva.IMPOSTA = f.iva;
     iva.CODICEIVA = lato.codiceIva;
     if (f.iva > 0.009)
-        iva.CONTO = normalizzato(lato.contoIva);
+        iva.CONTO = contoNormalizzato(lato.contoIva);
 }
 
 RegistrazioniIntra FatturaIntra::componi(const FatturaIntraVerificata& f)
@@ -395,7 +341,7 @@ RegistrazioniIntra FatturaIntra::componi(const FatturaIntraVerificata& f)
         p.DATAREGISTRAZIONE = f.dataRegistrazione;
         p.ESERCIZIO = QStringLiteral("C");
         p.CAMBIO = f.cambio;
-        p.DIVISA = static_cast<int16_t>(intero(f.dati.divisa).value_or(0));
+        p.DIVISA = static_cast<int16_t>(leggiIntero(f.dati.divisa).value_or(0));
     }
     componiRegistrazione(f, f.fornitore, TipoSoggetto::Fornitore, r.acquisto);
     componiRegistrazione(f, f.cliente, TipoSoggetto::Cliente, r.vendita);
@@ -411,14 +357,8 @@ RegistrazioniIntra FatturaIntra::componi(const FatturaIntraVerificata& f)
     g.IMPORTO = f.importo;
     const bool nota = f.dati.notaCredito;
     auto giro = [&](const QString& conto, double importo, const char* latoFattura) {
-        QString codice = conto;
-        QString descrizione;
-        contabilita_.DecodificaConto(codice, descrizione);
-        TDataModuleContabF::AggiungiMovimento(r.giro.Movimenti);
-        TPNotaMov& m = r.giro.Movimenti.back();
-        m.CONTO = codice;
-        m.IMPORTOTOTALE = importo;
-        m.DAREAVERE = nota ? latoOpposto(QString::fromLatin1(latoFattura)) : QString::fromLatin1(latoFattura);
+        const QString lato = QString::fromLatin1(latoFattura);
+        TDataModuleContabF::AggiungiMovimento(r.giro.Movimenti, contoNormalizzato(conto), nota ? latoOpposto(lato) : lato, importo);
     };
     giro(f.fornitore.conto, f.iva, "D");
     giro(f.cliente.causale.righe[0].CONTO.trimmed(), f.imponibile, "D");
@@ -426,7 +366,7 @@ RegistrazioniIntra FatturaIntra::componi(const FatturaIntraVerificata& f)
 
     if (!f.fornitore.pagamento.isEmpty() && !scadenzeEsistenti(f.fornitore.codice, f.dati.nDocumento, f.dataDocumento)) {
         TDataModuleScadPagF scadenze(sessione());
-        scadenze.CalcolaScadenzeLight(static_cast<int>(intero(f.fornitore.pagamento).value_or(0)), r.scadenze, f.dataDocumento,
+        scadenze.CalcolaScadenzeLight(static_cast<int>(leggiIntero(f.fornitore.pagamento).value_or(0)), r.scadenze, f.dataDocumento,
                                       f.importo, f.iva);
     }
     return r;

@@ -86,13 +86,6 @@ public:
     std::vector<TipoFatturaIntra> tipi();
     std::optional<TipoFatturaIntra> tipo(const QString& tipo);
 
-    struct Persona {
-        QString ragioneSociale;
-        QString conto;
-        QString pagamento;        // its payment terms, empty when none
-    };
-    std::optional<Persona> persona(TipoSoggetto soggetto, const QString& codice);
-    std::optional<QString> descrizionePagamento(const QString& codice);
     struct CodiceIva {
         QString aliquota;         // "22,00"
         QString descrizione;
@@ -123,6 +116,7 @@ private:
     void componiRegistrazione(const FatturaIntraVerificata& fattura, const LatoFatturaIntra& lato, TipoSoggetto soggetto,
                               TRegistrazione& registrazione);
     void scriviScadenze(const RegistrazioniIntra& registrazioni);
+    QString contoNormalizzato(const QString& conto);
 
     TDataModuleContabF& contabilita_;
 };

@@ -1,5 +1,7 @@
 #include "accounting/ftfornintraform.h"
 
+#include <limits>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,14 +73,17 @@ TFtFornIntraForm::TFtFornIntraForm(QWidget* owner, const QDate& dataRegistrazion
     BtnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     BtnOk->setDefault(true);
 
-    auto persona = [&fattura](TipoSoggetto soggetto) {
-        return [&fattura, soggetto](const QString& codice) -> QStringList {
-            const std::optional<FatturaIntra::Persona> p = fattura.persona(soggetto, codice);
-            return p ? QStringList{p->ragioneSociale.isEmpty() ? QStringLiteral(" ") : p->ragioneSociale, p->conto} : QStringList();
+    PartitaDoppia& partita = *partita_;
+    auto persona = [&partita](TipoSoggetto soggetto) {
+        return [&partita, soggetto](const QString& codice) -> QStringList {
+            const std::optional<PartitaDoppia::Soggetto> p = partita.soggetto(soggetto == TipoSoggetto::Cliente, codice);
+            return p ? QStringList{p->nome.isEmpty() ? QStringLiteral(" ") : p->nome, p->conto} : QStringList();
         };
     };
-    auto pagamento = [&fattura](const QString& codice) -> QStringList {
-        const std::optional<QString> descrizione = fattura.descrizionePagamento(codice);
+    auto pagamento = [&partita](const QString& codice) -> QStringList {
+        const std::optional<int64_t> numero = leggiIntero(codice);
+        const bool valido = numero && *numero >= 0 && *numero <= std::numeric_limits<int>::max();
+        const std::optional<QString> descrizione = valido ? partita.descrizionePagamento(static_cast<int>(*numero)) : std::nullopt;
         return descrizione ? QStringList{descrizione->isEmpty() ? QStringLiteral(" ") : *descrizione} : QStringList();
     };
     auto iva = [&fattura](const QString& codice) -> QStringList {
@@ -332,7 +337,7 @@ void TFtFornIntraForm::soggettoConfermato(TipoSoggetto soggetto)
     TCampoCodiceDescritto* codice = fornitore ? EditFornitore : EditCliente;
     TCampoCodiceDescritto* pagamento = fornitore ? EditPagamentoFornitore : EditPagamentoCliente;
     if (pagamento->codice().isEmpty()) {
-        if (const std::optional<FatturaIntra::Persona> p = fattura_->persona(soggetto, codice->codice()))
+        if (const std::optional<PartitaDoppia::Soggetto> p = partita_->soggetto(!fornitore, codice->codice()))
             pagamento->impostaCodice(p->pagamento);
     }
     if (fornitore)

@@ -4,17 +4,13 @@
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
+#include "common/virgolette.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "session/tabxform.h"
 
 namespace {
-
-QString virgolettato(const QString& testo)
-{
-    return u'"' + testo + u'"';
-}
 
 // The link of the record to its transfer could not be written.
 struct CollegamentoFallito {
@@ -43,13 +39,13 @@ void TGiroRitenutaComponent::ComponiGiro()
     r.setParam(QStringLiteral("ID"), int64_t(ID));
     if (!r.open())
         throw ErroreOperazione(QStringLiteral("Record ID %1 non trovato in archivio").arg(ID));
-    const QString s = virgolettato(r.field(QStringLiteral("FORNITORE")).asString());
+    const QString s = traVirgolette(r.field(QStringLiteral("FORNITORE")).asString());
     const QString fornitore = QStringLiteral("Il fornitore ") + s;
     if (r.field(QStringLiteral("FORNITORECODIFICATO")).isNull())
         throw ErroreOperazione(fornitore + QStringLiteral(" non è codificato"));
     if (r.field(QStringLiteral("CAUSALERITENUTA")).isNull())
         throw ErroreOperazione(fornitore + QStringLiteral(" non ha una causale ritenuta impostata"));
-    const QString w = virgolettato(r.field(QStringLiteral("CAUSALERITENUTA")).asString());
+    const QString w = traVirgolette(r.field(QStringLiteral("CAUSALERITENUTA")).asString());
     if (r.field(QStringLiteral("CAUSALECODIFICATA")).isNull())
         throw ErroreOperazione(fornitore + QStringLiteral(" ha una causale ritenuta ") + w + QStringLiteral(" che non è codificata"));
     const QString codiceGiro = r.field(QStringLiteral("CAUSALEGIRORITENUTA")).asString().trimmed();
@@ -59,7 +55,7 @@ void TGiroRitenutaComponent::ComponiGiro()
     TCausale giro;
     if (!contabilita_.DecodificaCausale(codiceGiro, giro))
         throw ErroreOperazione(fornitore + QStringLiteral(" ha la causale ritenuta ") + w + QStringLiteral(" con la causale contabile per il giro ") +
-                               virgolettato(codiceGiro) + QStringLiteral(" che non è codificata"));
+                               traVirgolette(codiceGiro) + QStringLiteral(" che non è codificata"));
     const bool delFornitore = giro.tipoSoggetto == TipoSoggetto::Fornitore;
     const QString conto = r.field(QStringLiteral("CONTO")).asString().trimmed();
     const QString contropartita = r.field(QStringLiteral("CONTROPARTITAABITUALE")).asString().trimmed();
@@ -67,12 +63,12 @@ void TGiroRitenutaComponent::ComponiGiro()
         if (conto.isEmpty())
             throw ErroreOperazione(fornitore + QStringLiteral(" non ha un conto impostato"));
         if (r.field(QStringLiteral("CONTOCODIFICATO")).isNull())
-            throw ErroreOperazione(fornitore + QStringLiteral(" ha il conto ") + virgolettato(conto) + QStringLiteral(" che non è codificato"));
+            throw ErroreOperazione(fornitore + QStringLiteral(" ha il conto ") + traVirgolette(conto) + QStringLiteral(" che non è codificato"));
         if (giro.MOVIMENTACPARTITA == 1) {
             if (contropartita.isEmpty())
                 throw ErroreOperazione(fornitore + QStringLiteral(" non ha una contropartia impostata"));
             if (r.field(QStringLiteral("CPARTITACODIFICATA")).isNull())
-                throw ErroreOperazione(fornitore + QStringLiteral(" ha la contropartita ") + virgolettato(contropartita) +
+                throw ErroreOperazione(fornitore + QStringLiteral(" ha la contropartita ") + traVirgolette(contropartita) +
                                        QStringLiteral(" che non è codificata"));
         }
     }

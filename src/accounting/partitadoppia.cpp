@@ -10,6 +10,7 @@
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
 #include "common/letturacampi.h"
+#include "common/parametricampi.h"
 #include "common/sqltext.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -35,30 +36,6 @@ QString testoImporto(double valore)
     while (testo.contains(u'.') && (testo.endsWith(u'0') || testo.endsWith(u'.')))
         testo.chop(1);
     return testo.replace(u'.', u',');
-}
-
-db::ParamValue testoONull(const QString& testo)
-{
-    return db::textOrNull(acuteForApostrophes(testo.trimmed()));
-}
-
-db::ParamValue interoONull(const QString& testo)
-{
-    bool ok = false;
-    const qlonglong valore = testo.trimmed().toLongLong(&ok);
-    return ok ? db::ParamValue(int64_t(valore)) : db::nullValue();
-}
-
-db::ParamValue decimaleONull(const QString& testo)
-{
-    const std::optional<double> valore = leggiDecimale(testo);
-    return valore ? db::ParamValue(*valore) : db::nullValue();
-}
-
-db::ParamValue dataONull(const QString& testo)
-{
-    const std::optional<QDate> valore = leggiData(testo);
-    return valore ? db::ParamValue(*valore) : db::nullValue();
 }
 
 QString zeriIniziali(const QString& testo, int cifre)
@@ -219,10 +196,7 @@ void PartitaDoppia::annullaBozza(int codice)
 TCausale PartitaDoppia::causale(const QString& codice)
 {
     TCausale causale;
-    bool numero = false;
-    codice.trimmed().toInt(&numero);
-    if (numero)
-        contabilita_.DecodificaCausale(codice.trimmed(), causale);
+    contabilita_.DecodificaCausale(codice.trimmed(), causale);
     return causale;
 }
 
@@ -317,21 +291,24 @@ std::optional<PartitaDoppia::Soggetto> PartitaDoppia::soggetto(bool cliente, con
     if (codice.trimmed().isEmpty())
         return std::nullopt;
     auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    db::Query query(*transaction, QStringLiteral("SELECT RAGSOC, CODICEPAGAMENTO FROM %1 WHERE CODICE = :C")
+    db::Query query(*transaction, QStringLiteral("SELECT RAGSOC, CODICEPAGAMENTO, CONTO FROM %1 WHERE CODICE = :C")
                                       .arg(cliente ? QStringLiteral("CLIENTI") : QStringLiteral("FORNITO")));
     query.setParam(QStringLiteral("C"), codice.trimmed());
     if (!query.open())
         return std::nullopt;
     return Soggetto{testoCampo(query.field(0)),
-                    query.field(1).isNull() || query.field(1).asInt() == 0 ? QString() : query.field(1).asString()};
+                    query.field(1).isNull() || query.field(1).asInt() == 0 ? QString() : query.field(1).asString(),
+                    testoCampo(query.field(2)).trimmed()};
 }
 
-QString PartitaDoppia::descrizionePagamento(int codice)
+std::optional<QString> PartitaDoppia::descrizionePagamento(int codice)
 {
     auto transaction = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    return db::Query::selectValue(*transaction, QStringLiteral("SELECT DESCRIZIONE FROM PAGAMENT WHERE CODICE = :C"),
-                                  {{QStringLiteral("C"), int64_t(codice)}})
-        .toString();
+    db::Query riga(*transaction, QStringLiteral("SELECT DESCRIZIONE FROM PAGAMENT WHERE CODICE = :C"));
+    riga.setParam(QStringLiteral("C"), int64_t(codice));
+    if (!riga.open())
+        return std::nullopt;
+    return testoCampo(riga.field(0));
 }
 
 std::vector<PartitaDoppia::Divisa> PartitaDoppia::divise()
@@ -889,11 +866,9 @@ std::optional<int> PartitaDoppia::giroBollaDoganale(int codice)
             continue;
         if (giro.Movimenti.size() == 2)
             break;
-        TDataModuleContabF::AggiungiMovimento(giro.Movimenti);
-        TPNotaMov& girato = giro.Movimenti.back();
-        girato.CONTO = movimento.CONTO;
-        girato.DAREAVERE = movimento.DAREAVERE == QLatin1String("A") ? QStringLiteral("D") : QStringLiteral("A");
-        girato.IMPORTOTOTALE = movimento.IMPORTOTOTALE;
+        TDataModuleContabF::AggiungiMovimento(giro.Movimenti, movimento.CONTO,
+                                              movimento.DAREAVERE == QLatin1String("A") ? QStringLiteral("D") : QStringLiteral("A"),
+                                              movimento.IMPORTOTOTALE);
     }
     try {
         TScriviDBRegistrazione scrittore(sessione().IBTransaction1(), contabilita_);

@@ -79,6 +79,7 @@ public:
     struct Soggetto {
         QString nome;
         QString pagamento;   // its payment terms, empty when none
+        QString conto;
     };
     std::optional<Soggetto> soggetto(bool cliente, const QString& codice);
     struct Divisa {
@@ -86,7 +87,9 @@ public:
         QString descrizione;
         double cambio = 0;
     };
-    QString descrizionePagamento(int codice);
+    // The description of payment terms; nothing for terms PAGAMENT does
+    // not hold.
+    std::optional<QString> descrizionePagamento(int codice);
     // The currencies by description.
     std::vector<Divisa> divise();
 

@@ -125,7 +125,7 @@ void TPartitaEdit1Frame::mostra(int codice)
     LabelImporti->setText(QStringLiteral("Importo: %1  Imponibile: %2  %3").arg(t.importo, t.imponibile, t.descrizione.left(30)));
     bool numero = false;
     const int pagamento = t.pagamento.toInt(&numero);
-    LabelPagamento->setText(numero ? QStringLiteral("Pagamento: %1 %2").arg(t.pagamento, partita_.descrizionePagamento(pagamento))
+    LabelPagamento->setText(numero ? QStringLiteral("Pagamento: %1 %2").arg(t.pagamento, partita_.descrizionePagamento(pagamento).value_or(QString()))
                                    : QString());
     GrigliaPrincipale->carica(registrazione_.principali);
     GrigliaIva->carica(registrazione_.iva);

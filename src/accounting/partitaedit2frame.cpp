@@ -545,7 +545,7 @@ void TPartitaEdit2Frame::mostraPagamento()
     bool numero = false;
     const int codice = EditPagamento->text().trimmed().toInt(&numero);
     if (numero)
-        descrizione = partita_.descrizionePagamento(codice);
+        descrizione = partita_.descrizionePagamento(codice).value_or(QString());
     LabelPagamento->setText(descrizione);
 }
 

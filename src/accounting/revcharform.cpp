@@ -46,12 +46,12 @@ TRevCharForm::TRevCharForm(QWidget* owner, const QString& codiceInterno, TDataMo
     layout->addLayout(pulsanti);
 
     LabelDocumento->setText(QStringLiteral("n° %1 del %2 (registrata il %3)")
-                                .arg(acquisto_.nDocumento, formato_italiano::data(acquisto_.dataDocumento),
-                                     formato_italiano::data(acquisto_.dataRegistrazione)));
-    LabelFornitore->setText(acquisto_.fornitore);
+                                .arg(acquisto_.registrazione.NDOCUMENTO, formato_italiano::data(acquisto_.registrazione.DATADOCUMENTO),
+                                     formato_italiano::data(acquisto_.registrazione.DATAREGISTRAZIONE)));
+    LabelFornitore->setText(acquisto_.registrazione.CODICEFORNITORE);
     LabelImporti->setText(QStringLiteral("Totale %1 - Imponibile %2 - Imposta %3")
-                              .arg(formato_italiano::importo(acquisto_.importo, 2), formato_italiano::importo(acquisto_.imponibile, 2),
-                                   formato_italiano::importo(acquisto_.importo - acquisto_.imponibile, 2)));
+                              .arg(formato_italiano::importo(acquisto_.registrazione.IMPORTO, 2), formato_italiano::importo(acquisto_.registrazione.IMPONIBILE, 2),
+                                   formato_italiano::importo(acquisto_.registrazione.IMPORTO - acquisto_.registrazione.IMPONIBILE, 2)));
     mostraCliente();
 
     connect(BtnClienteTransitorio, &QPushButton::clicked, this, protetta(this, &TRevCharForm::creaClienteTransitorio));

@@ -4,6 +4,7 @@
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
 #include "common/sqltext.h"
+#include "common/virgolette.h"
 #include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
@@ -12,18 +13,6 @@
 #include "session/tabxform.h"
 
 namespace {
-
-QString virgolettato(const QString& testo)
-{
-    return QStringLiteral("\"") + testo + QStringLiteral("\"");
-}
-
-bool numerico(const QString& testo)
-{
-    bool ok = false;
-    testo.toLongLong(&ok);
-    return ok;
-}
 
 struct ContoSoggetto {
     bool trovato = false;
@@ -57,8 +46,8 @@ ParametriReverseCharge ParametriReverseCharge::leggi(TTabXForm& sessione)
 
 QString AcquistoReverseCharge::riferimento() const
 {
-    return (QStringLiteral("Rif.Ft.Rev.Ch.") + nDocumento + QStringLiteral("-") +
-            dataDocumento.toString(QStringLiteral("dd/MM/yyyy")))
+    return (QStringLiteral("Rif.Ft.Rev.Ch.") + registrazione.NDOCUMENTO + QStringLiteral("-") +
+            registrazione.DATADOCUMENTO.toString(QStringLiteral("dd/MM/yyyy")))
         .left(30);
 }
 
@@ -100,47 +89,60 @@ AcquistoReverseCharge ReverseCharge::carica(int codiceInterno)
                                                 "WHERE A.CODICEINTERNO = :K"));
     riga.setParam(QStringLiteral("K"), int64_t(codiceInterno));
     AcquistoReverseCharge acquisto;
-    acquisto.codiceInterno = codiceInterno;
+    TPNota& r = acquisto.registrazione;
+    r.CODICEINTERNO = codiceInterno;
     if (!riga.open())
         return acquisto;
-    acquisto.causale = riga.field(0).asString();
-    acquisto.dataRegistrazione = riga.field(1).asDate();
-    acquisto.nDocumento = riga.field(2).asString().trimmed();
-    acquisto.dataDocumento = riga.field(3).isNull() ? QDate() : riga.field(3).asDate();
-    acquisto.lineaDocumento = riga.field(4).asString();
-    acquisto.idDocumento = riga.field(5).isNull() ? 0 : riga.field(5).asInt();
-    acquisto.fornitore = riga.field(6).asString().trimmed();
-    acquisto.importo = riga.field(7).isNull() ? 0 : riga.field(7).asDouble();
-    acquisto.imponibile = riga.field(8).isNull() ? 0 : riga.field(8).asDouble();
+    r.CAUSALE = riga.field(0).asString();
+    r.DATAREGISTRAZIONE = riga.field(1).asDate();
+    r.NDOCUMENTO = riga.field(2).asString().trimmed();
+    r.DATADOCUMENTO = riga.field(3).isNull() ? QDate() : riga.field(3).asDate();
+    r.LINEADOCUMENTO = riga.field(4).asString();
+    r.IDDOCUMENTO = riga.field(5).isNull() ? 0 : riga.field(5).asInt();
+    r.CODICEFORNITORE = riga.field(6).asString().trimmed();
+    r.IMPORTO = riga.field(7).isNull() ? 0 : riga.field(7).asDouble();
+    r.IMPONIBILE = riga.field(8).isNull() ? 0 : riga.field(8).asDouble();
     acquisto.clienteCompensativo = riga.field(9).asString().trimmed();
     return acquisto;
 }
 
-// A configured causal: the "missing" text when empty, the "not coded" one
-// (with its role) when unknown.
-bool ReverseCharge::causaleValida(const QString& codice, const QString& ruolo, TCausale& causale, const QString& mancante)
+// One of the three configured causals decoded; the refusal when the
+// setting is empty ("missing") or names no causal ("not coded", with the
+// causal's role).
+std::optional<QString> ReverseCharge::decodificaCausale(Causale quale, TCausale& causale)
 {
-    if (codice.isEmpty()) {
-        messages().warning(mancante);
-        return false;
-    }
-    if (!numerico(codice) || !contabilita_.DecodificaCausale(codice, causale)) {
-        messages().warning(QStringLiteral("Attenzione: la causale ") + virgolettato(codice) + QStringLiteral(" (") + ruolo +
-                           QStringLiteral(") non è codificata"));
-        return false;
-    }
-    return true;
+    struct Testi {
+        const QString& codice;
+        const char* ruolo;
+        const char* mancante;
+    };
+    const Testi testi[] = {
+        {parametri_.causaleAcquisto, "acquisto Reverse Charge", "di acquisto Reverse Charge"},
+        {parametri_.causaleVendita, "vendita compensativa Reverse Charge", "di vendita compensativa Reverse Charge"},
+        {parametri_.causaleGiro, "giro compensativo Reverse Charge", "di giro compensativo Reverse Charge"},
+    };
+    const Testi& t = testi[static_cast<int>(quale)];
+    if (t.codice.isEmpty())
+        return QStringLiteral("Attenzione: manca la configurazione della causale ") + QString::fromUtf8(t.mancante);
+    if (!contabilita_.DecodificaCausale(t.codice, causale))
+        return QStringLiteral("Attenzione: la causale ") + traVirgolette(t.codice) + QStringLiteral(" (") + QString::fromUtf8(t.ruolo) +
+            QStringLiteral(") non è codificata");
+    return std::nullopt;
 }
 
 // The VAT account of the compensating sale: the first line of amount
-// kind 5 with an account.
-std::optional<QString> ReverseCharge::contoIvaVendita(const TCausale& vendita)
+// kind 5 with an account; the refusal when there is none.
+std::optional<QString> ReverseCharge::contoIvaVendita(const TCausale& vendita, QString& conto)
 {
     for (const TRigaCausale& riga : vendita.righe) {
-        if (!riga.CONTO.trimmed().isEmpty() && riga.TIPOIMPORTO == 5)
-            return riga.CONTO.trimmed();
+        if (!riga.CONTO.trimmed().isEmpty() && riga.TIPOIMPORTO == 5) {
+            conto = riga.CONTO.trimmed();
+            return std::nullopt;
+        }
     }
-    return std::nullopt;
+    return QStringLiteral("Attenzione: la causale ") + traVirgolette(parametri_.causaleVendita) +
+        QStringLiteral(" (vendita compensativa Reverse Charge) non ha nessun conto configurato di tipo ") +
+        traVirgolette(QStringLiteral("IVA IMPONIBILE"));
 }
 
 bool ReverseCharge::giaCompensato(const AcquistoReverseCharge& acquisto, const QString& contoFornitore,
@@ -155,7 +157,7 @@ bool ReverseCharge::giaCompensato(const AcquistoReverseCharge& acquisto, const Q
                                                  "AND (P.CODICEFORNITORE = :F OR P.CODICECLIENTE = :CC OR EXISTS (SELECT 1 FROM "
                                                  "PNOTAMOV M WHERE M.CODICEREGISTRAZIONE = P.CODICEINTERNO AND M.CONTO = :CF))"));
     esistente.setParam(QStringLiteral("R"), sqltext::acuteForApostrophes(acquisto.riferimento()).left(30));
-    esistente.setParam(QStringLiteral("F"), acquisto.fornitore);
+    esistente.setParam(QStringLiteral("F"), acquisto.registrazione.CODICEFORNITORE);
     esistente.setParam(QStringLiteral("CC"), db::textOrNull(clienteRif));
     esistente.setParam(QStringLiteral("CF"), db::textOrNull(contoFornitore));
     return esistente.open();
@@ -164,102 +166,71 @@ bool ReverseCharge::giaCompensato(const AcquistoReverseCharge& acquisto, const Q
 std::optional<AcquistoReverseCharge> ReverseCharge::verifica(int codiceInterno)
 {
     const ParametriReverseCharge& p = parametri_;
+    auto rifiuta = [this](const QString& testo) {
+        messages().warning(testo);
+        return std::nullopt;
+    };
     TCausale acquistoRc;
-    if (!causaleValida(p.causaleAcquisto, QStringLiteral("acquisto Reverse Charge"), acquistoRc,
-                       QStringLiteral("Attenzione: manca la configurazione della causale di acquisto Reverse Charge")))
-        return std::nullopt;
+    if (const std::optional<QString> rifiuto = decodificaCausale(Causale::Acquisto, acquistoRc))
+        return rifiuta(*rifiuto);
     AcquistoReverseCharge acquisto = carica(codiceInterno);
-    if (acquisto.causale.trimmed().toLongLong() != p.causaleAcquisto.toLongLong()) {
-        messages().warning(QStringLiteral("Attenzione: la registrazione corrente non ha la causale di acquisto Reverse Charge"));
-        return std::nullopt;
-    }
+    if (acquisto.registrazione.CAUSALE.trimmed().toLongLong() != p.causaleAcquisto.toLongLong())
+        return rifiuta(QStringLiteral("Attenzione: la registrazione corrente non ha la causale di acquisto Reverse Charge"));
     TCausale vendita;
-    if (!causaleValida(p.causaleVendita, QStringLiteral("vendita compensativa Reverse Charge"), vendita,
-                       QStringLiteral("Attenzione: manca la configurazione della causale di vendita compensativa Reverse Charge")))
-        return std::nullopt;
-    const std::optional<QString> contoIva = contoIvaVendita(vendita);
-    if (!contoIva) {
-        messages().warning(QStringLiteral("Attenzione: la causale ") + virgolettato(p.causaleVendita) +
-                           QStringLiteral(" (vendita compensativa Reverse Charge) non ha nessun conto configurato di tipo ") +
-                           virgolettato(QStringLiteral("IVA IMPONIBILE")));
-        return std::nullopt;
-    }
-    QString conto = *contoIva;
+    if (const std::optional<QString> rifiuto = decodificaCausale(Causale::Vendita, vendita))
+        return rifiuta(*rifiuto);
+    QString contoIva;
+    if (const std::optional<QString> rifiuto = contoIvaVendita(vendita, contoIva))
+        return rifiuta(*rifiuto);
+    QString conto = contoIva;
     QString descrizione;
-    if (!contabilita_.DecodificaConto(conto, descrizione)) {
-        messages().warning(QStringLiteral("Attenzione: il conto ") + virgolettato(*contoIva) +
-                           QStringLiteral(" (ricavi Reverse Charge) non è codificato"));
-        return std::nullopt;
-    }
+    if (!contabilita_.DecodificaConto(conto, descrizione))
+        return rifiuta(QStringLiteral("Attenzione: il conto ") + traVirgolette(contoIva) +
+                       QStringLiteral(" (ricavi Reverse Charge) non è codificato"));
     TCausale giro;
-    if (!causaleValida(p.causaleGiro, QStringLiteral("giro compensativo Reverse Charge"), giro,
-                       QStringLiteral("Attenzione: manca la configurazione della causale di giro compensativo Reverse Charge")))
-        return std::nullopt;
-    if (p.campoClienteRif.isEmpty()) {
-        messages().warning(QStringLiteral("Attenzione: non è stato impostato il nome del campo nei fornitori che indica il cliente "
-                                          "di riferimento per il giro compensativo Reverse Charge"));
-        return std::nullopt;
-    }
-    if (!campoClienteValido()) {
-        messages().warning(QStringLiteral("Attenzione: il campo ") + virgolettato(p.campoClienteRif) +
-                           QStringLiteral(" indicato per il cliente di riferimento del giro compensativo Reverse Charge non "
-                                          "esiste nei fornitori"));
-        return std::nullopt;
-    }
-    if (p.contoRicavi.isEmpty()) {
-        messages().warning(QStringLiteral("Attenzione: manca la configurazione del conto ricavi Reverse Charge"));
-        return std::nullopt;
-    }
+    if (const std::optional<QString> rifiuto = decodificaCausale(Causale::Giro, giro))
+        return rifiuta(*rifiuto);
+    if (p.campoClienteRif.isEmpty())
+        return rifiuta(QStringLiteral("Attenzione: non è stato impostato il nome del campo nei fornitori che indica il cliente "
+                                      "di riferimento per il giro compensativo Reverse Charge"));
+    if (!campoClienteValido())
+        return rifiuta(QStringLiteral("Attenzione: il campo ") + traVirgolette(p.campoClienteRif) +
+                       QStringLiteral(" indicato per il cliente di riferimento del giro compensativo Reverse Charge non "
+                                      "esiste nei fornitori"));
+    if (p.contoRicavi.isEmpty())
+        return rifiuta(QStringLiteral("Attenzione: manca la configurazione del conto ricavi Reverse Charge"));
     conto = p.contoRicavi;
-    if (!contabilita_.DecodificaConto(conto, descrizione)) {
-        messages().warning(QStringLiteral("Attenzione: il conto ") + virgolettato(p.contoRicavi) +
-                           QStringLiteral(" (ricavi Reverse Charge) non è codificato"));
-        return std::nullopt;
-    }
-    if (acquisto.nDocumento.isEmpty() || !acquisto.dataDocumento.isValid()) {
-        messages().warning(QStringLiteral("Attenzione: la registrazione corrente non ha i riferimenti ad un documento"));
-        return std::nullopt;
-    }
-    if (acquisto.fornitore.isEmpty()) {
-        messages().warning(QStringLiteral("Attenzione: la registrazione corrente non ha i riferimenti ad un fornitore"));
-        return std::nullopt;
-    }
+    if (!contabilita_.DecodificaConto(conto, descrizione))
+        return rifiuta(QStringLiteral("Attenzione: il conto ") + traVirgolette(p.contoRicavi) +
+                       QStringLiteral(" (ricavi Reverse Charge) non è codificato"));
+    if (acquisto.registrazione.NDOCUMENTO.isEmpty() || !acquisto.registrazione.DATADOCUMENTO.isValid())
+        return rifiuta(QStringLiteral("Attenzione: la registrazione corrente non ha i riferimenti ad un documento"));
+    if (acquisto.registrazione.CODICEFORNITORE.isEmpty())
+        return rifiuta(QStringLiteral("Attenzione: la registrazione corrente non ha i riferimenti ad un fornitore"));
     auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    const ContoSoggetto fornitore = contoSoggetto(*lettura, QStringLiteral("FORNITO"), acquisto.fornitore);
-    if (giaCompensato(acquisto, fornitore.conto, acquisto.clienteCompensativo)) {
-        messages().warning(QStringLiteral("Attenzione: per la fattura n° ") + acquisto.nDocumento + QStringLiteral(" del ") +
-                           acquisto.dataDocumento.toString(QStringLiteral("dd/MM/yyyy")) +
-                           QStringLiteral(" risulta già presente una registrazione Reverse Charge"));
-        return std::nullopt;
-    }
+    const ContoSoggetto fornitore = contoSoggetto(*lettura, QStringLiteral("FORNITO"), acquisto.registrazione.CODICEFORNITORE);
+    if (giaCompensato(acquisto, fornitore.conto, acquisto.clienteCompensativo))
+        return rifiuta(QStringLiteral("Attenzione: per la fattura n° ") + acquisto.registrazione.NDOCUMENTO + QStringLiteral(" del ") +
+                       acquisto.registrazione.DATADOCUMENTO.toString(QStringLiteral("dd/MM/yyyy")) +
+                       QStringLiteral(" risulta già presente una registrazione Reverse Charge"));
     const QString diFornitore =
-        QStringLiteral("Attenzione: la registrazione fa riferimento al fornitore ") + virgolettato(acquisto.fornitore);
-    if (!fornitore.trovato) {
-        messages().warning(diFornitore + QStringLiteral(" che non è codificato"));
-        return std::nullopt;
-    }
-    if (fornitore.conto.isEmpty()) {
-        messages().warning(diFornitore + QStringLiteral(" che non ha un conto impostato"));
-        return std::nullopt;
-    }
-    if (!fornitore.contoNelPiano) {
-        messages().warning(diFornitore + QStringLiteral(" che ha il conto ") + virgolettato(fornitore.conto) +
-                           QStringLiteral(" non codificato"));
-        return std::nullopt;
-    }
+        QStringLiteral("Attenzione: la registrazione fa riferimento al fornitore ") + traVirgolette(acquisto.registrazione.CODICEFORNITORE);
+    if (!fornitore.trovato)
+        return rifiuta(diFornitore + QStringLiteral(" che non è codificato"));
+    if (fornitore.conto.isEmpty())
+        return rifiuta(diFornitore + QStringLiteral(" che non ha un conto impostato"));
+    if (!fornitore.contoNelPiano)
+        return rifiuta(diFornitore + QStringLiteral(" che ha il conto ") + traVirgolette(fornitore.conto) +
+                       QStringLiteral(" non codificato"));
     if (!acquisto.clienteCompensativo.isEmpty()) {
         const ContoSoggetto cliente = contoSoggetto(*lettura, QStringLiteral("CLIENTI"), acquisto.clienteCompensativo);
         const QString diCliente = QStringLiteral("Attenzione: il cliente compensativo di riferimento ") +
-            virgolettato(acquisto.clienteCompensativo);
-        if (!cliente.trovato) {
-            messages().warning(diCliente + QStringLiteral(" non è codificato"));
-            return std::nullopt;
-        }
-        if (!cliente.contoNelPiano) {
-            messages().warning(diCliente + QStringLiteral(" ha il conto ") + virgolettato(cliente.conto) +
-                               QStringLiteral(" che non è codificato"));
-            return std::nullopt;
-        }
+            traVirgolette(acquisto.clienteCompensativo);
+        if (!cliente.trovato)
+            return rifiuta(diCliente + QStringLiteral(" non è codificato"));
+        if (!cliente.contoNelPiano)
+            return rifiuta(diCliente + QStringLiteral(" ha il conto ") + traVirgolette(cliente.conto) +
+                           QStringLiteral(" che non è codificato"));
     }
     return acquisto;
 }
@@ -280,7 +251,7 @@ QString ReverseCharge::creaClienteTransitorio(AcquistoReverseCharge& acquisto, c
                                        "DATACREAZIONE) SELECT :C, :CONTO, RAGSOC, INDIRIZZO, PI, 'C', 0, CURRENT_DATE FROM "
                                        "FORNITO WHERE CODICE = :F"),
                         {{QStringLiteral("C"), codice}, {QStringLiteral("CONTO"), db::textOrNull(conto)},
-                         {QStringLiteral("F"), acquisto.fornitore}});
+                         {QStringLiteral("F"), acquisto.registrazione.CODICEFORNITORE}});
         sessioneTx.commitRetaining();
     } catch (const db::DbError& errore) {
         if (sessioneTx.isActive())
@@ -292,12 +263,12 @@ QString ReverseCharge::creaClienteTransitorio(AcquistoReverseCharge& acquisto, c
     // with it all the same, and the link can be typed in the supplier
     try {
         if (!campoClienteValido())
-            throw ErroreOperazione(QStringLiteral("Campo ") + virgolettato(parametri_.campoClienteRif) +
+            throw ErroreOperazione(QStringLiteral("Campo ") + traVirgolette(parametri_.campoClienteRif) +
                                    QStringLiteral(" inesistente nei fornitori"));
         db::Query::exec(sessioneTx,
                         QStringLiteral("UPDATE FORNITO SET ") + parametri_.campoClienteRif.toUpper() +
                             QStringLiteral(" = :C WHERE CODICE = :F"),
-                        {{QStringLiteral("C"), codice}, {QStringLiteral("F"), acquisto.fornitore}});
+                        {{QStringLiteral("C"), codice}, {QStringLiteral("F"), acquisto.registrazione.CODICEFORNITORE}});
         sessioneTx.commitRetaining();
     } catch (const ErroreOperazione& errore) {
         messages().error(QStringLiteral("Errore interno durante l'associazione del cliente al fornitore \r") + errore.message());
@@ -316,28 +287,19 @@ CompensazioneReverseCharge ReverseCharge::componi(const AcquistoReverseCharge& a
     const ParametriReverseCharge& p = parametri_;
     TCausale vendita;
     TCausale giro;
-    if (!numerico(p.causaleVendita) || !contabilita_.DecodificaCausale(p.causaleVendita, vendita))
-        throw ErroreOperazione(QStringLiteral("Attenzione: la causale ") + virgolettato(p.causaleVendita) +
-                               QStringLiteral(" (vendita compensativa Reverse Charge) non è codificata"));
-    const std::optional<QString> contoIva = contoIvaVendita(vendita);
-    if (!contoIva)
-        throw ErroreOperazione(QStringLiteral("Attenzione: la causale ") + virgolettato(p.causaleVendita) +
-                               QStringLiteral(" (vendita compensativa Reverse Charge) non ha nessun conto configurato di tipo ") +
-                               virgolettato(QStringLiteral("IVA IMPONIBILE")));
-    if (!numerico(p.causaleGiro) || !contabilita_.DecodificaCausale(p.causaleGiro, giro))
-        throw ErroreOperazione(QStringLiteral("Attenzione: la causale ") + virgolettato(p.causaleGiro) +
-                               QStringLiteral(" (giro compensativo Reverse Charge) non è codificata"));
+    QString contoIva;
+    if (const std::optional<QString> rifiuto = decodificaCausale(Causale::Vendita, vendita))
+        throw ErroreOperazione(*rifiuto);
+    if (const std::optional<QString> rifiuto = contoIvaVendita(vendita, contoIva))
+        throw ErroreOperazione(*rifiuto);
+    if (const std::optional<QString> rifiuto = decodificaCausale(Causale::Giro, giro))
+        throw ErroreOperazione(*rifiuto);
     auto lettura = db::Transaction::startReadOnly(sessione().IBDatabase1());
-    const QString contoFornitore = contoSoggetto(*lettura, QStringLiteral("FORNITO"), acquisto.fornitore).conto;
+    const QString contoFornitore = contoSoggetto(*lettura, QStringLiteral("FORNITO"), acquisto.registrazione.CODICEFORNITORE).conto;
     const QString contoCliente = contoSoggetto(*lettura, QStringLiteral("CLIENTI"), acquisto.clienteCompensativo).conto;
-    const double imposta = acquisto.importo - acquisto.imponibile;
+    const double imposta = acquisto.registrazione.IMPORTO - acquisto.registrazione.IMPONIBILE;
     auto movimento = [](TMovimenti& movimenti, const QString& conto, const char* lato, double importo) -> TPNotaMov& {
-        TDataModuleContabF::AggiungiMovimento(movimenti);
-        TPNotaMov& m = movimenti.back();
-        m.CONTO = conto;
-        m.DAREAVERE = QString::fromLatin1(lato);
-        m.IMPORTOTOTALE = importo;
-        return m;
+        return TDataModuleContabF::AggiungiMovimento(movimenti, conto, QString::fromLatin1(lato), importo);
     };
 
     CompensazioneReverseCharge compensazione;
@@ -345,35 +307,35 @@ CompensazioneReverseCharge ReverseCharge::componi(const AcquistoReverseCharge& a
     // reference to the purchase, its total
     auto testata = [&acquisto](TPNota& p, const TCausale& causale) {
         TDataModuleContabF::ResetPNota(p);
-        p.DATAREGISTRAZIONE = acquisto.dataRegistrazione;
+        p.DATAREGISTRAZIONE = acquisto.registrazione.DATAREGISTRAZIONE;
         p.ESERCIZIO = QStringLiteral("C");
         p.CAUSALE = causale.CODICE;
         p.DESCRIZIONESUPPLEMENTARE = acquisto.riferimento();
         p.TIPOREGISTROIVA = causale.TIPOREGISTROIVA;
         p.NREGISTROIVA = causale.NREGISTROIVA;
-        p.IMPORTO = acquisto.importo;
+        p.IMPORTO = acquisto.registrazione.IMPORTO;
     };
     TPNota& v = compensazione.vendita.PNota;
     testata(v, vendita);
-    v.NDOCUMENTO = acquisto.nDocumento;
-    v.DATADOCUMENTO = acquisto.dataDocumento;
-    v.LINEADOCUMENTO = acquisto.lineaDocumento;
-    v.IDDOCUMENTO = acquisto.idDocumento;
+    v.NDOCUMENTO = acquisto.registrazione.NDOCUMENTO;
+    v.DATADOCUMENTO = acquisto.registrazione.DATADOCUMENTO;
+    v.LINEADOCUMENTO = acquisto.registrazione.LINEADOCUMENTO;
+    v.IDDOCUMENTO = acquisto.registrazione.IDDOCUMENTO;
     v.CODICECLIENTE = acquisto.clienteCompensativo;
-    v.IMPONIBILE = acquisto.imponibile;
+    v.IMPONIBILE = acquisto.registrazione.IMPONIBILE;
     v.FLAGCLIFOR = TipoSoggetto::Cliente;
     TMovimenti& mv = compensazione.vendita.Movimenti;
-    movimento(mv, contoCliente, "D", acquisto.importo);
-    movimento(mv, p.contoRicavi, "A", acquisto.imponibile);
-    TPNotaMov& iva = movimento(mv, *contoIva, "A", 0);
-    iva.IMPONIBILE = acquisto.imponibile;
+    movimento(mv, contoCliente, "D", acquisto.registrazione.IMPORTO);
+    movimento(mv, p.contoRicavi, "A", acquisto.registrazione.IMPONIBILE);
+    TPNotaMov& iva = movimento(mv, contoIva, "A", 0);
+    iva.IMPONIBILE = acquisto.registrazione.IMPONIBILE;
     iva.CODICEIVA = vendita.IVAAUTOMAZIONI;
     iva.IMPOSTA = imposta;
 
     testata(compensazione.giro.PNota, giro);
     TMovimenti& mg = compensazione.giro.Movimenti;
-    movimento(mg, contoCliente, "A", acquisto.importo);
-    movimento(mg, p.contoRicavi, "D", acquisto.imponibile);
+    movimento(mg, contoCliente, "A", acquisto.registrazione.IMPORTO);
+    movimento(mg, p.contoRicavi, "D", acquisto.registrazione.IMPONIBILE);
     movimento(mg, contoFornitore, "D", imposta);
     compensazione.protocolloGiro = !giro.TIPOREGISTROIVA.trimmed().isEmpty() && giro.NREGISTROIVA != 0;
     return compensazione;

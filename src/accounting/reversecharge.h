@@ -25,16 +25,8 @@ struct ParametriReverseCharge {
 
 // The reverse-charge purchase a compensation is made for.
 struct AcquistoReverseCharge {
-    int codiceInterno = 0;
-    QString causale;
-    QDate dataRegistrazione;
-    QString nDocumento;
-    QDate dataDocumento;
-    QString lineaDocumento;
-    int idDocumento = 0;
-    QString fornitore;
-    double importo = 0;
-    double imponibile = 0;
+    // the purchase's header as the journal holds it
+    TPNota registrazione;
     // the supplier's compensating customer, empty when none is linked
     QString clienteCompensativo;
 
@@ -87,8 +79,9 @@ public:
 private:
     MessageService& messages() const;
     TTabXForm& sessione() const;
-    bool causaleValida(const QString& codice, const QString& ruolo, TCausale& causale, const QString& mancante);
-    std::optional<QString> contoIvaVendita(const TCausale& vendita);
+    enum class Causale { Acquisto = 0, Vendita = 1, Giro = 2 };
+    std::optional<QString> decodificaCausale(Causale quale, TCausale& causale);
+    std::optional<QString> contoIvaVendita(const TCausale& vendita, QString& conto);
     bool campoClienteValido();
     bool giaCompensato(const AcquistoReverseCharge& acquisto, const QString& contoFornitore, const QString& clienteRif);
 

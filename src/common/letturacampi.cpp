@@ -27,6 +27,13 @@ std::optional<double> leggiDecimale(const QString& testo)
     return valore;
 }
 
+std::optional<int64_t> leggiIntero(const QString& testo)
+{
+    bool ok = false;
+    const qlonglong valore = testo.trimmed().toLongLong(&ok);
+    return ok ? std::optional<int64_t>(valore) : std::nullopt;
+}
+
 std::optional<double> leggiImporto(const QString& testo)
 {
     return leggiDecimale(QString(testo).remove(QLatin1Char('.')));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QDate>
@@ -11,5 +12,7 @@
 // thousands separator.
 std::optional<QDate> leggiData(const QString& testo);
 std::optional<double> leggiDecimale(const QString& testo);
+// A whole number (a code of a numeric column), blanks around allowed.
+std::optional<int64_t> leggiIntero(const QString& testo);
 // An amount as a window shows it ("1.234,50"): thousands points dropped.
 std::optional<double> leggiImporto(const QString& testo);

@@ -1,8 +1,8 @@
 #include "query/ibfquerform.h"
 
 #include <algorithm>
-#include <map>
 
+#include "common/virgolette.h"
 #include "db/catalog.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -12,9 +12,11 @@ namespace query {
 
 namespace {
 
-QString virgolettato(const QString& testo)
+// A name of the catalogue (a table, an alias checked as plain) in a
+// statement, quoted.
+QString identificatore(const QString& nome)
 {
-    return QStringLiteral("\"") + testo + QStringLiteral("\"");
+    return u'"' + nome + u'"';
 }
 
 [[noreturn]] void rifiuta(const QString& testo)
@@ -91,20 +93,15 @@ TIBFQuerForm::TIBFQuerForm(db::Database& archivio)
 {
 }
 
-void TIBFQuerForm::verificaTabella(const QString& tabella)
+// Only a plain name of a table of the catalogue reaches a statement.
+std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneDi(const QString& tabella)
 {
     if (!db::catalog::isPlainIdentifier(tabella))
         rifiuta(QStringLiteral("Attenzione: tabella non valida: ") + tabella);
     auto lettura = db::Transaction::startReadOnly(archivio_);
     if (!db::catalog::relationExists(*lettura, tabella.toUpper()))
-        rifiuta(QStringLiteral("Attenzione: la tabella ") + virgolettato(tabella) + QStringLiteral(" non esiste"));
-}
-
-std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneDi(const QString& tabella)
-{
-    verificaTabella(tabella);
-    auto lettura = db::Transaction::startReadOnly(archivio_);
-    db::Query vuota(*lettura, QStringLiteral("SELECT * FROM ") + virgolettato(tabella.toUpper()) + QStringLiteral(" WHERE 1 = 0"));
+        rifiuta(QStringLiteral("Attenzione: la tabella ") + traVirgolette(tabella) + QStringLiteral(" non esiste"));
+    db::Query vuota(*lettura, QStringLiteral("SELECT * FROM ") + identificatore(tabella.toUpper()) + QStringLiteral(" WHERE 1 = 0"));
     std::vector<ColonnaTabella> colonne;
     for (int i = 0; i < vuota.fieldCount(); ++i) {
         const db::ColumnInfo info = vuota.columnInfo(i);
@@ -223,7 +220,7 @@ std::optional<QString> TIBFQuerForm::EstraiExtract(const QString& condizione)
 Istruzione TIBFQuerForm::Interroga(const TabellaCondizioni& condizioni, const QString& tabella,
                                    const QStringList& tabelleCollegabili)
 {
-    return costruisci(condizioni, colonneDi(tabella), virgolettato(tabella.toUpper()), {}, tabelleCollegabili,
+    return costruisci(condizioni, colonneDi(tabella), identificatore(tabella.toUpper()), {}, tabelleCollegabili,
                       QStringLiteral("Q"));
 }
 
@@ -242,7 +239,7 @@ std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneRisultato(const I
     for (int i = 0; i < vuota.fieldCount(); ++i) {
         const db::ColumnInfo info = vuota.columnInfo(i);
         if (!db::catalog::isPlainIdentifier(info.name))
-            rifiuta(QStringLiteral("Attenzione: la colonna ") + virgolettato(info.name) +
+            rifiuta(QStringLiteral("Attenzione: la colonna ") + traVirgolette(info.name) +
                     QStringLiteral(" del risultato non può essere usata da una query successiva"));
         colonne.push_back({info.name, info.kind});
     }
@@ -282,10 +279,10 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
         const bool ammessa = std::any_of(tabelleCollegabili.begin(), tabelleCollegabili.end(),
                                          [&](const QString& t) { return t.compare(nomeTabella, Qt::CaseInsensitive) == 0; });
         if (!ammessa)
-            rifiuta(QStringLiteral("Attenzione: la tabella ") + virgolettato(nomeTabella) +
+            rifiuta(QStringLiteral("Attenzione: la tabella ") + traVirgolette(nomeTabella) +
                     QStringLiteral(" non può essere collegata a questa query"));
         if (alias.size() != 1 || !alias[0].isLetter() || alias == QLatin1String("X") || colonne.aliasNoto(alias))
-            rifiuta(QStringLiteral("Attenzione: alias non valido per la tabella ") + virgolettato(nomeTabella));
+            rifiuta(QStringLiteral("Attenzione: alias non valido per la tabella ") + traVirgolette(nomeTabella));
         for (const ColonnaTabella& c : colonneDi(nomeTabella))
             colonne.aggiungi(alias, c.nome, c.tipo);
         joins.push_back({nomeTabella, alias, riga.Mostra == JoinDestra,
@@ -300,7 +297,7 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
     auto campo = [&](const QString& nome) -> ColonnaNota {
         const std::optional<ColonnaNota> c = conAlias(nome) ? colonne.trova(nome.left(1), nome.mid(2)) : colonne.trova(QString(), nome);
         if (!c)
-            rifiuta(QStringLiteral("Attenzione: il campo ") + virgolettato(nome) + QStringLiteral(" non è nelle tabelle della query"));
+            rifiuta(QStringLiteral("Attenzione: il campo ") + traVirgolette(nome) + QStringLiteral(" non è nelle tabelle della query"));
         return *c;
     };
     auto joinDi = [&](const QString& alias) -> Join* {
@@ -353,14 +350,14 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
                     rifiuta(QStringLiteral("Attenzione: nome non valido per la colonna calcolata: ") + alias);
                 const Frammento valore = traduttore.valore(espressione);
                 aggiungiParametri(valore.parametri);
-                select << valore.sql + QStringLiteral(" AS ") + virgolettato(alias);
+                select << valore.sql + QStringLiteral(" AS ") + identificatore(alias);
                 aggregati = aggregati || valore.aggregato;
                 if (!valore.aggregato)
                     daRaggruppare.push_back(static_cast<int>(select.size()));
             } else {
                 select << (colonna.alias == QLatin1String(ColonneQuery::kAliasPrincipale)
                                ? colonna.riferimento()
-                               : colonna.riferimento() + QStringLiteral(" AS ") + virgolettato(colonna.alias + QLatin1Char('_') + colonna.nome));
+                               : colonna.riferimento() + QStringLiteral(" AS ") + identificatore(colonna.alias + QLatin1Char('_') + colonna.nome));
                 daRaggruppare.push_back(static_cast<int>(select.size()));
             }
         }
@@ -392,8 +389,8 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
     QString from = origine + QStringLiteral(" XX");
     for (const Join& j : joins) {
         if (j.on.isEmpty())
-            rifiuta(QStringLiteral("Attenzione: manca il campo di collegamento della tabella ") + virgolettato(j.tabella));
-        from += (j.destra ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ")) + virgolettato(j.tabella) +
+            rifiuta(QStringLiteral("Attenzione: manca il campo di collegamento della tabella ") + traVirgolette(j.tabella));
+        from += (j.destra ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ")) + identificatore(j.tabella) +
             QLatin1Char(' ') + j.alias + QStringLiteral(" ON (") + j.on.join(QStringLiteral(") AND (")) + QLatin1Char(')');
     }
     istruzione.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;

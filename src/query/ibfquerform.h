@@ -115,7 +115,6 @@ private:
     std::vector<ColonnaTabella> colonneRisultato(const Istruzione& precedente);
     Istruzione costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base, const QString& origine,
                           const Parametri& parametriOrigine, const QStringList& tabelleCollegabili, const QString& prefisso);
-    void verificaTabella(const QString& tabella);
 
     db::Database& archivio_;
 };

@@ -512,10 +512,13 @@ void TIBLQueryForm::validaSuccessive()
 
 void TIBLQueryForm::vaiA(size_t livello)
 {
-    if (livello_ < catena_.size()) {
-        salvaAspettoRisultato();
-        catena_[livello_].condizioni = condizioni_;
-    }
+    salvaAspettoRisultato();
+    catena_[livello_].condizioni = condizioni_;
+    mostraLivello(livello);
+}
+
+void TIBLQueryForm::mostraLivello(size_t livello)
+{
     livello_ = livello;
     condizioni_ = catena_[livello_].condizioni;
     istruzione_ = catena_[livello_].istruzione;
@@ -572,8 +575,9 @@ void TIBLQueryForm::eliminaSuccessiva()
         return;
     if (apertura_.codice1 != 0)
         motore_->EliminaQueryDaStorico(apertura_.codice1, codice2(livello_));
+    // nothing of the deleted query is kept
     catena_.pop_back();
-    vaiA(catena_.size() - 1);
+    mostraLivello(catena_.size() - 1);
 }
 
 void TIBLQueryForm::apriRisultato()

@@ -128,7 +128,10 @@ private:
     // the statement of the current query, on its table or on the result of
     // the one before
     query::Istruzione costruisci(const query::TabellaCondizioni& condizioni, size_t livello);
+    // vaiA leaves the current query (its conditions and result layout
+    // kept) for another; mostraLivello only shows one
     void vaiA(size_t livello);
+    void mostraLivello(size_t livello);
     double codice2(size_t livello) const;
     // the later queries built again on a changed one; those no longer
     // valid go, told
