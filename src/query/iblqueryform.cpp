@@ -33,6 +33,7 @@
 #include "db/transaction.h"
 #include "db/transactionoptions.h"
 #include "framework/aspettogriglia.h"
+#include "framework/didascaliecolonne.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
 #include "framework/ricercagriglia.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-enum Colonna { ColNumero = 0, ColNome, ColMostra, ColCondizione };
+enum Colonna { ColNumero = 0, ColNome, ColDescrizione, ColMostra, ColCondizione, NumeroColonne };
 
 constexpr int kRigheXls = 65536;
 constexpr int kRigheXlsx = 1048576;
@@ -50,6 +51,16 @@ constexpr int kRigheXlsx = 1048576;
 bool datata(db::ColumnKind tipo)
 {
     return tipo == db::ColumnKind::Date || tipo == db::ColumnKind::DateTime;
+}
+
+// What a row names in the operator's words: the column's caption (of a
+// joined table's column too); nothing for the join rows.
+QString descrizioneRiga(const query::RigaCondizione& riga)
+{
+    if (riga.Mostra == query::JoinSinistra || riga.Mostra == query::JoinDestra || riga.Mostra == query::ChiaveJoin)
+        return {};
+    const bool conAlias = riga.Nome.size() > 2 && riga.Nome[1] == u'.';
+    return didascaliaColonna(conAlias ? riga.Nome.mid(2) : riga.Nome);
 }
 
 bool numerica(db::ColumnKind tipo)
@@ -79,14 +90,18 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
 
     Pagine = new QStackedWidget(this);
     auto* paginaCondizioni = new QWidget(this);
-    GridCondizioni = new QTableWidget(0, 4, paginaCondizioni);
-    GridCondizioni->setHorizontalHeaderLabels({QStringLiteral("N."), QStringLiteral("Campo"), QStringLiteral("Mostra"),
+    GridCondizioni = new QTableWidget(0, NumeroColonne, paginaCondizioni);
+    GridCondizioni->setHorizontalHeaderLabels({QStringLiteral("N."), QStringLiteral("Campo"), QStringLiteral("Descrizione"),
+                                               QStringLiteral("Mostra"),
                                                QStringLiteral("Condizione")});
     GridCondizioni->horizontalHeader()->setStretchLastSection(true);
     GridCondizioni->verticalHeader()->hide();
     GridCondizioni->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridCondizioni->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridCondizioni->setColumnWidth(ColNome, 200);
+    GridCondizioni->setColumnWidth(ColNumero, 40);
+    GridCondizioni->setColumnWidth(ColNome, 170);
+    GridCondizioni->setColumnWidth(ColDescrizione, 190);
+    GridCondizioni->setColumnWidth(ColMostra, 60);
     GridCondizioni->installEventFilter(this);
     BtnSelezionaTutto = new QPushButton(QStringLiteral("&Seleziona Tutto"), paginaCondizioni);
     BtnDeselezionaTutto = new QPushButton(QStringLiteral("&Deselez. Tutto"), paginaCondizioni);
@@ -239,8 +254,9 @@ void TIBLQueryForm::mostraCondizioni()
     GridCondizioni->setRowCount(static_cast<int>(condizioni_.size()));
     for (int r = 0; r < static_cast<int>(condizioni_.size()); ++r) {
         const query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
-        const QString testi[] = {QString::number(riga.Numero), riga.Nome, QString::number(riga.Mostra), riga.Condizione};
-        for (int c = 0; c < 4; ++c) {
+        const QString testi[] = {QString::number(riga.Numero), riga.Nome, descrizioneRiga(riga), QString::number(riga.Mostra),
+                                 riga.Condizione};
+        for (int c = 0; c < NumeroColonne; ++c) {
             auto* item = new QTableWidgetItem(testi[c]);
             if (c != ColCondizione)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
