@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "common/win1252.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "masterdata/rigacontropartita.h"
 
 ImportazioneContropartite::ImportazioneContropartite(db::Database& archivio)
     : archivio_(archivio)
@@ -22,10 +22,7 @@ ImportazioneContropartite::Esito ImportazioneContropartite::esegui(const QString
         esito.riepilogo << QStringLiteral("Impossibile leggere il file: ") + ingresso.errorString();
         return esito;
     }
-    const QByteArray contenuto = ingresso.readAll();
-    QList<QByteArray> righe = contenuto.split('\n');
-    if (!righe.isEmpty() && righe.last().trimmed().isEmpty())
-        righe.removeLast();
+    const QList<QByteArray> righe = RigaContropartita::righe(ingresso.readAll());
     esito.righe = std::max<int>(0, static_cast<int>(righe.size()) - 1);
 
     db::Transaction unita(archivio_);
@@ -42,58 +39,44 @@ ImportazioneContropartite::Esito ImportazioneContropartite::esegui(const QString
     int scartate = 0;
     for (int i = 1; i < righe.size(); ++i) {
         const int numero = i + 1;
-        QByteArray byte = righe[i];
-        if (byte.endsWith('\r'))
-            byte.chop(1);
         auto scarta = [&](const QString& motivo) {
             esito.riepilogo << QStringLiteral("Riga %1: ").arg(numero) + motivo;
             ++scartate;
         };
-        if (byte.contains('\0')) {
-            scarta(QStringLiteral("contenuto non di testo"));
+        const RigaContropartita riga = RigaContropartita::leggi(righe[i]);
+        if (!riga.erroreFornitore.isEmpty()) {
+            scarta(riga.erroreFornitore);
+        } else if (!fornitoreEsiste(riga.fornitore)) {
+            scarta(QStringLiteral("Fornitore non trovato (%1)").arg(riga.fornitore));
+        } else if (!riga.erroreConto.isEmpty()) {
+            scarta(riga.erroreConto);
         } else {
-            const QStringList campi = win1252::decodeUtf8OrLegacy(byte.constData(), byte.size()).split(u';');
-            const QString primo = campi.value(0).trimmed();
-            const QString codice = primo.mid(2, 6);
-            const QString secondo = campi.value(1).trimmed();
-            const QString numeroConto = secondo.left(3);
-            const QString resto = secondo.mid(3, 5);
-            if (primo.isEmpty()) {
-                scarta(QStringLiteral("Codice fornitore mancante"));
-            } else if (codice.size() < 6) {
-                scarta(QStringLiteral("Codice fornitore non completo (%1)").arg(codice));
-            } else if (!fornitoreEsiste(codice)) {
-                scarta(QStringLiteral("Fornitore non trovato (%1)").arg(codice));
-            } else if (numeroConto.isEmpty() || resto.isEmpty()) {
-                scarta(QStringLiteral("Conto non completo (%1)").arg(secondo));
-            } else if (numeroConto.size() != 3 || resto.size() != 5) {
-                scarta(QStringLiteral("Conto non valido (%1)").arg(secondo));
+            conto.setParam(QStringLiteral("C"), riga.conto);
+            conto.setParam(QStringLiteral("S"), riga.sottoconto);
+            conto.execute();
+            QStringList trovati;
+            while (conto.next())
+                trovati << conto.field(0).asString();
+            conto.close();
+            if (trovati.size() > 1) {
+                scarta(QStringLiteral("Conto presente con più mastri (%1)").arg(riga.campoConto));
+            } else if (trovati.isEmpty()) {
+                scarta(QStringLiteral("Conto non trovato (%1)").arg(riga.campoConto));
             } else {
-                conto.setParam(QStringLiteral("C"), numeroConto);
-                conto.setParam(QStringLiteral("S"), QStringLiteral("0") + resto);
-                conto.execute();
-                QStringList trovati;
-                while (conto.next())
-                    trovati << conto.field(0).asString();
-                conto.close();
-                if (trovati.size() > 1) {
-                    scarta(QStringLiteral("Conto presente con più mastri (%1)").arg(secondo));
-                } else if (trovati.isEmpty()) {
-                    scarta(QStringLiteral("Conto non trovato (%1)").arg(secondo));
-                } else {
-                    try {
-                        aggiorna.setParam(QStringLiteral("K"), trovati.front());
-                        aggiorna.setParam(QStringLiteral("C"), codice);
-                        aggiorna.execute();
-                        ++esito.acquisite;
-                    } catch (const db::DbError& errore) {
-                        unita.rollback();
-                        esito.tipo = Esito::Tipo::Fallita;
-                        esito.acquisite = 0;
-                        esito.riepilogo << QStringLiteral("Errore interno: riga %1, fornitore %2, contropartita %3: ").arg(numero).arg(codice, trovati.front()) +
-                                errore.message();
-                        return esito;
-                    }
+                try {
+                    aggiorna.setParam(QStringLiteral("K"), trovati.front());
+                    aggiorna.setParam(QStringLiteral("C"), riga.fornitore);
+                    aggiorna.execute();
+                    ++esito.acquisite;
+                } catch (const db::DbError& errore) {
+                    unita.rollback();
+                    esito.tipo = Esito::Tipo::Fallita;
+                    esito.acquisite = 0;
+                    esito.riepilogo << QStringLiteral("Errore interno: riga %1, fornitore %2, contropartita %3: ")
+                                               .arg(numero)
+                                               .arg(riga.fornitore, trovati.front()) +
+                            errore.message();
+                    return esito;
                 }
             }
         }

@@ -2,8 +2,6 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,25 +17,6 @@
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 #include "session/verifiche.h"
-
-namespace {
-
-const char* const kColonne[] = {"CF",        "PI",        "RAGSOC",      "PROVINCIA", "CAP",
-                                "CITTA",     "INDIRIZZO", "CODICEPAESE", "PEC_PERFATTURAELETTRONICA",
-                                "SDI_PERFATTURAELETTRONICA"};
-
-// The ten values in the order of kColonne.
-QStringList valori(const TQrCodeForm::DatiQr& d)
-{
-    return {d.cf, d.pi, d.ragsoc, d.provincia, d.cap, d.citta, d.indirizzo, d.codicePaese, d.pec, d.sdi};
-}
-
-TQrCodeForm::DatiQr daValori(const QStringList& v)
-{
-    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
-}
-
-} // namespace
 
 TQrCodeForm::TQrCodeForm(TDataModuleVartem& dataModule, TDataModuleVartem::Soggetto soggetto, QWidget* parent)
     : QDialog(parent)
@@ -65,29 +44,6 @@ TQrCodeForm::TQrCodeForm(TDataModuleVartem& dataModule, TDataModuleVartem::Sogge
     connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QDialog::reject));
     connect(BtnDaImmagine, &QPushButton::clicked, this, protetta(this, &TQrCodeForm::daImmagine));
     Memo->setFocus();
-}
-
-std::optional<TQrCodeForm::DatiQr> TQrCodeForm::leggi(const QString& testo)
-{
-    QJsonParseError errore;
-    const QJsonDocument documento = QJsonDocument::fromJson(testo.trimmed().toUtf8(), &errore);
-    if (errore.error != QJsonParseError::NoError || !documento.isObject())
-        return std::nullopt;
-    const QJsonObject radice = documento.object();
-    const QJsonObject anag = radice.value(QStringLiteral("anag")).toObject();
-    const QJsonObject dom = anag.value(QStringLiteral("domFisc")).toObject();
-    const QJsonObject sdi = radice.value(QStringLiteral("SDI")).toObject();
-    const std::pair<const QJsonObject*, const char*> membri[] = {
-        {&anag, "cf"},  {&anag, "piva"}, {&anag, "denom"}, {&dom, "prov"}, {&dom, "cap"},
-        {&dom, "com"},  {&dom, "ind"},   {&dom, "naz"},    {&sdi, "pec"},  {&sdi, "cod"}};
-    QStringList letti;
-    for (const auto& [oggetto, nome] : membri) {
-        const QJsonValue valore = oggetto->value(QString::fromLatin1(nome));
-        if (valore.isUndefined() || valore.isObject() || valore.isArray())
-            return std::nullopt;
-        letti << (valore.isString() ? valore.toString().trimmed() : valore.toVariant().toString());
-    }
-    return daValori(letti);
 }
 
 bool TQrCodeForm::verifica(const DatiQr& dati)
@@ -122,12 +78,9 @@ std::optional<TQrCodeForm::DatiQr> TQrCodeForm::esistente(const DatiQr& dati)
         condizioni << QStringLiteral("CF = :CF");
     if (condizioni.isEmpty())
         return std::nullopt;
-    QStringList colonne;
-    for (const char* colonna : kColonne)
-        colonne << QString::fromLatin1(colonna);
     db::Query query(dataModule_.sessione().IBTransaction1(),
                     QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                        .arg(colonne.join(QLatin1Char(',')), TDataModuleVartem::tabella(soggetto_), condizioni.join(QStringLiteral(" OR "))));
+                        .arg(datiqr::colonne().join(QLatin1Char(',')), TDataModuleVartem::tabella(soggetto_), condizioni.join(QStringLiteral(" OR "))));
     if (!dati.pi.isEmpty())
         query.setParam(QStringLiteral("PI"), dati.pi);
     if (!dati.cf.isEmpty())
@@ -135,33 +88,9 @@ std::optional<TQrCodeForm::DatiQr> TQrCodeForm::esistente(const DatiQr& dati)
     if (!query.open())
         return std::nullopt;
     QStringList letti;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < datiqr::colonne().size(); ++i)
         letti << query.field(i).value().toString();
-    return daValori(letti);
-}
-
-QString TQrCodeForm::differenze(const DatiQr& trovato, const DatiQr& qr)
-{
-    struct Voce {
-        QString DatiQr::*campo;
-        const char* nome;
-        const char* trovatoParola;
-    };
-    const Voce voci[] = {{&DatiQr::ragsoc, "Ragione sociale", "trovata"}, {&DatiQr::provincia, "Provincia", "trovata"},
-                         {&DatiQr::cap, "CAP", "trovato"},                {&DatiQr::citta, "Città", "trovata"},
-                         {&DatiQr::indirizzo, "Indirizzo", "trovato"},    {&DatiQr::codicePaese, "Sigla", "trovata"},
-                         {&DatiQr::pec, "Pec", "trovata"},                {&DatiQr::sdi, "SDI", "trovato"}};
-    QString righe;
-    for (const Voce& voce : voci) {
-        const QString memorizzato = trovato.*voce.campo;
-        const QString codice = sqltext::acuteForApostrophes(qr.*voce.campo);
-        if (memorizzato == codice)
-            continue;
-        const QString nome = QString::fromUtf8(voce.nome);
-        righe += nome + QLatin1Char(' ') + QString::fromLatin1(voce.trovatoParola) + QStringLiteral(": ") + memorizzato
-            + QStringLiteral("\r\n") + nome + QStringLiteral(" qrcode: ") + codice + QStringLiteral("\r\n");
-    }
-    return righe;
+    return datiqr::daValori(letti);
 }
 
 bool TQrCodeForm::inserisci(const QString& codice, const DatiQr& dati)
@@ -169,9 +98,9 @@ bool TQrCodeForm::inserisci(const QString& codice, const DatiQr& dati)
     TTabXForm& session = dataModule_.sessione();
     QStringList colonne{QStringLiteral("CODICE"), QStringLiteral("DATACREAZIONE")};
     QStringList segnaposto{QStringLiteral(":CODICE"), QStringLiteral("CURRENT_DATE")};
-    for (const char* colonna : kColonne) {
-        colonne << QString::fromLatin1(colonna);
-        segnaposto << QLatin1Char(':') + QString::fromLatin1(colonna);
+    for (const QString& colonna : datiqr::colonne()) {
+        colonne << colonna;
+        segnaposto << QLatin1Char(':') + colonna;
     }
     colonne << QStringLiteral("OP1");
     segnaposto << QStringLiteral(":OP1");
@@ -182,9 +111,9 @@ bool TQrCodeForm::inserisci(const QString& codice, const DatiQr& dati)
                                           .arg(TDataModuleVartem::tabella(soggetto_), colonne.join(QLatin1Char(',')),
                                                segnaposto.join(QLatin1Char(','))));
         insert.setParam(QStringLiteral("CODICE"), codice);
-        const QStringList testi = valori(dati);
-        for (int i = 0; i < 10; ++i)
-            insert.setParam(QString::fromLatin1(kColonne[i]), sqltext::acuteForApostrophes(testi[i]));
+        const QStringList testi = datiqr::valori(dati);
+        for (int i = 0; i < testi.size(); ++i)
+            insert.setParam(datiqr::colonne()[i], sqltext::acuteForApostrophes(testi[i]));
         insert.setParam(QStringLiteral("OP1"), int64_t{session.GetNumUser()});
         insert.execute();
         transazione.commitRetaining();
@@ -199,7 +128,7 @@ bool TQrCodeForm::inserisci(const QString& codice, const DatiQr& dati)
 void TQrCodeForm::nuovo()
 {
     MessageService& messages = dataModule_.sessione().messages();
-    const std::optional<DatiQr> dati = leggi(Memo->toPlainText());
+    const std::optional<DatiQr> dati = datiqr::leggi(Memo->toPlainText());
     if (!dati) {
         messages.warning(QStringLiteral("Formato non valido"));
         return;
@@ -207,7 +136,7 @@ void TQrCodeForm::nuovo()
     if (!verifica(*dati))
         return;
     if (const std::optional<DatiQr> trovato = esistente(*dati)) {
-        const QString righe = differenze(*trovato, *dati);
+        const QString righe = datiqr::differenze(*trovato, *dati);
         messages.information(righe.isEmpty()
                                  ? QStringLiteral("IL SOGGETTO E' GIA' IN ANAGRAFICA - CON I DATI CORRETTI.")
                                  : QStringLiteral("IL SOGGETTO E' GIA' IN ANAGRAFICA - CON I SEGUENTI DATI DA CORREGGERE: \r\n") + righe);

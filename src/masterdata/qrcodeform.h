@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "masterdata/datamodulevartem.h"
+#include "masterdata/datiqr.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -16,11 +17,6 @@ class QPushButton;
 class TQrCodeForm : public QDialog {
     Q_OBJECT
 public:
-    // The ten values of a QR code, in the order of the stored columns.
-    struct DatiQr {
-        QString cf, pi, ragsoc, provincia, cap, citta, indirizzo, codicePaese, pec, sdi;
-    };
-
     TQrCodeForm(TDataModuleVartem& dataModule, TDataModuleVartem::Soggetto soggetto, QWidget* parent = nullptr);
 
     QPlainTextEdit* Memo;
@@ -33,11 +29,10 @@ public:
 
     void nuovo();
     void daImmagine();
-    static std::optional<DatiQr> leggi(const QString& testo);
-    // The lines that tell a stored subject from the code, empty when equal.
-    static QString differenze(const DatiQr& trovato, const DatiQr& qr);
 
 private:
+    using DatiQr = datiqr::Dati;
+
     bool verifica(const DatiQr& dati);
     std::optional<DatiQr> esistente(const DatiQr& dati);
     bool inserisci(const QString& codice, const DatiQr& dati);

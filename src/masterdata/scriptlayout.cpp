@@ -8,46 +8,12 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "masterdata/letturascriptlayout.h"
 #include "masterdata/schedacampi.h"
 
 namespace scriptlayout {
 
 namespace {
-
-struct Voce {
-    QString nome;
-    QString argomenti;
-};
-
-class ErroreScript {
-public:
-    explicit ErroreScript(QString motivo) : motivo(std::move(motivo)) {}
-    QString motivo;
-};
-
-std::vector<Voce> sezione(const QStringList& righe, const QString& nome)
-{
-    std::vector<Voce> voci;
-    bool dentro = false;
-    for (const QString& grezza : righe) {
-        const QString riga = grezza.trimmed();
-        if (riga.compare(QLatin1Char('[') + nome + QLatin1Char(']'), Qt::CaseInsensitive) == 0) {
-            dentro = true;
-            continue;
-        }
-        if (riga.startsWith(QLatin1Char('['))) {
-            dentro = false;
-            continue;
-        }
-        if (!dentro || riga.isEmpty() || riga.startsWith(QStringLiteral("//")))
-            continue;
-        const int aperta = riga.indexOf(QLatin1Char('('));
-        if (aperta < 0)
-            throw ErroreScript(QStringLiteral("Riga non valida: ") + riga);
-        voci.push_back({riga.left(aperta).trimmed(), riga.mid(aperta + 1).chopped(1)});
-    }
-    return voci;
-}
 
 QWidget* trova(QWidget& radice, const QString& nome)
 {
@@ -57,15 +23,6 @@ QWidget* trova(QWidget& radice, const QString& nome)
         if (figlio->objectName().compare(nome, Qt::CaseInsensitive) == 0)
             return figlio;
     return nullptr;
-}
-
-int valore(const QString& testo, int attuale)
-{
-    bool ok = false;
-    const int numero = testo.mid(testo.startsWith(QLatin1Char('+')) ? 1 : 0).toInt(&ok);
-    if (!ok)
-        throw ErroreScript(QStringLiteral("Valore non valido: ") + testo);
-    return testo.startsWith(QLatin1Char('+')) || testo.startsWith(QLatin1Char('-')) ? attuale + numero : numero;
 }
 
 int larghezzaAttuale(const QWidget& w)
@@ -231,9 +188,10 @@ bool applica(TSchedaCampi& pagina, const QString& file, QString* errore)
     while (!lettore.atEnd())
         righe << lettore.readLine();
     try {
-        creaOggetti(pagina, sezione(righe, QStringLiteral("OggettiNew")));
-        oggettiStandard(pagina, sezione(righe, QStringLiteral("OggettiStandard")));
-        proprieta(pagina, sezione(righe, QStringLiteral("ProprietaOggettiStandard")));
+        const Script script = leggi(righe);
+        creaOggetti(pagina, script.oggettiNew);
+        oggettiStandard(pagina, script.oggettiStandard);
+        proprieta(pagina, script.proprieta);
     } catch (const ErroreScript& e) {
         if (errore)
             *errore = e.motivo;
