@@ -312,19 +312,6 @@ protected:
         programma->kill();
         programma->waitForFinished(30000);
     }
-    static void valida(const QString& archivio)
-    {
-        QProcess gfix;
-        gfix.start("gfix", {"-v", "-full", archivio});
-        ASSERT_TRUE(gfix.waitForFinished(60000));
-        EXPECT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
-        // pages a killed transaction had taken show as warnings; any count
-        // of errors is a damaged archive
-        const QString rapporto = QString::fromUtf8(gfix.readAllStandardOutput());
-        for (const QString& riga : rapporto.split('\n'))
-            if (riga.trimmed().startsWith("Number of"))
-                EXPECT_TRUE(riga.contains("warnings")) << rapporto.toStdString();
-    }
 };
 
 TEST_F(InterruzioniCliTest, AKilledSubAccountGenerationLeavesNoAccountAndNoCustomerChanged)
@@ -342,7 +329,7 @@ TEST_F(InterruzioniCliTest, AKilledSubAccountGenerationLeavesNoAccountAndNoCusto
 
     uccidiA(su + QStringList{"conti", "genera", "clienti", "--mastro-conto", "05002", "--opzione", "0"}, "40% ");
 
-    valida(parametri.name);
+    testing_support::validaArchivio(parametri.name);
     database.connect(parametri);
     EXPECT_EQ(testing_support::value(database, "SELECT (SELECT COUNT(*) FROM PCONTI) || '|' || "
                                                "(SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05002') FROM RDB$DATABASE"),
@@ -383,7 +370,7 @@ TEST_F(InterruzioniCliTest, AKilledJournalImportLeavesNoneOfTheFilesRegistration
     for (const char* punto : {"10% ", "60% ", "90% "}) {
         SCOPED_TRACE(punto);
         uccidiA(importa, punto);
-        valida(parametri.name);
+        testing_support::validaArchivio(parametri.name);
         database.connect(parametri);
         EXPECT_EQ(testing_support::value(database, conta), prima);
         database.disconnect();

@@ -320,6 +320,7 @@ TEST(RaggruppamentoInterrottoTest, AKilledRunLeavesTheSessionAsItWas)
     ASSERT_EQ(riga, "PASSO 150") << "149 groupings written, not committed";
     programma.kill();
     ASSERT_TRUE(programma.waitForFinished(10000));
+    testing_support::validaArchivio(nome);
 
     db::Database archivio;
     db::ConnectionParams parametri;

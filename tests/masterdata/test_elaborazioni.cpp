@@ -158,6 +158,7 @@ TEST(AllargamentoInterrottoTest, AWideningKilledInTheMiddleLeavesEveryOldCode)
         ASSERT_EQ(programma.readLine().trimmed(), "A META");
         ::kill(static_cast<pid_t>(programma.processId()), SIGKILL);
         programma.waitForFinished(10000);
+        testing_support::validaArchivio(percorso);
         db::Database archivio;
         db::ConnectionParams parametri;
         parametri.name = percorso;

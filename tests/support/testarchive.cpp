@@ -1,8 +1,11 @@
 #include "support/testarchive.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include "db/query.h"
@@ -65,6 +68,20 @@ std::optional<TestServer> testServer()
     if (host.isEmpty() || folder.isEmpty())
         return std::nullopt;
     return TestServer{host, folder};
+}
+
+void validaArchivio(const QString& percorso)
+{
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), percorso});
+    ASSERT_TRUE(gfix.waitForFinished(60000));
+    EXPECT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    const QString rapporto = QString::fromUtf8(gfix.readAllStandardOutput());
+    for (const QString& riga : rapporto.split(u'\n')) {
+        if (riga.trimmed().startsWith(QLatin1String("Number of"))) {
+            EXPECT_TRUE(riga.contains(QLatin1String("warnings"))) << rapporto.toStdString();
+        }
+    }
 }
 
 QString uniqueServerDatabase(const TestServer& server, const QString& stem)

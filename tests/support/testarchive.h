@@ -60,6 +60,10 @@ void exec(db::Database& database, const QString& sql);
 // The first column of the first row, as text, read from the latest commits.
 QString value(db::Database& database, const QString& sql);
 
+// Checks an archive file as after a crash (gfix -v -full): any error fails
+// the test; warnings (pages a killed transaction had taken) do not.
+void validaArchivio(const QString& percorso);
+
 // A unique file name for a database in the server's folder.
 QString uniqueServerDatabase(const TestServer& server, const QString& stem);
 

@@ -1,0 +1,17 @@
+# The tests of the non-visual core built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (float-to-integer overflow included) in a
+# build folder of their own, and run without the server: any report fails.
+SANITIZER_BUILD_DIR="$ROOT/build-sanitizers"
+
+run_sanitized_tests() {
+  cmake -S "$ROOT" -B "$SANITIZER_BUILD_DIR" -DCMAKE_BUILD_TYPE=None -DVARTEM_SANITIZERS=ON \
+    > "$SANITIZER_BUILD_DIR.cmake.log" 2>&1 || { cat "$SANITIZER_BUILD_DIR.cmake.log"; return 1; }
+  cmake --build "$SANITIZER_BUILD_DIR" -j"$(nproc)" --target test_nucleo
+  (
+    unset VARTEM_TEST_FB_SERVER VARTEM_TEST_FB_DIR VARTEM_REQUIRE_SERVER
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ctest --test-dir "$SANITIZER_BUILD_DIR" -L '^test_nucleo$' --output-on-failure --timeout 600 -j"$(nproc)"
+  )
+}
