@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "masterdata/letturascriptlayout.h"
 
@@ -11,6 +12,11 @@ struct CasoValore {
     int attuale;
     std::optional<int> atteso; // nothing: refused
 };
+
+void PrintTo(const CasoValore& caso, std::ostream* os)
+{
+    *os << '"' << caso.testo << "\" su " << caso.attuale;
+}
 
 class ValoreScriptTest : public testing::TestWithParam<CasoValore> {};
 
