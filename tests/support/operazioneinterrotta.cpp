@@ -59,7 +59,13 @@ bool fatturaIntra(TTabXForm& sessione)
     d.importo = QStringLiteral("1220");
     d.imponibile = QStringLiteral("1000");
     d.fornitore = primo(sessione, QStringLiteral("SELECT FIRST 1 CODICE FROM FORNITO ORDER BY CODICE DESC"));
-    d.pagamentoFornitore = primo(sessione, QStringLiteral("SELECT CODICEPAGAMENTO FROM FORNITO WHERE CODICE = '%1'").arg(d.fornitore));
+    {
+        auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+        db::Query pagamento(*lettura, QStringLiteral("SELECT CODICEPAGAMENTO FROM FORNITO WHERE CODICE = :CODICE"));
+        pagamento.setParam(QStringLiteral("CODICE"), d.fornitore);
+        if (pagamento.open())
+            d.pagamentoFornitore = pagamento.field(0).asString();
+    }
     d.cliente = primo(sessione, QStringLiteral("SELECT FIRST 1 CODICE FROM CLIENTI ORDER BY CODICE"));
     const std::optional<FatturaIntraVerificata> verificata = intra.verifica(d);
     if (!verificata)
