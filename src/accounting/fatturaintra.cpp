@@ -416,40 +416,30 @@ void FatturaIntra::scriviScadenze(const RegistrazioniIntra& r)
 
 std::optional<int> FatturaIntra::scrivi(RegistrazioniIntra& r)
 {
-    // Each step names itself in the message of its failure; the unit
-    // leaves nothing of the invoice behind.
-    QString passo;
     db::Transaction& transazione = sessione().IBTransaction1();
-    try {
-        TScriviDBRegistrazione scrittore(transazione, contabilita_);
-        scrittore.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi) {
-            passo = QStringLiteral("Errore interno durante il salvataggio della registrazione fornitore:");
-            scrivi(r.acquisto);
-            if (r.protocolloAcquisto) {
-                passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione fornitore:");
-                contabilita_.AssegnaNProtocolloNellaUnita(QString::number(r.acquisto.PNota.CODICEINTERNO),
-                                                          r.fattura.fornitore.causale.NUMEROPROTOCOLLO, transazione);
-            }
-            if (!r.scadenze.empty()) {
-                passo = QStringLiteral("Errore interno durante il salvataggio delle scadenze fornitore:");
-                scriviScadenze(r);
-            }
-            passo = QStringLiteral("Errore interno durante il salvataggio della registrazione cliente:");
-            scrivi(r.vendita);
-            if (r.protocolloVendita) {
-                passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione cliente:");
-                contabilita_.AssegnaNProtocolloNellaUnita(QString::number(r.vendita.PNota.CODICEINTERNO),
-                                                          r.fattura.cliente.causale.NUMEROPROTOCOLLO, transazione);
-            }
-            passo = QStringLiteral("Errore interno durante il salvataggio della registrazione giro conto:");
-            scrivi(r.giro);
-        });
-    } catch (const ErroreOperazione& errore) {
-        messages().error(passo + QStringLiteral("\r") + errore.message());
+    const bool scritta = ScriviUnitaAPassi(transazione, contabilita_, messages(), [&](const auto& scrivi, QString& passo) {
+        passo = QStringLiteral("Errore interno durante il salvataggio della registrazione fornitore:");
+        scrivi(r.acquisto);
+        if (r.protocolloAcquisto) {
+            passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione fornitore:");
+            contabilita_.AssegnaNProtocolloNellaUnita(QString::number(r.acquisto.PNota.CODICEINTERNO),
+                                                      r.fattura.fornitore.causale.NUMEROPROTOCOLLO, transazione);
+        }
+        if (!r.scadenze.empty()) {
+            passo = QStringLiteral("Errore interno durante il salvataggio delle scadenze fornitore:");
+            scriviScadenze(r);
+        }
+        passo = QStringLiteral("Errore interno durante il salvataggio della registrazione cliente:");
+        scrivi(r.vendita);
+        if (r.protocolloVendita) {
+            passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione cliente:");
+            contabilita_.AssegnaNProtocolloNellaUnita(QString::number(r.vendita.PNota.CODICEINTERNO),
+                                                      r.fattura.cliente.causale.NUMEROPROTOCOLLO, transazione);
+        }
+        passo = QStringLiteral("Errore interno durante il salvataggio della registrazione giro conto:");
+        scrivi(r.giro);
+    });
+    if (!scritta)
         return std::nullopt;
-    } catch (const db::DbError& errore) {
-        messages().error(passo + QStringLiteral("\r") + errore.message());
-        return std::nullopt;
-    }
     return r.acquisto.PNota.CODICEINTERNO;
 }

@@ -356,33 +356,21 @@ bool ReverseCharge::genera(const AcquistoReverseCharge& acquisto)
         messages().warning(errore.message());
         return false;
     }
-    // Each step names itself in the message of its failure; the unit
-    // leaves nothing of the compensation behind.
-    QString passo;
     db::Transaction& transazione = sessione().IBTransaction1();
-    try {
-        TScriviDBRegistrazione scrittore(transazione, contabilita_);
-        scrittore.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi) {
-            passo = QStringLiteral("Errore interno durante il salvataggio della registrazione vendita compensativa:");
-            scrivi(compensazione.vendita);
-            passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione vendita compensativa:");
-            contabilita_.AssegnaNProtocolloNellaUnita(QString::number(compensazione.vendita.PNota.CODICEINTERNO), true,
-                                                      transazione);
-            passo = QStringLiteral("Errore interno durante il salvataggio della registrazione giro compensativo:");
-            scrivi(compensazione.giro);
-            if (compensazione.protocolloGiro) {
-                passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione giro compensativo:");
-                contabilita_.AssegnaNProtocolloNellaUnita(QString::number(compensazione.giro.PNota.CODICEINTERNO), true,
-                                                          transazione);
-            }
-        });
-    } catch (const ErroreOperazione& errore) {
-        messages().error(passo + QStringLiteral("\r") + errore.message());
+    const bool scritta = ScriviUnitaAPassi(transazione, contabilita_, messages(), [&](const auto& scrivi, QString& passo) {
+        passo = QStringLiteral("Errore interno durante il salvataggio della registrazione vendita compensativa:");
+        scrivi(compensazione.vendita);
+        passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione vendita compensativa:");
+        contabilita_.AssegnaNProtocolloNellaUnita(QString::number(compensazione.vendita.PNota.CODICEINTERNO), true, transazione);
+        passo = QStringLiteral("Errore interno durante il salvataggio della registrazione giro compensativo:");
+        scrivi(compensazione.giro);
+        if (compensazione.protocolloGiro) {
+            passo = QStringLiteral("Anomalia durante la gestione del n° protocollo della registrazione giro compensativo:");
+            contabilita_.AssegnaNProtocolloNellaUnita(QString::number(compensazione.giro.PNota.CODICEINTERNO), true, transazione);
+        }
+    });
+    if (!scritta)
         return false;
-    } catch (const db::DbError& errore) {
-        messages().error(passo + QStringLiteral("\r") + errore.message());
-        return false;
-    }
     messages().information(QStringLiteral("Generazione effettuata"));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "session/messageservice.h"
 
 namespace {
 
@@ -203,4 +204,20 @@ void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione, 
                                    .arg(pnota.CODICEINTERNO)
                                    .arg(error.message()));
     }
+}
+
+bool ScriviUnitaAPassi(db::Transaction& transazione, TDataModuleContabF& dataModule, MessageService& messaggi,
+                       const OperazioneAPassi& operazione)
+{
+    QString passo;
+    try {
+        TScriviDBRegistrazione scrittore(transazione, dataModule);
+        scrittore.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi) { operazione(scrivi, passo); });
+        return true;
+    } catch (const ErroreOperazione& errore) {
+        messaggi.error(passo + QStringLiteral("\r") + errore.message());
+    } catch (const db::DbError& errore) {
+        messaggi.error(passo + QStringLiteral("\r") + errore.message());
+    }
+    return false;
 }

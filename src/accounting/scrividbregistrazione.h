@@ -11,6 +11,7 @@ namespace db {
 class Query;
 class Transaction;
 } // namespace db
+class MessageService;
 class NumerazioneRegistrazioni;
 class TDataModuleContabF;
 
@@ -53,3 +54,11 @@ private:
     std::unique_ptr<db::Query> movement_;
     std::unique_ptr<NumerazioneRegistrazioni> numbering_;
 };
+
+// The unit of a window's posting, whose steps name themselves: the
+// operation sets `passo` to the failure message of each step it starts. A
+// failure is shown as that message and its cause, nothing of the unit
+// remains, and false is returned.
+using OperazioneAPassi = std::function<void(const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi, QString& passo)>;
+bool ScriviUnitaAPassi(db::Transaction& transazione, TDataModuleContabF& dataModule, MessageService& messaggi,
+                       const OperazioneAPassi& operazione);

@@ -111,12 +111,17 @@ std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneDi(const QString&
     return colonne;
 }
 
-void TIBFQuerForm::RiempiTabIntTmp(TabellaCondizioni& condizioni, const QString& tabella)
+void TIBFQuerForm::riempi(TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& colonne)
 {
     condizioni.clear();
     int numero = 0;
-    for (const ColonnaTabella& colonna : colonneDi(tabella))
+    for (const ColonnaTabella& colonna : colonne)
         condizioni.push_back({++numero, colonna.nome, Mostrata, QString()});
+}
+
+void TIBFQuerForm::RiempiTabIntTmp(TabellaCondizioni& condizioni, const QString& tabella)
+{
+    riempi(condizioni, colonneDi(tabella));
 }
 
 QString TIBFQuerForm::AggiungiTabella(TabellaCondizioni& condizioni, const QString& tabella)
@@ -248,10 +253,7 @@ std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneRisultato(const I
 
 void TIBFQuerForm::RiempiDaRisultato(TabellaCondizioni& condizioni, const Istruzione& precedente)
 {
-    condizioni.clear();
-    int numero = 0;
-    for (const ColonnaTabella& colonna : colonneRisultato(precedente))
-        condizioni.push_back({++numero, colonna.nome, Mostrata, QString()});
+    riempi(condizioni, colonneRisultato(precedente));
 }
 
 Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base,

@@ -113,6 +113,8 @@ private:
     };
     std::vector<ColonnaTabella> colonneDi(const QString& tabella);
     std::vector<ColonnaTabella> colonneRisultato(const Istruzione& precedente);
+    // One shown row per column, numbered from 1.
+    static void riempi(TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& colonne);
     Istruzione costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base, const QString& origine,
                           const Parametri& parametriOrigine, const QStringList& tabelleCollegabili, const QString& prefisso);
 
