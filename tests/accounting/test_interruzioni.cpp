@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 
 #include "db/database.h"
-#include "db/query.h"
-#include "db/transaction.h"
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
 #include "support/testarchive.h"
@@ -28,12 +26,7 @@ protected:
         testing_support::installTestUserDatabase(host.path());
         archivio = QDir(host.path()).filePath(QStringLiteral("archivio.fdb"));
         schema::createArchive(database, archivio);
-        demo::DemoSize dimensione;
-        dimensione.clienti = 12;
-        dimensione.fornitori = 4;
-        dimensione.scadenze = 40;
-        dimensione.registrazioni = 10;
-        demo::fillDemoArchive(database, dimensione);
+        demo::fillDemoArchive(database, {.clienti = 12, .fornitori = 4, .scadenze = 40, .registrazioni = 10});
         testing_support::exec(database, QStringLiteral("CREATE TABLE MARCA_FERMATA (N INTEGER)"));
     }
 
@@ -42,16 +35,13 @@ protected:
     void fermaA(const QString& tabella, int righe)
     {
         testing_support::exec(database, QStringLiteral("DELETE FROM MARCA_FERMATA"));
-        db::Transaction ddl(database);
-        ddl.start();
-        db::Query::executeImmediate(ddl, QStringLiteral("CREATE OR ALTER TRIGGER FERMATA FOR %1 AFTER INSERT AS "
-                                                        "DECLARE I BIGINT = 0; BEGIN "
-                                                        "IF ((SELECT COUNT(*) FROM %1) = %2) THEN BEGIN "
-                                                        "IN AUTONOMOUS TRANSACTION DO INSERT INTO MARCA_FERMATA (N) VALUES (1); "
-                                                        "WHILE (I < 2000000000) DO I = I + 1; END END")
-                                             .arg(tabella)
-                                             .arg(righe));
-        ddl.commit();
+        testing_support::exec(database, QStringLiteral("CREATE OR ALTER TRIGGER FERMATA FOR %1 AFTER INSERT AS "
+                                                       "DECLARE I BIGINT = 0; BEGIN "
+                                                       "IF ((SELECT COUNT(*) FROM %1) = %2) THEN BEGIN "
+                                                       "IN AUTONOMOUS TRANSACTION DO INSERT INTO MARCA_FERMATA (N) VALUES (1); "
+                                                       "WHILE (I < 2000000000) DO I = I + 1; END END")
+                                            .arg(tabella)
+                                            .arg(righe));
     }
     void senzaFermata()
     {
