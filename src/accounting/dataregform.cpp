@@ -9,6 +9,7 @@
 #include "framework/azioneprotetta.h"
 #include "session/editdata.h"
 #include "session/messageservice.h"
+#include "session/messaggifinestra.h"
 
 TDataRegForm::TDataRegForm(const QDate& data, const VincoliRegistrazione& vincoli, MessageService& messages,
                            QWidget* parent)
@@ -21,6 +22,7 @@ TDataRegForm::TDataRegForm(const QDate& data, const VincoliRegistrazione& vincol
     , data_(data)
 {
     setWindowTitle(QStringLiteral("Imposta data registrazione"));
+    associaMessaggi(this, messages);
     auto* layout = new QVBoxLayout(this);
     auto* campi = new QFormLayout;
     campi->addRow(QStringLiteral("&Data registrazione:"), EditData);

@@ -32,6 +32,7 @@
 #include "framework/virgoladecimale.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
+#include "session/editdata.h"
 
 namespace {
 
@@ -112,14 +113,14 @@ TFattRaForm::TFattRaForm(TTabXForm& sessione, QWidget* parent)
 TFattRaForm::TFattRaForm(TDataModuleContabF* contabilita, bool propria, QWidget* parent)
     : TFinestraModulo(contabilita->sessione(), kProgetto, kSituazioneFinestra, QStringLiteral("Fatture con ritenute d'acconto"), parent)
     , EditCercaId(new QLineEdit(this))
-    , EditCercaDataFattura(new QLineEdit(this))
+    , EditCercaDataFattura(new TEditData(this))
     , EditCercaNumero(new QLineEdit(this))
     , EditCercaFornitore(new QLineEdit(this))
-    , EditCercaScadVers(new QLineEdit(this))
+    , EditCercaScadVers(new TEditData(this))
     , BtnAttivaSelez(new QPushButton(QStringLiteral("Attiva &Selez."), this))
     , BtnAnnullaSelez(new QPushButton(QStringLiteral("Annulla Selez."), this))
     , LabelSelezione(new QLabel(this))
-    , EditFiltroScadVers(new QLineEdit(this))
+    , EditFiltroScadVers(new TEditData(this))
     , Griglia(new TKZRGrid(this))
     , BtnNuovo(new QPushButton(QStringLiteral("&Nuovo"), this))
     , BtnEdit(new QPushButton(QStringLiteral("Edit &X"), this))
@@ -283,7 +284,7 @@ void TFattRaForm::attivaSelezione()
 void TFattRaForm::annullaSelezione()
 {
     const int32_t corrente = idCorrente();
-    for (QLineEdit* campo : {EditCercaId, EditCercaDataFattura, EditCercaNumero, EditCercaFornitore, EditCercaScadVers})
+    for (QLineEdit* campo : std::initializer_list<QLineEdit*>{EditCercaId, EditCercaDataFattura, EditCercaNumero, EditCercaFornitore, EditCercaScadVers})
         campo->clear();
     aggiorna(corrente);
 }
@@ -293,7 +294,7 @@ bool TFattRaForm::SelezionaFattRa(int32_t id)
     aggiorna(id);
     if (idCorrente() == id)
         return true;
-    for (QLineEdit* campo : {EditCercaId, EditCercaDataFattura, EditCercaNumero, EditCercaFornitore, EditCercaScadVers, EditFiltroScadVers})
+    for (QLineEdit* campo : std::initializer_list<QLineEdit*>{EditCercaId, EditCercaDataFattura, EditCercaNumero, EditCercaFornitore, EditCercaScadVers, EditFiltroScadVers})
         campo->clear();
     attesaFiltro_->stop();
     aggiorna(id);

@@ -9,6 +9,7 @@
 #include "accounting/ritenuteacconto.h"
 #include "framework/finestramodulo.h"
 
+class TEditData;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,14 +39,14 @@ public:
 
     // list page
     QLineEdit* EditCercaId;
-    QLineEdit* EditCercaDataFattura;
+    TEditData* EditCercaDataFattura;
     QLineEdit* EditCercaNumero;
     QLineEdit* EditCercaFornitore;
-    QLineEdit* EditCercaScadVers;
+    TEditData* EditCercaScadVers;
     QPushButton* BtnAttivaSelez;
     QPushButton* BtnAnnullaSelez;
     QLabel* LabelSelezione;
-    QLineEdit* EditFiltroScadVers;
+    TEditData* EditFiltroScadVers;
     TKZRGrid* Griglia;
     QPushButton* BtnNuovo;
     QPushButton* BtnEdit;

@@ -17,11 +17,12 @@
 #include "common/formatoitaliano.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
+#include "session/editdata.h"
 
 TFramePartitario::TFramePartitario(QWidget* parent)
     : QWidget(parent)
-    , EditDataInizio(new QLineEdit(this))
-    , EditDataFine(new QLineEdit(this))
+    , EditDataInizio(new TEditData(this))
+    , EditDataFine(new TEditData(this))
     , CheckTotaliIniziali(new QCheckBox(QStringLiteral("Riporta tot. da inizio anno"), this))
     , BtnRicalcola(new QPushButton(QStringLiteral("Ricalcola"), this))
     , BtnTornaReg(new QPushButton(QStringLiteral("Torna a reg."), this))

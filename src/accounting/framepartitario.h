@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QWidget>
 
+class TEditData;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,8 +20,8 @@ class TFramePartitario : public QWidget {
 public:
     explicit TFramePartitario(QWidget* parent = nullptr);
 
-    QLineEdit* EditDataInizio;
-    QLineEdit* EditDataFine;
+    TEditData* EditDataInizio;
+    TEditData* EditDataFine;
     QCheckBox* CheckTotaliIniziali;
     QPushButton* BtnRicalcola;
     QPushButton* BtnTornaReg;

@@ -27,6 +27,8 @@
 #include "accounting/ritenuteacconto.h"
 #include "accounting/framepartitaricerche.h"
 #include "accounting/framepartitario.h"
+#include "session/editdata.h"
+#include "framework/avvisomodifiche.h"
 #include "accounting/mostrapartitario.h"
 #include "accounting/partitariogenform.h"
 #include "accounting/stpartform.h"
@@ -201,6 +203,13 @@ void TPartitaForm::costruisci()
         if (!ricercaGrigliaInCorso_)
             preparaLista();
     };
+    // postings committed by other windows of the program show at once
+    GridPNota->TabelleMostrate = {QStringLiteral("PNOTAMOV")};
+    GridPNota->PuoAggiornare = [this] { return modo_ == Modo::Consultazione; };
+    connect(GridPNota, &TKZRGrid::RigheAggiornate, this, protetta(this, [this] {
+        rinnovaIstantanea(sessione().IBTransaction1());
+        rigaCambiata();
+    }));
     connect(GridPNota, &TKZRGrid::OnInizioRicerca, this, protetta(this, [this] { ricercaGrigliaInCorso_ = true; }));
     connect(GridPNota, &TKZRGrid::OnFineRicerca, this, protetta(this, [this] {
         ricercaGrigliaInCorso_ = false;
@@ -243,6 +252,8 @@ int TPartitaForm::codiceCorrente() const
 
 void TPartitaForm::aggiorna()
 {
+    if (modo_ == Modo::Consultazione)
+        rinnovaIstantanea(sessione().IBTransaction1());
     eseguiProtetto(sessione().messages(), [this] { GridPNota->Apri(); });
     rigaCambiata();
 }

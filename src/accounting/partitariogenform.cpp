@@ -18,6 +18,7 @@
 #include "framework/rigapulsanti.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
+#include "session/editdata.h"
 
 namespace {
 constexpr int kProgetto = 519;
@@ -29,8 +30,8 @@ TPartitarioGenForm::TPartitarioGenForm(QWidget* owner, TDataModuleContabF& conta
     , EditCodice(new QLineEdit(this))
     , EditDescrizione(new QLineEdit(this))
     , Griglia(new TKZRGrid(this))
-    , EditDataInizio(new QLineEdit(this))
-    , EditDataFine(new QLineEdit(this))
+    , EditDataInizio(new TEditData(this))
+    , EditDataFine(new TEditData(this))
     , CheckTotaliIniziali(new QCheckBox(QStringLiteral("Riporta tot. da inizio anno"), this))
     , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
     , BtnCancel(new QPushButton(QStringLiteral("Cancel"), this))

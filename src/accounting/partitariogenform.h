@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class TEditData;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +21,8 @@ public:
     QLineEdit* EditCodice;
     QLineEdit* EditDescrizione;
     TKZRGrid* Griglia;
-    QLineEdit* EditDataInizio;
-    QLineEdit* EditDataFine;
+    TEditData* EditDataInizio;
+    TEditData* EditDataFine;
     QCheckBox* CheckTotaliIniziali;
     QPushButton* BtnOk;
     QPushButton* BtnCancel;

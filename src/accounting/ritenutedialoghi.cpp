@@ -21,10 +21,11 @@
 #include "framework/rigapulsanti.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
+#include "session/editdata.h"
 
 TFattRaInsForm::TFattRaInsForm(QWidget* owner, TDataModuleContabF& contabilita)
     : QDialog(owner)
-    , EditDataFattura(new QLineEdit(this))
+    , EditDataFattura(new TEditData(this))
     , EditNumeroFattura(new QLineEdit(this))
     , EditRata(new QLineEdit(QStringLiteral("1"), this))
     , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
@@ -124,7 +125,7 @@ void TFattRaInsForm::ok()
 
 TConfGiroRitAccForm::TConfGiroRitAccForm(QWidget* owner, TDataModuleContabF& contabilita, const QDate& dataGiro)
     : QDialog(owner)
-    , EditData(new QLineEdit(this))
+    , EditData(new TEditData(this))
     , BtnOk(new QPushButton(QStringLiteral("Ok"), this))
     , BtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , contabilita_(contabilita)

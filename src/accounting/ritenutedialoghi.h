@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDialog>
 
+class TEditData;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,7 +22,7 @@ class TFattRaInsForm : public QDialog {
 public:
     TFattRaInsForm(QWidget* owner, TDataModuleContabF& contabilita);
 
-    QLineEdit* EditDataFattura;
+    TEditData* EditDataFattura;
     QLineEdit* EditNumeroFattura;
     QLineEdit* EditRata;
     TCampoCodiceDescritto* Fornitore;
@@ -42,7 +43,7 @@ class TConfGiroRitAccForm : public QDialog {
 public:
     TConfGiroRitAccForm(QWidget* owner, TDataModuleContabF& contabilita, const QDate& dataGiro);
 
-    QLineEdit* EditData;
+    TEditData* EditData;
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
 

@@ -125,7 +125,10 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
             scadenze.CheckRiBa(codiceBanca, temporanea.codice(), chiavi, segnalazioni);
             stampaSegnalazioni(QStringLiteral("Errori ABI - CAB"), segnalazioni);
             const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
-            if (bloccante || (!segnalazioni.empty() && !correggiAbi)) {
+            // an unpaid receipt presented again is told and goes in the file
+            const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
+                                               [](const TSegnalazioniScad& s) { return !s.bloccante && !s.ripresentazione; });
+            if (bloccante || (avvisiAbi && !correggiAbi)) {
                 fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
                                : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));
                 return fine(1);

@@ -1,5 +1,7 @@
 #include "db/query.h"
 
+#include "db/scrittureconfermate.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -156,6 +158,7 @@ struct Query::Impl {
     std::vector<ParamValue> values;  // one per distinct name, then one per plain "?"
     std::vector<int> markerValue;    // index in values for each marker
     unsigned statementType = 0;
+    QString tabellaScritta;   // the table an INSERT/UPDATE/DELETE writes
     bool hasRow = false;
     bool singletonPending = false;   // an EXECUTE ... RETURNING row not yet handed out
 
@@ -484,6 +487,9 @@ void Query::prepare(const QString& sql)
         d->statement = attachment->prepare(&status.wrapper(), handle, 0, text.constData(), 3,
                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         d->statementType = d->statement->getType(&status.wrapper());
+        const bool scrittura = d->statementType == isc_info_sql_stmt_insert ||
+                               d->statementType == isc_info_sql_stmt_update || d->statementType == isc_info_sql_stmt_delete;
+        d->tabellaScritta = scrittura ? tabellaScritta(sql) : QString();
         d->inputMetadata = d->statement->getInputMetadata(&status.wrapper());
         d->outputMetadata = d->statement->getOutputMetadata(&status.wrapper());
         d->inputs = Impl::describe(d->inputMetadata, status.wrapper());
@@ -582,6 +588,8 @@ void Query::execute()
         } else {
             d->statement->execute(&status.wrapper(), handle, d->inputMetadata, d->inputBuffer.data(), d->outputMetadata,
                                   d->outputBuffer.data());
+            if (!d->tabellaScritta.isEmpty())
+                transaction_.segnaScrittura(d->tabellaScritta);
             d->singletonPending = !d->outputs.empty();
             d->hasRow = d->singletonPending;
         }

@@ -4,6 +4,7 @@
 #include <ibase.h>
 
 #include "db/database.h"
+#include "db/scrittureconfermate.h"
 #include "db/statusguard.h"
 
 namespace db {
@@ -58,10 +59,12 @@ void Transaction::commit()
     Firebird::ITransaction* transaction = handle();
     guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->commit(&status); });
     handle_ = nullptr;
+    confermaScritture();
 }
 
 void Transaction::rollback()
 {
+    scritte_.clear();
     Firebird::ITransaction* transaction = handle();
     try {
         guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->rollback(&status); });
@@ -77,11 +80,13 @@ void Transaction::commitRetaining()
 {
     Firebird::ITransaction* transaction = handle();
     guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->commitRetaining(&status); });
+    confermaScritture();
 }
 
 void Transaction::rollbackRetaining()
 {
     Firebird::ITransaction* transaction = handle();
+    scritte_.clear();
     guarded([&](Firebird::ThrowStatusWrapper& status) { transaction->rollbackRetaining(&status); });
 }
 
@@ -97,6 +102,20 @@ void Transaction::refresh()
     if (handle_)
         commit();
     start();
+}
+
+void Transaction::segnaScrittura(const QString& tabella)
+{
+    scritte_.insert(tabella);
+}
+
+void Transaction::confermaScritture()
+{
+    if (scritte_.isEmpty())
+        return;
+    ScrittureConfermate scritture{database_.databaseName(), std::move(scritte_), this};
+    scritte_.clear();
+    pubblicaScritture(scritture);
 }
 
 Firebird::ITransaction* Transaction::handle() const

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <QSet>
+#include <QString>
+
 #include "db/transactionoptions.h"
 
 namespace Firebird { class ITransaction; }
@@ -42,8 +45,17 @@ public:
 
     Firebird::ITransaction* handle() const;
 
+    // The tables its statements wrote since the last commit or rollback:
+    // told to the process's listener when committed, forgotten when rolled
+    // back.
+    void segnaScrittura(const QString& tabella);
+    bool haScrittureInSospeso() const { return !scritte_.isEmpty(); }
+
 private:
+    void confermaScritture();
+
     Database& database_;
+    QSet<QString> scritte_;
     TransactionOptions options_;
     Firebird::ITransaction* handle_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/statoricevuta.h"
 #include "session/dbrecordlocker.h"
 #include "session/messageservice.h"
 #include "session/richiestakzr.h"
@@ -561,14 +562,23 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
 
     const bool alternative = session_.ValoreTabX(QStringLiteral("AbilitaCodPersAlternativo"), false) == QLatin1String("1");
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
+    // the marks are the live due date's: another window or program may
+    // have collected it since the session took its copy
     db::Query row(*transaction, QStringLiteral("SELECT E.DATADOCUMENTO, E.NUMERODOCUMENTO, E.CODICEPERSONA, "
                                                "E.CODICEPERSONAALTERNATIVO, E.NUMERORATA, E.CODICEBANCAABI, "
-                                               "E.CODICESPORTELLOCAB FROM EDITASCA E WHERE E.CODICESESSIONE = :S "
-                                               "AND E.CODICEINTERNO = :K"));
+                                               "E.CODICESPORTELLOCAB, COALESCE(S.DATASCADENZA, E.DATASCADENZA), "
+                                               "COALESCE(S.PAGATO, E.PAGATO, 0), COALESCE(S.CONTABILIZZATO, E.CONTABILIZZATO, 0), "
+                                               "COALESCE(S.ID_CONTABILIZZATO, E.ID_CONTABILIZZATO), "
+                                               "COALESCE(S.CONTABILIZZATO_INS, E.CONTABILIZZATO_INS, 0), "
+                                               "COALESCE(B.CRITERI_CONTAB_SCAD_RIBA, 0) "
+                                               "FROM EDITASCA E LEFT JOIN SCADCLI S ON S.CODICEINTERNO = E.CODICEINTERNO "
+                                               "LEFT JOIN BANCHE B ON B.CODICE = :NSBANCA "
+                                               "WHERE E.CODICESESSIONE = :S AND E.CODICEINTERNO = :K"));
     db::Query customer(*transaction, QStringLiteral("SELECT PI, PIESTERA, CF FROM CLIENTI WHERE CODICE = :C"));
     for (int key : chiavi) {
         row.setParam(QStringLiteral("S"), int64_t(sessione));
         row.setParam(QStringLiteral("K"), int64_t(key));
+        row.setParam(QStringLiteral("NSBANCA"), int64_t(nsBanca));
         if (!row.open())
             continue;
         QString subject = row.field(2).asString();
@@ -577,6 +587,9 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
         const TSegnalazioniScad base{row.field(0).asDate(), row.field(1).asString(), subject, row.field(4).asInt(), {}, false};
         const QString abi = row.field(5).asString();
         const QString cab = row.field(6).asString();
+        const StatoRicevuta stato{row.field(7).asDate(), row.field(8).asInt(), row.field(9).asInt() == 1,
+                                  row.field(10).isNull() ? 0 : row.field(10).asInt(), row.field(11).asInt() == 1,
+                                  row.field(12).asInt() == 1};
         row.close();
         auto add = [&](const QString& message, bool blocking) {
             TSegnalazioniScad finding = base;
@@ -584,6 +597,11 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
             finding.bloccante = blocking;
             segnalazioni.push_back(finding);
         };
+        if (const std::optional<TSegnalazioniScad> giaIncassata = stato.segnalazione(base)) {
+            segnalazioni.push_back(*giaIncassata);
+            if (giaIncassata->bloccante)
+                continue;
+        }
         customer.setParam(QStringLiteral("C"), subject);
         const bool found = !subject.isEmpty() && customer.open();
         if (!found) {

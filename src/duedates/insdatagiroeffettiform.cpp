@@ -11,6 +11,7 @@
 #include "framework/azioneprotetta.h"
 #include "session/editdata.h"
 #include "session/messageservice.h"
+#include "session/messaggifinestra.h"
 
 TInsDataGiroEffettiBancaForm::TInsDataGiroEffettiBancaForm(int effetti, double totale, const QDate& scadenza,
                                                            MessageService& messages, QWidget* parent)
@@ -22,6 +23,7 @@ TInsDataGiroEffettiBancaForm::TInsDataGiroEffettiBancaForm(int effetti, double t
     , messages_(messages)
 {
     setWindowTitle(QStringLiteral("Inserimento data"));
+    associaMessaggi(this, messages);
     LabelDomanda->setText(QStringLiteral("Procedo a girare %1 effetti  per un valore di %2 a banca?")
                               .arg(effetti)
                               .arg(formato_italiano::importo(totale, 2)));

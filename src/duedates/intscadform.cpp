@@ -329,6 +329,11 @@ std::optional<InterrogazioneScadenze> TIntScadForm::leggiInterrogazione(int id)
     return sessione_->archivio().leggi(*lettura, id);
 }
 
+QString TIntScadForm::testoInterrogazioneInUso()
+{
+    return QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è già stata eliminata");
+}
+
 bool TIntScadForm::bloccaInterrogazione(int id, bool blocca)
 {
     const QString chiave = QString::number(id);
@@ -466,8 +471,7 @@ void TIntScadForm::modifica()
         return;
     }
     if (!bloccaInterrogazione(*id, true)) {
-        sessione().messages().warning(
-            QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è già stata eliminata"));
+        sessione().messages().warning(testoInterrogazioneInUso());
         return;
     }
     idInModifica_ = *id;
@@ -485,8 +489,16 @@ void TIntScadForm::memorizza()
         return;
     db::Transaction& t = sessione().IBTransaction1();
     t.ensureStarted();
+    // "Edit X" holds the row with a lock of its own, which the update would
+    // meet: the lock is let go for the write and taken again if it fails
+    const bool bloccataPerModifica =
+        modoInterrogazione_ == ModoInterrogazione::Modifica && idBloccato_ != 0 && idBloccato_ == q->id;
+    if (bloccataPerModifica)
+        bloccaInterrogazione(q->id, false);
     try {
         if (sessione_->archivio().titoloUsato(t, q->titolo, q->id)) {
+            if (bloccataPerModifica)
+                bloccaInterrogazione(q->id, true);
             messaggi.warning(QStringLiteral("Attenzione: il titolo inserito è già stato usato"));
             return;
         }
@@ -494,7 +506,12 @@ void TIntScadForm::memorizza()
         t.commitRetaining();
     } catch (const db::DbError& errore) {
         t.rollbackRetaining();
-        messaggi.error(QStringLiteral("Errore interno durante il salvataggio dei dati:") + errore.message());
+        if (bloccataPerModifica)
+            bloccaInterrogazione(q->id, true);
+        if (errore.isLockConflict())
+            messaggi.warning(testoInterrogazioneInUso());
+        else
+            messaggi.error(QStringLiteral("Errore interno durante il salvataggio dei dati:") + errore.message());
         return;
     }
     if (idBloccato_ != 0)
@@ -536,8 +553,7 @@ void TIntScadForm::elimina()
         return;
     }
     if (!bloccaInterrogazione(*id, true)) {
-        messaggi.warning(
-            QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è già stata eliminata"));
+        messaggi.warning(testoInterrogazioneInUso());
         return;
     }
     const bool conferma = messaggi.askYesNo(QStringLiteral("Confermare l'eliminazione dell'interrogazione?"));
@@ -782,12 +798,17 @@ void TIntScadForm::esporta()
     }
     if (!segnalazioni.empty()) {
         const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
+        const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
+                                           [](const TSegnalazioniScad& s) { return !s.bloccante && !s.ripresentazione; });
         const QString messaggio = bloccante
             ? QStringLiteral("E' stato rilevato almeno un errore BLOCCANTE, pertanto non è possibile continuare con l'esportazione. "
                              "Correggere gli errori riscontrati e rieseguire l'operazione")
-            : QStringLiteral("E' stato rilevato almeno un AVVISO di errore. Sono presenti degli errori che possono essere corretti "
+            : avvisiAbi
+            ? QStringLiteral("E' stato rilevato almeno un AVVISO di errore. Sono presenti degli errori che possono essere corretti "
                              "aggiungendo uno zero a sinistra del codice ABI.\rPremere OK per effettuare la correzione in maniera "
-                             "automatica\rPremere Cancel per effettuare la correzione a mano");
+                             "automatica\rPremere Cancel per effettuare la correzione a mano")
+            : QStringLiteral("Sono presenti ricevute insolute che vengono presentate di nuovo alla banca.\rPremere OK per "
+                             "continuare con l'esportazione\rPremere Cancel per annullare");
         TSegnalazioniScadForm finestra(this, sessione(), QStringLiteral("Errori ABI - CAB"),
                                        QStringLiteral("Situazione Errori presenti in ABI e CAB delle Riba selezionate"), segnalazioni,
                                        bloccante ? TSegnalazioniScadForm::Modo::Chiudi : TSegnalazioniScadForm::Modo::OkCancel,

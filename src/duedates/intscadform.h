@@ -121,6 +121,7 @@ private:
                                                          const QString& domandaRaggruppata);
     void scriviInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto& insoluto, const QDate& data);
     bool bloccaInterrogazione(int id, bool blocca);
+    static QString testoInterrogazioneInUso();
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);
     void dopoModifica();

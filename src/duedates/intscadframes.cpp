@@ -67,7 +67,7 @@ bool leggiDataCampo(const TEditData* campo, QDate& data)
         data = QDate();
         return true;
     }
-    const std::optional<QDate> letta = leggiData(valore);
+    const std::optional<QDate> letta = campo->data();
     if (!letta)
         return false;
     data = *letta;

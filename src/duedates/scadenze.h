@@ -78,6 +78,8 @@ struct TSegnalazioniScad {
     int32_t numeroRata = 0;
     QString messaggio;
     bool bloccante = false;  // the instalment must not go into the bank file
+    // a receipt that went unpaid and is presented again: told, not refused
+    bool ripresentazione = false;
 };
 using ArrayOfSegnalazioniScad = std::vector<TSegnalazioniScad>;
 using ArrayOfInteger = std::vector<int32_t>;

@@ -10,6 +10,7 @@
 #include "framework/posizioneformwidget.h"
 #include "session/erroreoperatore.h"
 #include "session/messageservice.h"
+#include "session/messaggifinestra.h"
 #include "session/tabxform.h"
 
 TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int situazione, const QString& titolo,
@@ -20,6 +21,7 @@ TFinestraModulo::TFinestraModulo(TTabXForm& session, int codiceProgetto, int sit
     , situazione_(situazione)
 {
     setWindowTitle(titolo + session.captionSuffix());
+    associaMessaggi(this, session.messages());
     const QString icon = QDir(session.baseFolder()).filePath(QStringLiteral("Grafica/Vartem.ico"));
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));

@@ -28,6 +28,7 @@
 #include "session/erroreoperatore.h"
 #include "session/messageservice.h"
 #include "session/tabxsettings.h"
+#include "framework/avvisomodifiche.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TKZRGrid::TKZRGrid(QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, protetta(this, [this](int colonna) {
         ordinaColonna(colonna, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     }));
+    connect(&TAvvisoModifiche::istanza(), &TAvvisoModifiche::modificate, this, protetta(this, &TKZRGrid::modificheAltrove));
 }
 
 TKZRGrid::~TKZRGrid() = default;
@@ -94,6 +96,7 @@ void TKZRGrid::PerSessione(const TTabXForm& sessione, int codiceProgetto, int si
 void TKZRGrid::SorgenteDati(db::Transaction& transaction)
 {
     transaction_ = &transaction;
+    lettura_ = std::make_unique<db::Transaction>(transaction.database(), db::TransactionOptions::readOnlyReadCommitted());
     TipoTabella = 0;
     try {
         auto lettura = db::Transaction::startReadOnly(databaseImpostazioni());
@@ -229,7 +232,7 @@ void TKZRGrid::Apri()
     // takes the primary key's, so that every window sees the same order.
     if (ordine.isEmpty())
         ordine = ordinePerChiavePrimaria();
-    model_->apri(*transaction_, istruzione, ordine);
+    model_->apri(transazioneDiLettura(), istruzione, ordine);
     // what the settings hold is known since the last read or write: a
     // reopening applies it without reading it back
     if (aspettoScrittoValido())
@@ -239,6 +242,43 @@ void TKZRGrid::Apri()
     applicaAspettoLetto();
     if (model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, std::max(0, horizontalHeader()->logicalIndex(0))));
+}
+
+db::Transaction& TKZRGrid::transazioneDiLettura()
+{
+    if (!lettura_ || transaction_->haScrittureInSospeso())
+        return *transaction_;
+    lettura_->ensureStarted();
+    return *lettura_;
+}
+
+void TKZRGrid::modificheAltrove(const QString& archivio, const QSet<QString>& tabelle, const db::Transaction* transazione)
+{
+    if (!transaction_ || transazione == transaction_ || !model_->aperto() || TipoTabella != 0 ||
+        archivio != transaction_->database().databaseName())
+        return;
+    bool mostrate = tabelle.contains(NomeTabella.toUpper());
+    for (const QString& tabella : TabelleMostrate)
+        mostrate = mostrate || tabelle.contains(tabella.toUpper());
+    if (!mostrate || (PuoAggiornare && !PuoAggiornare()))
+        return;
+    RileggiMantenendoRiga();
+    emit RigheAggiornate();
+}
+
+void TKZRGrid::RileggiMantenendoRiga()
+{
+    ordinePerChiavePrimaria();   // reads the key columns once
+    const QString chiave = chiavePrimaria_.isEmpty() ? QString() : chiavePrimaria_.first();
+    const QVariant valore = chiave.isEmpty() ? QVariant() : valoreCorrente(chiave);
+    const int colonna = currentIndex().isValid() ? currentIndex().column() : -1;
+    const int riga = currentIndex().isValid() ? currentIndex().row() : -1;
+    Apri();
+    if (valore.isValid() && posiziona(chiave, valore))
+        return;
+    // the row is gone: the one now in its place, as the operator left it
+    if (riga >= 0 && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(std::min(riga, model_->rowCount() - 1), std::max(colonna, 0)));
 }
 
 void TKZRGrid::apriConMessaggio()

@@ -64,6 +64,11 @@ public:
     // The window's before-open handler: rebuild SQLIniziale unless a search
     // is running (OnInizioRicerca .. OnFineRicerca).
     std::function<void()> PrimaDiAprire;
+    // Whether the list may be read again now that another window committed
+    // rows of its tables (a window that is editing says no); yes when unset.
+    std::function<bool()> PuoAggiornare;
+    // Tables besides NomeTabella whose committed changes the list shows.
+    QStringList TabelleMostrate;
 
     // The grid of a window of the session: its project and situation (the
     // key of the stored layouts), the user, the program folder and the
@@ -116,9 +121,14 @@ public:
     // What the search dialog remembers between searches.
     CriterioRicerca ultimaRicerca;
 
+    // Reads the list again keeping the current row where it still is.
+    void RileggiMantenendoRiga();
+
 signals:
     void OnInizioRicerca();
     void OnFineRicerca();
+    // The list was read again after another window committed rows it shows.
+    void RigheAggiornate();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -155,7 +165,15 @@ private:
     std::optional<ColonnaAspetto> colonnaSalvata(const QString& campo) const;
 
     ModelloGriglia* model_;
+    // Rows committed elsewhere, in the same archive, of the list's tables.
+    void modificheAltrove(const QString& archivio, const QSet<QString>& tabelle, const db::Transaction* transazione);
+    // What the list reads through: the window's transaction while it holds
+    // writes not yet committed, else a read-committed one of the grid's own,
+    // so that opening, refreshing and searching see what is committed now.
+    db::Transaction& transazioneDiLettura();
+
     db::Transaction* transaction_ = nullptr;
+    std::unique_ptr<db::Transaction> lettura_;
     ImpostazioniGriglia impostazioni_;
     OrdinamentoGriglia ordinamento_;
     std::vector<ColonnaAspetto> aspettoSalvato_;

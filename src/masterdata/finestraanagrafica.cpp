@@ -21,6 +21,7 @@
 #include "masterdata/datamodulevartem.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
+#include "framework/avvisomodifiche.h"
 
 TFinestraAnagrafica::TFinestraAnagrafica(TDataModuleVartem& dataModule, Configurazione configurazione, QWidget* parent)
     : TFinestraModulo(dataModule.sessione(), TDataModuleVartem::CodiceProgetto, configurazione.situazioneFinestra,
@@ -172,6 +173,13 @@ void TFinestraAnagrafica::costruisci()
         rigaCambiata();
     }));
     connect(Griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, protetta(this, [this] { rigaCambiata(); }));
+    // a record saved by another window of the program shows at once, unless
+    // this one is being edited
+    Griglia->PuoAggiornare = [this] { return stato() == GestoreAnagrafica::Stato::Consultazione; };
+    connect(Griglia, &TKZRGrid::RigheAggiornate, this, protetta(this, [this] {
+        rinnovaIstantanea(dataModule_.sessione().IBTransaction1());
+        rigaCambiata();
+    }));
     aggiorna();
     impostaStato(GestoreAnagrafica::Stato::Consultazione);
 }
@@ -217,6 +225,8 @@ QString TFinestraAnagrafica::codiceCorrente() const
 
 void TFinestraAnagrafica::aggiorna()
 {
+    if (stato() == GestoreAnagrafica::Stato::Consultazione)
+        rinnovaIstantanea(dataModule_.sessione().IBTransaction1());
     eseguiProtetto(dataModule_.sessione().messages(), [this] { Griglia->Apri(); });
     rigaCambiata();
 }

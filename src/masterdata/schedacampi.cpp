@@ -18,6 +18,7 @@
 #include "common/sqltext.h"
 #include "framework/azioneprotetta.h"
 #include "session/messageservice.h"
+#include "session/editdata.h"
 
 namespace {
 
@@ -157,9 +158,20 @@ QWidget* TSchedaCampi::creaControllo(Campo& campo)
         }
         [[fallthrough]];
     default: {
-        auto* edit = new QLineEdit(this);
+        QLineEdit* edit = nullptr;
+        if (campo.descrizione.tipo == CampoScheda::Tipo::Data) {
+            // the date field completes what was typed before the leave check
+            // and refuses an impossible date itself
+            edit = new TEditData(this);
+            connect(edit, &QLineEdit::editingFinished, this, protetta(this, [this, colonna] {
+                if (editabile_)
+                    emit campoLasciato(colonna);
+            }));
+        } else {
+            edit = new QLineEdit(this);
+            edit->installEventFilter(this);
+        }
         edit->setReadOnly(!editabile_);
-        edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, protetta(this, [this, colonna] { emit testoCambiato(colonna); }));
         return edit;
     }

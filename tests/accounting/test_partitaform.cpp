@@ -9,6 +9,7 @@
 
 #include "session/editdata.h"
 
+#include "accounting/dataregform.h"
 #include "accounting/framepartitaricerche.h"
 #include "accounting/grigliamovimenti.h"
 #include "accounting/partitaedit1frame.h"
@@ -289,6 +290,77 @@ TEST_F(PartitaFormTest, APurchaseInvoiceSavedOpensItsScheduleGenerated)
     EXPECT_EQ(rate, 2) << "the two instalments of the terms, generated";
     EXPECT_TRUE(documento.contains("A/99")) << documento.toStdString();
     EXPECT_EQ(value("SELECT NPROTOCOLLO FROM PNOTA"), "1");
+}
+
+TEST_F(PartitaFormTest, DatesTypedAsABookkeeperTypesThemAreTheDatesPosted)
+{
+    TPartitaForm form(fixture.session());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Consultazione->BtnNuovo->click();
+    TPartitaEdit2Frame& edit = *form.Editazione;
+
+    // the registration date, typed over the date the dialog offers selected
+    testing_support::quandoAperta<TDataRegForm>([](TDataRegForm& dialogo) {
+        QTest::keyClicks(dialogo.EditData, "14/12/26");
+        QTest::keyClick(dialogo.EditData, Qt::Key_Return);
+    });
+    edit.BtnDataNumero->click();
+    EXPECT_EQ(edit.LabelData->text(), "14/12/2026");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    invio(edit.EditCausale, "3");
+    invio(edit.EditSoggetto, "F01");
+    // each way of typing "Data documento", over the date typed before
+    struct Caso {
+        const char* tasti;
+        const char* data;
+    };
+    for (const Caso& caso : {Caso{"05/11/2026", "05/11/2026"}, Caso{"1/12/2026", "01/12/2026"},
+                             Caso{"131226", "13/12/2026"}, Caso{"13/12/2026", "13/12/2026"}}) {
+        edit.EditDataDocumento->setFocus();
+        edit.EditDataDocumento->selectAll();
+        QTest::keyClicks(edit.EditDataDocumento, caso.tasti);
+        QTest::keyClick(edit.EditDataDocumento, Qt::Key_Tab);
+        EXPECT_EQ(edit.EditDataDocumento->text(), caso.data) << caso.tasti;
+    }
+    fixture.messages().clear();
+    edit.EditDataDocumento->setFocus();
+    QTest::keyClicks(edit.EditDataDocumento, "31/02/2026");
+    QTest::keyClick(edit.EditDataDocumento, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Attenzione: data non valida: 31/02/2026"})
+        << fixture.messages().texts().join("|").toStdString() << " / " << edit.EditDataDocumento->text().toStdString();
+    EXPECT_TRUE(edit.EditDataDocumento->hasFocus());
+    edit.EditDataDocumento->selectAll();
+    QTest::keyClicks(edit.EditDataDocumento, "13/12/2026");
+    QTest::keyClick(edit.EditDataDocumento, Qt::Key_Tab);
+
+    invio(edit.EditNDocumento, "A/100");
+    invio(edit.EditImporto, "122");
+    edit.BtnMostraMovimenti->click();
+    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PConto, "12001000001");
+    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PDareAvere, "A");
+    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PImporto, "122");
+    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PConto, "25001000001");
+    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PImporto, "100");
+    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::ICodiceIva, "22");
+    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IConto, "06001000001");
+    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IDareAvere, "D");
+    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IImponibile, "100");
+    QString documento;
+    testing_support::quandoAperta<TScadPagForm>([&](TScadPagForm& scadenze) {
+        documento = scadenze.LabelDocumento->text();
+        scadenze.reject();
+    });
+    fixture.messages().clear();
+    edit.BtnMemorizza->click();
+    ASSERT_EQ(form.modo(), TPartitaForm::Modo::Consultazione) << fixture.messages().texts(Kind::Warning).join("|").toStdString();
+    EXPECT_EQ(value("SELECT DATAREGISTRAZIONE || ' ' || DATADOCUMENTO FROM PNOTA"), "2026-12-14 2026-12-13");
+    EXPECT_TRUE(documento.contains("13/12/2026")) << "the schedule of the typed document date: " << documento.toStdString();
+    form.close();
 }
 
 TEST_F(PartitaFormTest, TheCustomerLedgerButtonOpensTheJournalOnItsAccountsLedger)

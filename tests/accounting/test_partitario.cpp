@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "session/editdata.h"
 #include "accounting/datamodulecontabf.h"
 #include "accounting/framepartitario.h"
 #include "accounting/mostrapartitario.h"

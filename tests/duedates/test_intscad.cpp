@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "accounting/contpagform.h"
 #include "accounting/campocodicedescritto.h"
 #include "accounting/insolutidialoghi.h"
+#include "accounting/partitaedit1frame.h"
 #include "accounting/partitaform.h"
 #include "common/errors.h"
 #include "db/query.h"
@@ -474,6 +476,49 @@ TEST_F(IntScadTest, TheSessionPostsItsPaidDueDatesAndTheMarksReachTheDueDates)
               "1 " + value("SELECT CODICEINTERNO FROM PNOTA"));
 }
 
+// The journal of another call of the program (its own session and
+// connection) is open while the due-date window posts a collection: the
+// journal lists it without being reopened, and its "Aggiorna" reads it too.
+TEST_F(IntScadTest, AnOpenJournalShowsTheCollectionPostedInTheDueDateWindow)
+{
+    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')");
+    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Clienti')");
+    exec("UPDATE CLIENTI SET CONTO = '05001000001'");
+    exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')");
+    exec("INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) VALUES (1, 'Bonifico', 5, 1, 1)");
+    const int id = interrogazione("Tutte");
+
+    ScriptedMessageService messaggiGiornale;
+    const auto altraChiamata = testing_support::sessioneSuArchivio(fixture.hostFolder(), fixture.archive().path(), messaggiGiornale);
+    TPartitaForm giornale(*altraChiamata);
+    giornale.show();
+    giornale.aggiorna();
+    ASSERT_EQ(giornale.GridPNota->model()->rowCount(), 0);
+
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    testing_support::quandoAperta<TContPagForm>([&](TContPagForm& finestra) {
+        finestra.EditCausalePag->impostaCodice("1");
+        finestra.BtnContabilizza->click();
+        finestra.BtnChiudi->click();
+    });
+    form.contabilizzaTutto();
+    ASSERT_EQ(value("SELECT COUNT(*) FROM PNOTA"), "1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(giornale.GridPNota->model()->rowCount(), 1) << "the open journal lists the collection at once";
+    EXPECT_TRUE(giornale.Consultazione->LabelCausale->text().contains("Incasso"))
+        << giornale.Consultazione->LabelCausale->text().toStdString();
+
+    // a second journal on the same call, reopened by "Aggiorna" only
+    fixture.messages().answerYes();
+    form.chiudiSessione();
+    exec("DELETE FROM PNOTAMOV");
+    exec("DELETE FROM PNOTA");
+    giornale.aggiorna();
+    EXPECT_EQ(giornale.GridPNota->model()->rowCount(), 0) << "Aggiorna reads what is committed now";
+    giornale.close();
+}
+
 TEST_F(IntScadTest, TheCommandLinePrintsWhatAQueryMatches)
 {
     const int id = interrogazione("Rossi", "CODICECLIFOR = '0001'");
@@ -632,3 +677,118 @@ TEST(IntScadDemoTest, AnOperatorWorksThroughTheDemoArchive)
     EXPECT_TRUE(pdfText(cartella.filePath("demo.pdf")).contains("Da pagare"));
     form.close();
 }
+
+// A saved query of the demo archive changed field by field with "Edit X"
+// and saved with "Memorizza", for customers and suppliers, with and without
+// an editing session open in a second window of the same program.
+class SavedQueryEditTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SavedQueryEditTest, EveryFieldOfASavedQueryIsChangedAndSaved)
+{
+    const int tipo = GetParam();
+    testing_support::TestSession fixture;
+    demo::DemoSize dimensione;
+    dimensione.clienti = 6;
+    dimensione.fornitori = 6;
+    dimensione.scadenze = 60;
+    dimensione.registrazioni = 10;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    fixture.session().IBTransaction1().restart();
+    auto value = [&](const QString& sql) { return testing_support::value(fixture.archive().database(), sql); };
+    ScriptedMessageService& messaggi = fixture.messages();
+    const QString tabella = tipo == 1 ? "INTSCAF" : "INTSCAC";
+    const QString soggetto = value(tipo == 1 ? "SELECT MIN(CODICE) FROM FORNITO" : "SELECT MIN(CODICE) FROM CLIENTI");
+    const QString banca = value("SELECT MIN(CODICE) FROM BANCHE");
+    const QString nsBanca = value("SELECT MIN(CODICE) FROM BANCHE WHERE NSBANCA = 1");
+    const QString pagamento = value("SELECT MIN(CODICE) FROM PAGAMENT");
+
+    TIntScadForm form(fixture.session(), false, tipo);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    messaggi.answerInput(QString("Mensile"));
+    form.Interrogazioni->BtnNuovo->click();
+    form.Criteri->BtnMemorizza->click();
+    const QString id = value("SELECT ID FROM " + tabella + " WHERE TITOLO = 'Mensile'");
+    ASSERT_FALSE(id.isEmpty());
+    messaggi.answerInput(QString("Altra"));
+    form.Interrogazioni->BtnNuovo->click();
+    form.Criteri->BtnMemorizza->click();
+    const QString altra = value("SELECT ID FROM " + tabella + " WHERE TITOLO = 'Altra'");
+
+    auto scrivi = [](QLineEdit* campo, const QString& testo) {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, testo);
+        QTest::keyClick(campo, Qt::Key_Tab);
+    };
+    struct Campo {
+        std::function<void(TIntScadEdit2Frame&)> cambia;
+        QString colonna;
+        QString atteso;
+    };
+    const std::vector<Campo> campi = {
+        {[&](auto& f) { scrivi(f.EditDataStampa, "1/12/2026"); }, "DATASTAMPA", "2026-12-01"},
+        {[&](auto& f) { scrivi(f.EditScadenzaInizio, "01/11/2026"); }, "DATASCADENZAINIZIALE", "2026-11-01"},
+        {[&](auto& f) { scrivi(f.EditScadenzaFine, "30112026"); }, "DATASCADENZAFINALE", "2026-11-30"},
+        {[&](auto& f) { scrivi(f.EditDocumentoInizio, "1/1/26"); }, "DATADOCUMENTOINIZIALE", "2026-01-01"},
+        {[&](auto& f) { scrivi(f.EditDocumentoFine, "13/12/2026"); }, "DATADOCUMENTOFINALE", "2026-12-13"},
+        {[&](auto& f) { scrivi(f.EditCliFor, soggetto); }, "CODICECLIFOR", soggetto},
+        {[&](auto& f) { scrivi(f.EditBanca, banca); }, "CODICEBANCA", banca},
+        {[&](auto& f) { scrivi(f.EditPagamento, pagamento); }, "CODICEPAGAMENTO", pagamento},
+        {[&](auto& f) { f.ComboTipoPagamento->setCurrentIndex(f.ComboTipoPagamento->findText("Ri.Ba.")); }, "CODICETIPOPAGAMENTO", "3"},
+        {[&](auto& f) { scrivi(f.EditNsBanca, nsBanca); }, "CODICENSBANCA", nsBanca},
+        {[&](auto& f) { f.GruppoTipoReport->button(2)->click(); }, "TIPOREPORT", "2"},
+        {[&](auto& f) { f.GruppoOrdinamento->button(3)->click(); }, "ORDINAMENTO", "3"},
+        {[&](auto& f) { f.GruppoSelezione->button(2)->click(); }, "SELEZIONE", "2"},
+        {[&](auto& f) { f.GruppoSelezione1->button(1)->click(); }, "SELEZIONE1", "1"},
+        {[&](auto& f) { f.CheckNoteCreditoDetr->click(); }, "NOTECREDITODETR", "1"},
+        {[&](auto& f) { scrivi(f.EditTitolo, "Mensile dicembre"); }, "TITOLO", "Mensile dicembre"},
+    };
+    auto modificaESalva = [&](const Campo& campo) {
+        messaggi.clear();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(id.toLongLong())));
+        form.Interrogazioni->BtnEdit->click();
+        ASSERT_EQ(form.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Modifica) << messaggi.texts().join("|").toStdString();
+        campo.cambia(*form.Criteri);
+        form.Criteri->BtnMemorizza->click();
+        EXPECT_TRUE(messaggi.texts().isEmpty()) << campo.colonna.toStdString() << ": " << messaggi.texts().join("|").toStdString();
+        EXPECT_EQ(form.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Consultazione);
+        EXPECT_EQ(value("SELECT " + campo.colonna + " FROM " + tabella + " WHERE ID = " + id), campo.atteso) << campo.colonna.toStdString();
+    };
+    // nothing changed: the save still goes through
+    modificaESalva({[](auto&) {}, "TITOLO", "Mensile"});
+    for (size_t i = 0; i < campi.size(); ++i) {
+        if (i == campi.size() / 2) {
+            // from here on a second window of the program has a session open
+            // on the other query
+            auto* seconda = new TIntScadForm(fixture.session(), false, tipo);
+            seconda->setAttribute(Qt::WA_DeleteOnClose);
+            seconda->aggiorna();
+            ASSERT_TRUE(seconda->GridInterrogazioni->posiziona("ID", QVariant(altra.toLongLong())));
+            messaggi.answerYes();
+            seconda->editaScadenze();
+            ASSERT_TRUE(seconda->sessioneAperta()) << messaggi.texts().join("|").toStdString();
+            messaggi.clear();
+            QObject::connect(&form, &QObject::destroyed, seconda, &QWidget::deleteLater);
+        }
+        modificaESalva(campi[i]);
+    }
+
+    // the query held by another program's session: refused in Italian
+    TIntScadForm terza(fixture.session(), false, tipo);
+    terza.aggiorna();
+    ASSERT_TRUE(terza.GridInterrogazioni->posiziona("ID", QVariant(id.toLongLong())));
+    terza.Interrogazioni->BtnEdit->click();
+    ASSERT_EQ(terza.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Modifica);
+    messaggi.clear();
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(id.toLongLong())));
+    form.Interrogazioni->BtnEdit->click();
+    EXPECT_EQ(messaggi.texts(), QStringList{"Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è già stata eliminata"});
+    EXPECT_EQ(form.modoInterrogazione(), TIntScadForm::ModoInterrogazione::Consultazione);
+    terza.Criteri->BtnAnnulla->click();
+    form.close();
+    terza.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientiEFornitori, SavedQueryEditTest, ::testing::Values(0, 1));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "common/errors.h"
@@ -304,6 +305,91 @@ TEST_F(RibaTest, ABlockingFindingWritesNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM EDITASCA"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM SCADCLI WHERE EMESSARICHIESTAPAGAMENTO = 1"), "0");
     form.close();
+}
+
+// A receipt already collected (paid, or posted as collected) is a blocking
+// finding; an unpaid one goes to the bank again after a warning. Through
+// the window and the command line.
+TEST_F(RibaTest, ACollectedReceiptNeverGoesToTheBankAndAnUnpaidOneIsToldFirst)
+{
+    struct Caso {
+        const char* stato;        // SQL assignments on receipt 5 (or the grouped 2)
+        int chiave;
+        const char* segnalazione;
+        bool bloccante;
+    };
+    const Caso casi[] = {
+        {"PAGATO = 1", 5, "Scadenza del 30/04/2026 già incassata: non può essere inviata alla banca", true},
+        {"PAGATO = 3", 5, "Scadenza del 30/04/2026 già incassata: non può essere inviata alla banca", true},
+        {"CONTABILIZZATO = 1, ID_CONTABILIZZATO = 77", 5,
+         "Scadenza del 30/04/2026 già contabilizzata come incassata (registrazione cod. int. 77): non può essere inviata alla banca", true},
+        {"PAGATO = 2, CONTABILIZZATO_INS = 1", 2, "Scadenza del 30/04/2026 con insoluto contabilizzato: viene presentata di nuovo alla banca",
+         false},
+        {"PAGATO = 2", 5, "Scadenza del 30/04/2026 insoluta: viene presentata di nuovo alla banca", false},
+    };
+    const auto impostaStato = [&](db::Database& archivio, const Caso& caso) {
+        testing_support::exec(archivio, "UPDATE SCADCLI SET PAGATO = 0, CONTABILIZZATO = 0, ID_CONTABILIZZATO = NULL, "
+                                        "CONTABILIZZATO_INS = 0, EMESSARICHIESTAPAGAMENTO = 0");
+        testing_support::exec(archivio, QStringLiteral("UPDATE SCADCLI SET %1 WHERE CODICEINTERNO = %2")
+                                            .arg(QString::fromUtf8(caso.stato))
+                                            .arg(caso.chiave));
+    };
+    QTemporaryDir cartella;
+    // the window: the findings name the due date, and a blocking one writes
+    // nothing
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.stato);
+        impostaStato(fixture.archive().database(), caso);
+        fixture.session().IBTransaction1().restart();
+        const QString file = cartella.filePath(QStringLiteral("RIBA%1.TXT").arg(&caso - casi));
+        QStringList trovate;
+        bool chiudi = false;
+        TIntScadForm form(fixture.session(), false, 0);
+        form.aggiorna();
+        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
+        fixture.messages().answerYes();
+        testing_support::quandoAperta<TSegnalazioniScadForm>([&](TSegnalazioniScadForm& finestra) {
+            for (int r = 0; r < finestra.Griglia->rowCount(); ++r)
+                for (int c = 0; c < finestra.Griglia->columnCount(); ++c)
+                    if (finestra.Griglia->item(r, c))
+                        trovate << finestra.Griglia->item(r, c)->text();
+            chiudi = finestra.BtnChiudi->isVisible();
+            if (chiudi) {
+                finestra.BtnChiudi->click();
+                return;
+            }
+            testing_support::quandoAperta<TExpRibaForm>([&](TExpRibaForm& anteprima) {
+                anteprima.EditFile->setText(file);
+                anteprima.BtnEsporta->click();
+            });
+            finestra.BtnOk->click();
+        });
+        form.esporta();
+        form.close();
+        EXPECT_TRUE(trovate.contains(QString::fromUtf8(caso.segnalazione))) << trovate.join(" | ").toStdString();
+        EXPECT_EQ(chiudi, caso.bloccante);
+        EXPECT_EQ(QFile::exists(file), !caso.bloccante);
+    }
+
+    // the command line: a blocking error and no file, or the warning and
+    // the file
+    const testing_support::ComandoSuCopia copia(fixture);
+    ASSERT_TRUE(copia.copiata());
+    db::Database archivio;
+    db::ConnectionParams parametri;
+    parametri.name = copia.archivio();
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.stato);
+        archivio.connect(parametri);
+        impostaStato(archivio, caso);
+        archivio.disconnect();
+        const QString cli = cartella.filePath(QStringLiteral("CLI%1.TXT").arg(&caso - casi));
+        const auto esito = copia.vartem({"riba", "esporta", "--interrogazione", "1", "--file", cli, "--correggi-abi"});
+        EXPECT_EQ(esito.stato, caso.bloccante ? 1 : 0) << esito.errori.toStdString();
+        EXPECT_TRUE(esito.errori.contains(QString::fromUtf8(caso.segnalazione) + (caso.bloccante ? " (BLOCCANTE)" : "")))
+            << esito.errori.toStdString();
+        EXPECT_EQ(QFile::exists(cli), !caso.bloccante);
+    }
 }
 
 TEST_F(RibaTest, TheCommandLineWritesTheSameBytesAsTheWindow)

@@ -189,6 +189,41 @@ TEST_F(ClientiFormTest, EditRefusedWhileAnotherSessionHoldsTheLock)
     secondo.BtnAnnulla->click();
 }
 
+// A customer saved in one window shows in the customer list of another
+// call of the program without reopening it; the operator's row stays.
+TEST_F(ClientiFormTest, ACustomerSavedInOneWindowShowsInTheOtherOpenList)
+{
+    const std::unique_ptr<TTabXForm> sessione = altraSessione();
+    TDataModuleVartem altroModulo(*sessione);
+    auto primo = open();
+    TClientiForm secondo(altroModulo);
+    secondo.show();
+    vaiA(*primo, "0001");
+    vaiA(secondo, "0002");
+    const ModelloGriglia& lista = secondo.Griglia->modello();
+    const int ragsoc = lista.colonna("RAGSOC");
+    ASSERT_TRUE(primo->AttivaEditazione());
+    primo->Edit[0]->imposta("RAGSOC", "Rossi & Figli S.r.l.");
+    ASSERT_TRUE(primo->Memorizzazione());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lista.testo(0, ragsoc), "Rossi & Figli S.r.l.") << "the other list reads the saved customer";
+    EXPECT_EQ(secondo.Griglia->valoreCorrente("CODICE").toString(), "0002") << "its operator's row stays";
+
+    // a window that is editing is left alone until it has finished
+    ASSERT_TRUE(secondo.AttivaEditazione());
+    secondo.Edit[0]->imposta("RAGSOC", "Bianchi in corso");
+    ASSERT_TRUE(primo->AttivaEditazione());
+    primo->Edit[0]->imposta("RAGSOC", "Rossi Nuova");
+    ASSERT_TRUE(primo->Memorizzazione());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(secondo.stato(), Stato::Modifica);
+    EXPECT_EQ(secondo.Edit[0]->testo("RAGSOC"), "Bianchi in corso");
+    ASSERT_TRUE(secondo.Memorizzazione());
+    EXPECT_EQ(value("SELECT LIST(RAGSOC, '|') FROM (SELECT RAGSOC FROM CLIENTI ORDER BY CODICE)"), "Rossi Nuova|Bianchi in corso");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lista.testo(0, ragsoc), "Rossi Nuova");
+}
+
 TEST_F(ClientiFormTest, SaveChecksAndStoredForms)
 {
     auto form = open();
