@@ -49,6 +49,20 @@ void applyUserSchema(db::Database& userDatabase)
     applyFolder(userDatabase, QStringLiteral("user"));
 }
 
+void ensureArchiveTable(db::Database& archive, const QString& table)
+{
+    const QString creazione = QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (");
+    for (const QString& text : scripts(QStringLiteral("archive"))) {
+        for (const QString& statement : db::SchemaScript::splitStatements(text)) {
+            if (statement.trimmed().startsWith(creazione, Qt::CaseInsensitive)) {
+                db::SchemaScript(statement).apply(archive);
+                return;
+            }
+        }
+    }
+    throw db::DbError(QStringLiteral("Schema mancante: tabella %1").arg(table));
+}
+
 QString archiveSchemaFingerprint()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);

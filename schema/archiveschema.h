@@ -11,6 +11,10 @@ namespace schema {
 void applyArchiveSchema(db::Database& archive);
 void applyUserSchema(db::Database& userDatabase);
 
+// Lays out one table of the archive schema (created, or its missing
+// columns added) in an archive made before the table was in it.
+void ensureArchiveTable(db::Database& archive, const QString& table);
+
 // A short text that changes whenever the archive schema scripts change.
 QString archiveSchemaFingerprint();
 

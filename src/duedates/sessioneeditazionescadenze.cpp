@@ -7,6 +7,8 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "session/tabxform.h"
+#include "duedates/salvataggiosessione.h"
+#include "schema/archiveschema.h"
 
 namespace {
 
@@ -83,11 +85,13 @@ bool SessioneEditazioneScadenze::bloccaRecordSessione(int codice)
 void SessioneEditazioneScadenze::eliminaRighe(db::Transaction& t, int codice)
 {
     db::Query::exec(t, QStringLiteral("DELETE FROM EDITASCA WHERE CODICESESSIONE = :S"), {{QStringLiteral("S"), int64_t(codice)}});
+    SalvataggioSessione::eliminaOrigine(t, codice);
     db::Query::exec(t, QStringLiteral("DELETE FROM EDITASCASESSIONI WHERE CODICESESSIONE = :S"), {{QStringLiteral("S"), int64_t(codice)}});
 }
 
 void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazione, bool bloccaScadenzeSessione)
 {
+    assicuraOrigine();
     db::Transaction& t = transazione();
     const int nuovo = static_cast<int>(db::catalog::nextGeneratorValue(t, QStringLiteral("CODICESESSIONEEDITASCACOUNTER")));
     try {
@@ -115,6 +119,7 @@ void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazio
                                colonne.join(QStringLiteral(", AA.")) + u' ' + istruzione.origine);
         istruzione.lega(copia);
         copia.execute();
+        salvataggio().registraOrigine(t, nuovo);
         // the session grid starts in the order of its rows
         db::Query::exec(t, QStringLiteral("UPDATE STOASP1 SET ORDINAMENTO = NULL WHERE CODICEPROGETTO = 520 AND "
                                           "CODICESITUAZIONE = :SIT AND CODICEUTENTE = :U"),
@@ -133,6 +138,7 @@ void SessioneEditazioneScadenze::apri(const InterrogazioneScadenze& interrogazio
 
 void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, bool bloccaScadenzeSessione)
 {
+    assicuraOrigine();
     db::Transaction& t = transazione();
     const int nuovo = static_cast<int>(db::catalog::nextGeneratorValue(t, QStringLiteral("CODICESESSIONEEDITASCACOUNTER")));
     const QStringList colonne = ArchivioInterrogazioni::colonneScadenze(archivio_.fornitori());
@@ -152,6 +158,7 @@ void SessioneEditazioneScadenze::apriChiavi(const std::vector<int32_t>& chiavi, 
                 throw ErroreOperazione(QStringLiteral("la scadenza %1 non esiste").arg(chiave));
             }
         }
+        salvataggio().registraOrigine(t, nuovo);
         t.commitRetaining();
     } catch (const db::DbError& errore) {
         t.rollbackRetaining();
@@ -264,6 +271,7 @@ void SessioneEditazioneScadenze::riprendi(const SessioneSospesa& sospesa, bool b
 
 void SessioneEditazioneScadenze::scarta(const SessioneSospesa& sospesa)
 {
+    assicuraOrigine();
     db::Transaction& t = transazione();
     try {
         eliminaRighe(t, sospesa.codice);
@@ -277,26 +285,16 @@ void SessioneEditazioneScadenze::scarta(const SessioneSospesa& sospesa)
 
 void SessioneEditazioneScadenze::salva()
 {
+    assicuraOrigine();
     if (!aperta() || storico())
         return;
-    const QStringList colonne = ArchivioInterrogazioni::colonneScadenze(archivio_.fornitori());
-    QStringList assegnazioni;
-    for (const QString& colonna : colonne) {
-        if (!kColonneIdentita.contains(colonna))
-            assegnazioni << colonna + QStringLiteral(" = E.") + colonna;
-    }
-    const QString merge = QStringLiteral("MERGE INTO ") + archivio_.tabellaScadenze() +
-        QStringLiteral(" D USING (SELECT * FROM EDITASCA WHERE CODICESESSIONE = :S) E ON D.CODICEINTERNO = E.CODICEINTERNO "
-                       "WHEN MATCHED THEN UPDATE SET ") +
-        assegnazioni.join(QStringLiteral(", ")) + QStringLiteral(" WHEN NOT MATCHED THEN INSERT (") +
-        colonne.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (E.") + colonne.join(QStringLiteral(", E.")) + u')';
     // the session's own hold on the due dates would stop its own update
     const bool eranoBloccate = scadenzeBloccate_;
     rilasciaScadenze();
     db::Transaction unita(scadenze_.sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
     try {
         unita.start();
-        db::Query::exec(unita, merge, {{QStringLiteral("S"), int64_t(codice_)}});
+        salvataggio().salva(unita, codice_);
         unita.commit();
     } catch (const db::DbError& errore) {
         if (unita.isActive())
@@ -304,16 +302,39 @@ void SessioneEditazioneScadenze::salva()
         if (eranoBloccate)
             bloccaScadenze();
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento delle scadenze:") + errore.message());
+    } catch (const ErroreOperazione&) {
+        if (unita.isActive())
+            unita.rollback();
+        if (eranoBloccate)
+            bloccaScadenze();
+        throw;
     }
     modificata = false;
     if (eranoBloccate)
         bloccaScadenze();
 }
 
+void SessioneEditazioneScadenze::assicuraOrigine() const
+{
+    if (origineVerificata_)
+        return;
+    // archives made before the session kept its copy get the table now,
+    // before the session's transaction reads it
+    schema::ensureArchiveTable(scadenze_.sessione().IBDatabase1(), QStringLiteral("EDITASCAORIGINE"));
+    origineVerificata_ = true;
+}
+
+SalvataggioSessione SessioneEditazioneScadenze::salvataggio() const
+{
+    return SalvataggioSessione(archivio_.tabellaScadenze(), ArchivioInterrogazioni::colonneScadenze(archivio_.fornitori()),
+                               kColonneIdentita);
+}
+
 void SessioneEditazioneScadenze::termina()
 {
     if (!aperta())
         return;
+    assicuraOrigine();
     rilasciaScadenze();
     // the session's own row is held by this program until now
     presenza_.reset();

@@ -13,6 +13,7 @@
 namespace db {
 class Transaction;
 } // namespace db
+class SalvataggioSessione;
 class TDataModuleScadPagF;
 
 // A session left behind by a program that stopped before ending it.
@@ -60,8 +61,10 @@ public:
     void riprendi(const SessioneSospesa& sospesa, bool bloccaScadenze);
     void scarta(const SessioneSospesa& sospesa);
 
-    // The copy back into the due dates as one unit: on failure the due
-    // dates and the session are as they were.
+    // What the operator changed, back into the due dates as one unit; a due
+    // date changed meanwhile in the archive stops it (see
+    // SalvataggioSessione). On failure the due dates and the session are as
+    // they were.
     void salva();
     // Releases the due dates and deletes the session.
     void termina();
@@ -104,12 +107,15 @@ private:
     void attiva(int codice, int idInterrogazione, bool bloccaScadenze);
     void eliminaRighe(db::Transaction& transazione, int codice);
     void aggiornaScadenze(const QString& assegnazioni, const QString& condizione);
+    void assicuraOrigine() const;
+    SalvataggioSessione salvataggio() const;
 
     TDataModuleScadPagF& scadenze_;
     ArchivioInterrogazioni archivio_;
     int codice_ = 0;
     int idInterrogazione_ = 0;
     bool scadenzeBloccate_ = false;
+    mutable bool origineVerificata_ = false;
     // holds the session's own row while the program lives
     std::unique_ptr<db::Transaction> presenza_;
 };

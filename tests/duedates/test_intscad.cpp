@@ -619,6 +619,116 @@ TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
     form.close();
 }
 
+// A program killed with its session open; meanwhile another operator posts
+// the collection of one of its due dates and the unpaid receipt of another
+// through the command line. Resumed and saved, the session undoes nothing:
+// the save stops naming the due date changed both ways, nothing is
+// written, and the collection cannot be posted twice.
+TEST(SessioneInterrottaTest, AResumedSessionNeverUndoesWhatOthersPosted)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString nome = testing_support::uniqueServerDatabase(server, "ripresa");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, nome);
+        db::Transaction dati(archivio);
+        dati.start();
+        for (const char* conto : {"30001000001", "05001000001", "28001000002", "32001000001"})
+            db::Query::exec(dati, QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('%1', 3, 'Conto %1')")
+                                      .arg(QString::fromLatin1(conto)));
+        for (const char* sql : {
+                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
+                 "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')",
+                 "INSERT INTO TIPIPAG (CODICE, DESCRIZIONE, REGOLE) VALUES (3, 'Ri.Ba.', 'TipoPagamentoRiba=SI')",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
+                 "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
+                 "'28001000002', 'A', 1)",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
+                 "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES "
+                 "(1, 'Banca', 1, 8, 10)",
+                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Incasso', 5)",
+                 "INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1) VALUES (1, 'Tutte', 1, 0, 4, 2)",
+             })
+            db::Query::exec(dati, QString::fromLatin1(sql));
+        db::Query::executeImmediate(dati, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4) DO BEGIN "
+                                          "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, "
+                                          "CODICEPERSONA, NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, CODICEPAGAMENTO, "
+                                          "TIPOPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (:I, '2026-02-01', :I, "
+                                          "'NO LINEA', '0001', 1, DATEADD(:I DAY TO DATE '2026-04-29'), 100, 0, 3, 3, 1, 0, 0); "
+                                          "I = I + 1; END END");
+        dati.commit();
+    }
+    QTemporaryDir host;
+    testing_support::installTestUserDatabase(host.path());
+    QProcess programma;
+    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_sessione_interrotta"), {host.path(), nome, "1"});
+    ASSERT_TRUE(programma.waitForStarted(10000));
+    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
+    }
+    ASSERT_TRUE(QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA"));
+    programma.kill();
+    ASSERT_TRUE(programma.waitForFinished(10000));
+
+    // another operator, once the killed program's locks have gone
+    auto vartem = [&](const QStringList& argomenti) {
+        QProcess comando;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+        comando.setProcessEnvironment(ambiente);
+        comando.start(QCoreApplication::applicationDirPath() + "/vartem", QStringList{"--si", "--archivio", nome} + argomenti);
+        comando.waitForFinished(60000);
+        return std::make_pair(comando.exitCode(), QString::fromUtf8(comando.readAllStandardError()));
+    };
+    const auto incasso = vartem({"incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1", "--data", "30/04/2026"});
+    ASSERT_EQ(incasso.first, 0) << incasso.second.toStdString();
+    ScriptedMessageService messaggi;
+    const auto sessioneServer = testing_support::sessioneSuArchivio(host.path(), nome, messaggi);
+    TTabXForm& sessione = *sessioneServer;
+    db::Database& archivio = sessione.IBDatabase1();
+    testing_support::exec(archivio, "UPDATE SCADCLI SET PAGATO = 2 WHERE CODICEINTERNO = 2");
+    const auto insoluto = vartem({"insoluti", "registra", "--scadenza", "2", "--data", "02/05/2026"});
+    ASSERT_EQ(insoluto.first, 0) << insoluto.second.toStdString();
+    const QString statoPrima = testing_support::value(
+        archivio, "SELECT LIST(CODICEINTERNO || ':' || PAGATO || '/' || CONTABILIZZATO || '/' || COALESCE(ID_CONTABILIZZATO, '-') || '/' "
+                  "|| COALESCE(CONTABILIZZATO_INS, 0), ' ') FROM (SELECT * FROM SCADCLI ORDER BY CODICEINTERNO)");
+    const QString registrazioni = testing_support::value(archivio, "SELECT COUNT(*) FROM PNOTA");
+    ASSERT_EQ(registrazioni, "2");
+
+    TIntScadForm form(sessione, false, 0);
+    form.aggiorna();
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", QVariant(qlonglong(1))));
+    messaggi.answerYes();
+    form.editaScadenze();
+    ASSERT_TRUE(form.sessioneAperta()) << messaggi.texts().join(" | ").toStdString();
+    messaggi.clear();
+    messaggi.answerYes();
+    form.chiudiSessione();
+    ASSERT_EQ(messaggi.texts(ScriptedMessageService::Kind::Error).size(), 1) << messaggi.texts().join(" | ").toStdString();
+    const QString rifiuto = messaggi.texts(ScriptedMessageService::Kind::Error)[0];
+    EXPECT_TRUE(rifiuto.contains("scadenza del 01/05/2026, soggetto 0001, documento 2 (cod. int. 2)")) << rifiuto.toStdString();
+    EXPECT_FALSE(rifiuto.contains("cod. int. 1)")) << "the collection agrees with the session's paid mark";
+    EXPECT_TRUE(rifiuto.contains("Nessuna scadenza è stata aggiornata")) << rifiuto.toStdString();
+    EXPECT_TRUE(form.sessioneAperta()) << "a refused save keeps the session";
+    EXPECT_EQ(testing_support::value(
+                  archivio, "SELECT LIST(CODICEINTERNO || ':' || PAGATO || '/' || CONTABILIZZATO || '/' || COALESCE(ID_CONTABILIZZATO, "
+                            "'-') || '/' || COALESCE(CONTABILIZZATO_INS, 0), ' ') FROM (SELECT * FROM SCADCLI ORDER BY CODICEINTERNO)"),
+              statoPrima)
+        << "no mark undone, nothing written";
+
+    const auto ripetuto = vartem({"incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1"});
+    EXPECT_EQ(ripetuto.first, 1);
+    EXPECT_TRUE(ripetuto.second.contains("già contabilizzata")) << ripetuto.second.toStdString();
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM PNOTA"), registrazioni);
+
+    // ended without saving: the due dates stay as the archive has them
+    messaggi.answerNo();
+    form.chiudiSessione();
+    EXPECT_FALSE(form.sessioneAperta());
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM EDITASCAORIGINE"), "0");
+    form.close();
+}
+
 // On the demo archive: a query saved, a session opened, its instalments
 // grouped and marked, the session closed into the due dates; then a
 // snapshot and its print.
