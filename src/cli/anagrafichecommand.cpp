@@ -32,6 +32,12 @@ bool parseSubject(const QString& text, TDataModuleVartem::Soggetto& soggetto)
 
 } // namespace
 
+namespace {
+
+constexpr int kAttesaFileInUsoMs = 8000;
+
+} // namespace
+
 int withDataModule(const GlobalOptions& options, const std::function<int(TDataModuleVartem&)>& work)
 {
     // only "archivio crea" makes archives: a local path must name one
@@ -41,10 +47,14 @@ int withDataModule(const GlobalOptions& options, const std::function<int(TDataMo
     try {
         CallChain::Options chainOptions;
         chainOptions.archivio = options.archivio;
+        // several commands on one machine take the local files in turn
+        chainOptions.attesaSeInUsoMs = kAttesaFileInUsoMs;
         auto chain = CallChain::avvia(options.utente, chainOptions);
         db::restoreDefaultTerminationSignal();
-        if (!chain->sessione().IBDatabase1().isConnected())
-            return 1;  // the session has said why
+        // without the user or the archive nothing is done: the session has
+        // said why
+        if (!chain->sessione().IBDatabaseUser().isConnected() || !chain->sessione().IBDatabase1().isConnected())
+            return 1;
         return work(chain->dataModule());
     } catch (const db::DbError& error) {
         return fail(QStringLiteral("Errore interno: ") + error.message());

@@ -28,6 +28,42 @@ int usage(int status)
     return status;
 }
 
+int esegui(const QString& command, const GlobalOptions& options, const QStringList& arguments)
+{
+    if (command == QLatin1String("archivio"))
+        return runArchivioCommand(arguments);
+    if (command == QLatin1String("verifica"))
+        return runVerificaCommand(arguments);
+    if (command == QLatin1String("codice"))
+        return runCodiceCommand(options, arguments);
+    if (command == QLatin1String("campo"))
+        return runCampoCommand(options, arguments);
+    if (command == QLatin1String("registrazioni"))
+        return runRegistrazioniCommand(options, arguments);
+    if (command == QLatin1String("scadenze"))
+        return runScadenzeCommand(options, arguments);
+    if (command == QLatin1String("incassi"))
+        return runIncassiCommand(options, arguments, 0);
+    if (command == QLatin1String("pagamenti"))
+        return runIncassiCommand(options, arguments, 1);
+    if (command == QLatin1String("insoluti"))
+        return runInsolutiCommand(options, arguments);
+    if (command == QLatin1String("riba"))
+        return runRibaCommand(options, arguments);
+    if (command == QLatin1String("elaborazioni"))
+        return runElaborazioniCommand(options, arguments);
+    if (command == QLatin1String("partitario"))
+        return runPartitarioCommand(options, arguments);
+    if (command == QLatin1String("saldo"))
+        return runSaldoCommand(options, arguments);
+    if (command == QLatin1String("conti"))
+        return runContiCommand(options, arguments);
+    if (command == QLatin1String("ritenute"))
+        return runRitenuteCommand(options, arguments);
+    if (command == QLatin1String("impostazioni"))
+        return runImpostazioniCommand(options, arguments);
+    return usage(2);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,37 +113,8 @@ int main(int argc, char** argv)
     if (arguments.isEmpty())
         return usage(2);
     const QString command = arguments.takeFirst();
-    if (command == QLatin1String("archivio"))
-        return runArchivioCommand(arguments);
-    if (command == QLatin1String("verifica"))
-        return runVerificaCommand(arguments);
-    if (command == QLatin1String("codice"))
-        return runCodiceCommand(options, arguments);
-    if (command == QLatin1String("campo"))
-        return runCampoCommand(options, arguments);
-    if (command == QLatin1String("registrazioni"))
-        return runRegistrazioniCommand(options, arguments);
-    if (command == QLatin1String("scadenze"))
-        return runScadenzeCommand(options, arguments);
-    if (command == QLatin1String("incassi"))
-        return runIncassiCommand(options, arguments, 0);
-    if (command == QLatin1String("pagamenti"))
-        return runIncassiCommand(options, arguments, 1);
-    if (command == QLatin1String("insoluti"))
-        return runInsolutiCommand(options, arguments);
-    if (command == QLatin1String("riba"))
-        return runRibaCommand(options, arguments);
-    if (command == QLatin1String("elaborazioni"))
-        return runElaborazioniCommand(options, arguments);
-    if (command == QLatin1String("partitario"))
-        return runPartitarioCommand(options, arguments);
-    if (command == QLatin1String("saldo"))
-        return runSaldoCommand(options, arguments);
-    if (command == QLatin1String("conti"))
-        return runContiCommand(options, arguments);
-    if (command == QLatin1String("ritenute"))
-        return runRitenuteCommand(options, arguments);
-    if (command == QLatin1String("impostazioni"))
-        return runImpostazioniCommand(options, arguments);
-    return usage(2);
+    const int stato = esegui(command, options, arguments);
+    // an error told on the way (the user database, the archive, a posting
+    // refused by another program) is a failure, whatever the command said
+    return stato == 0 && messages.errori() > 0 ? 1 : stato;
 }

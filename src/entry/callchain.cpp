@@ -27,7 +27,8 @@ void CallChain::caricaParametro(const QString& parametro, const QString& nome)
 std::unique_ptr<CallChain> CallChain::avvia(int utente, Options options)
 {
     std::unique_ptr<CallChain> chain(new CallChain);
-    chain->session_ = std::make_unique<TTabXForm>(0, SessionEnvironment{cartellaProgramma(), nullptr});
+    chain->session_ =
+        std::make_unique<TTabXForm>(0, SessionEnvironment{cartellaProgramma(), nullptr, options.attesaSeInUsoMs});
     TTabXForm& session = *chain->session_;
     session.SetUserPerNum(utente);
     if (session.IBDatabaseUser().isConnected()) {

@@ -19,6 +19,8 @@ public:
         bool cartelleClienti = false;
         // An archive named by the caller instead of the user's parameter.
         QString archivio;
+        // How long a local database held by another program is waited for.
+        int attesaSeInUsoMs = 0;
     };
 
     // Builds the chain: session, parameters, archive, data module.

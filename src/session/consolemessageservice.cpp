@@ -18,6 +18,7 @@ void ConsoleMessageService::warning(const QString& text)
 
 void ConsoleMessageService::error(const QString& text)
 {
+    ++errori_;
     write(QStringLiteral("Errore"), text);
 }
 

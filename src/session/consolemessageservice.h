@@ -18,6 +18,10 @@ public:
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<std::pair<QString, QString>> askServerAndDrive(const QString& caption, const QString& label) override;
 
+    // How many errors were told: a program that told one has failed.
+    int errori() const { return errori_; }
+
 private:
     bool answerYes_;
+    int errori_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "session/databaselocator.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "db/database.h"
 #include "db/dberror.h"
 #include "session/inifile.h"
@@ -124,9 +127,19 @@ bool DatabaseLocator::ConnettiOCreaDatabase(db::Database& database, const QStrin
     if (!server.isEmpty())
         name = server + u':' + (drive.isEmpty() || path.isEmpty() ? path : drive + path.mid(1));
     const db::ConnectionParams params{name, user, password};
+    QElapsedTimer attesa;
+    attesa.start();
     try {
-        connector_->connect(database, params);
-        return true;
+        for (;;) {
+            try {
+                connector_->connect(database, params);
+                return true;
+            } catch (const db::DbError& error) {
+                if (!error.isFileInUse() || attesa.elapsed() >= attesaSeInUso_)
+                    throw;
+                QThread::msleep(100);
+            }
+        }
     } catch (const db::DbError& error) {
         if (error.isFileInUse()) {
             inUso_ = true;

@@ -39,6 +39,10 @@ public:
 
     explicit DatabaseLocator(MessageService& messages, Connector* connector = nullptr);
 
+    // How long to wait for a local file that another program holds before
+    // saying so (a command is short: the next one waits its turn).
+    void setAttesaSeInUso(int millisecondi) { attesaSeInUso_ = millisecondi; }
+
     // folder ends with a path separator; file empty means "archivio.fdb".
     bool ApriDatabaseDaIni(db::Database& database, const QString& folder, const QString& file,
                            const QString& password = {}, const QString& user = {});
@@ -56,6 +60,7 @@ public:
     bool archivioInUso() const { return inUso_; }
 
 private:
+    int attesaSeInUso_ = 0;
     MessageService& messages_;
     bool inUso_ = false;
     Connector* connector_;

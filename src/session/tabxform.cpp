@@ -36,10 +36,12 @@ TTabXForm::TTabXForm(int mode, SessionEnvironment environment)
     , archiveTransaction_(std::make_unique<db::Transaction>(*archive_, db::TransactionOptions::concurrencyNoWait()))
     , userDatabase_(std::make_unique<db::Database>())
     , userTransaction_(std::make_unique<db::Transaction>(*userDatabase_, db::TransactionOptions::concurrencyWait()))
+    , attesaSeInUsoMs_(environment.attesaSeInUsoMs)
 {
     const QString userFolder = baseFolder_ + QStringLiteral("user/");
     QDir().mkpath(userFolder);
     DatabaseLocator locator(*messages_);
+    locator.setAttesaSeInUso(attesaSeInUsoMs_);
     if (!locator.ApriDatabaseDaIni(*userDatabase_, userFolder, QStringLiteral("user.fdb"))) {
         messages_->error(QStringLiteral("Errore inizializzazione database utenti"));
         return;
@@ -202,6 +204,7 @@ void TTabXForm::ConnettiDatabase1(const QString& name)
     const QString path = GetV(name);
     const auto [folder, file] = DatabaseLocator::splitPath(path);
     DatabaseLocator locator(*messages_);
+    locator.setAttesaSeInUso(attesaSeInUsoMs_);
     // Without a path there is no archive to open: never create one in
     // whatever folder the program happens to run from.
     if (path.trimmed().isEmpty() || !locator.ApriDatabaseDaIni(*archive_, folder, file)) {

@@ -17,6 +17,9 @@ class MessageService;
 struct SessionEnvironment {
     QString baseFolder;                  // empty: the running program's folder
     MessageService* messages = nullptr;  // null: MessageService::current()
+    // How long a local database that another program holds is waited for
+    // (0: not at all, as a window says it at once).
+    int attesaSeInUsoMs = 0;
 };
 
 // The session of one call: who is working, the user's parameters, the
@@ -87,5 +90,6 @@ private:
     std::unique_ptr<db::Database> archive_;
     std::unique_ptr<db::Transaction> archiveTransaction_;
     std::unique_ptr<db::Database> userDatabase_;
+    int attesaSeInUsoMs_ = 0;
     std::unique_ptr<db::Transaction> userTransaction_;
 };

@@ -169,6 +169,73 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
               testing_support::value(archivio, "SELECT CODICEINTERNO FROM PNOTA"));
 }
 
+// Two programs post the unpaid receipt of the same due date at once: one
+// registration, and the other program fails saying why.
+TEST_F(IncassiCliTest, ConcurrentUnpaidPostingsOfOneDueDateWriteOneAndTheOtherSaysWhy)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString nome = testing_support::uniqueServerDatabase(server, "insoluti");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, nome);
+        db::Transaction dati(archivio);
+        dati.start();
+        for (const char* sql : {
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('28001000002', 3, 'Spese')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
+                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
+                 "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
+                 "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
+                 "'28001000002', 'A', 1)",
+                 "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES (1, 'Banca', 1, 8, 10)",
+                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
+                 "IMPORTORATA, TIPODOC, CODICEPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', "
+                 "'0001', 1, '2026-04-30', 100, 0, 3, 1, 2, 0)",
+             })
+            db::Query::exec(dati, QString::fromLatin1(sql));
+        dati.commit();
+    }
+    std::vector<std::unique_ptr<QProcess>> programmi;
+    for (int i = 0; i < 3; ++i)
+        programmi.push_back(avvia({"--archivio", nome, "insoluti", "registra", "--scadenza", "1", "--data", "05/05/2026"}));
+    int riusciti = 0;
+    for (auto& programma : programmi) {
+        const Esito esito = attendi(*programma);
+        if (esito.stato == 0) {
+            ++riusciti;
+            EXPECT_TRUE(esito.out.startsWith("CODICEINTERNO=")) << esito.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(esito.stato, 1);
+        EXPECT_TRUE(esito.err.contains("ha già l'insoluto contabilizzato") ||
+                    esito.err.contains("è già in editazione da parte di un altro utente"))
+            << esito.err.toStdString();
+    }
+    EXPECT_EQ(riusciti, 1);
+    db::Database archivio;
+    db::ConnectionParams parametri;
+    parametri.name = nome;
+    archivio.connect(parametri);
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM PNOTA"), "1");
+    EXPECT_EQ(testing_support::value(archivio, "SELECT ID_CONTABILIZZATO_INS FROM SCADCLI"),
+              testing_support::value(archivio, "SELECT CODICEINTERNO FROM PNOTA"));
+}
+
+// An error told on the way is a failure of the program.
+TEST_F(IncassiCliTest, AUserDatabaseThatCannotBeOpenedIsAFailure)
+{
+    const db::ConnectionParams parametri = archivioDemo("demo.fdb", 2, 2, 4, 2);
+    QFile rotto(host.filePath("user/user.fdb"));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rotto.write(QByteArray(8192, 'x'));
+    rotto.close();
+    const Esito esito = vartem({"--archivio", parametri.name, "saldo", "05001000001"});
+    EXPECT_NE(esito.stato, 0) << esito.out.toStdString();
+    EXPECT_TRUE(esito.err.contains("Errore inizializzazione database utenti")) << esito.err.toStdString();
+}
+
 // The withholding records of the demo archive: a record computed on the
 // command line, then the transfer of those due on the 16th, refused while a
 // supplier cannot be transferred and posted once mended.
