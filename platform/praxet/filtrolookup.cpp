@@ -137,12 +137,18 @@ private:
         return false;
     }
 
+    // Every recursion passes here: parentheses and NOT alike count as a level.
+    bool troppoAnnidata(int profondita)
+    {
+        if (profondita <= kMassimaProfondita)
+            return false;
+        errore_ = QStringLiteral("condizione troppo annidata");
+        return true;
+    }
     bool condizioneOr(QString& testo, int profondita)
     {
-        if (profondita > kMassimaProfondita) {
-            errore_ = QStringLiteral("condizione troppo annidata");
+        if (troppoAnnidata(profondita))
             return false;
-        }
         return unite(testo, QStringLiteral("OR"), [&](QString& parte) { return condizioneAnd(parte, profondita); });
     }
     bool condizioneAnd(QString& testo, int profondita)
@@ -166,6 +172,8 @@ private:
     }
     bool fattore(QString& testo, int profondita)
     {
+        if (troppoAnnidata(profondita))
+            return false;
         if (parola(QStringLiteral("NOT"))) {
             QString parte;
             if (!fattore(parte, profondita + 1))

@@ -40,6 +40,8 @@ enum class Tipo { Nome, Numero, Testo, Simbolo, Fine };
 struct Token {
     Tipo tipo;
     QString testo;     // names upper-cased; texts without their apostrophes
+    qsizetype inizio = 0;   // where it stands in the text
+    qsizetype fine = 0;
 };
 
 std::vector<Token> dividi(const QString& testo)
@@ -60,7 +62,7 @@ std::vector<Token> dividi(const QString& testo)
             qsizetype j = i;
             while (j < n && (testo[j].isLetterOrNumber() || testo[j] == u'_' || testo[j] == u'$'))
                 ++j;
-            token.push_back({Tipo::Nome, testo.mid(i, j - i).toUpper()});
+            token.push_back({Tipo::Nome, testo.mid(i, j - i).toUpper(), i, j});
             i = j;
             continue;
         }
@@ -75,7 +77,7 @@ std::vector<Token> dividi(const QString& testo)
             }
             if (j < n && (testo[j].isLetter() || testo[j] == u'_'))
                 errore(QStringLiteral("numero non valido \"") + testo.mid(i, j - i + 1) + QStringLiteral("\""));
-            token.push_back({Tipo::Numero, testo.mid(i, j - i)});
+            token.push_back({Tipo::Numero, testo.mid(i, j - i), i, j});
             i = j;
             continue;
         }
@@ -84,7 +86,7 @@ std::vector<Token> dividi(const QString& testo)
             const std::optional<QString> valore = leggiTestoDelimitato(testo, i, fine);
             if (!valore)
                 errore(QStringLiteral("apice non chiuso"));
-            token.push_back({Tipo::Testo, *valore});
+            token.push_back({Tipo::Testo, *valore, i, fine});
             i = fine;
             continue;
         }
@@ -96,19 +98,34 @@ std::vector<Token> dividi(const QString& testo)
                                           QStringLiteral("!="), QStringLiteral("||")};
         const QString coppia = testo.mid(i, 2);
         if (doppi.contains(coppia)) {
-            token.push_back({Tipo::Simbolo, coppia == QLatin1String("!=") ? QStringLiteral("<>") : coppia});
+            token.push_back({Tipo::Simbolo, coppia == QLatin1String("!=") ? QStringLiteral("<>") : coppia, i, i + 2});
             i += 2;
             continue;
         }
         if (QStringLiteral("()=<>+-*/,.%").contains(c)) {
-            token.push_back({Tipo::Simbolo, QString(c)});
+            token.push_back({Tipo::Simbolo, QString(c), i, i + 1});
             ++i;
             continue;
         }
         errore(QStringLiteral("carattere \"") + QString(c) + QStringLiteral("\""));
     }
-    token.push_back({Tipo::Fine, QString()});
+    token.push_back({Tipo::Fine, QString(), n, n});
     return token;
+}
+
+// The tokens of a text, none when it cannot be read.
+std::vector<Token> tokenSeLeggibile(const QString& testo)
+{
+    try {
+        return dividi(testo);
+    } catch (const ErroreEspressione&) {
+        return {};
+    }
+}
+
+bool parentesi(const Token& t, const char* quale)
+{
+    return t.tipo == Tipo::Simbolo && t.testo == QLatin1String(quale);
 }
 
 const QSet<QString> kAggregati = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"),
@@ -118,6 +135,10 @@ const QSet<QString> kFunzioni = {QStringLiteral("UPPER"), QStringLiteral("LOWER"
 const QSet<QString> kParoleRiservate = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
                                         QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("NULL"),
                                         QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("AS")};
+
+// How deep brackets, NOT and signs may nest in one condition: far beyond
+// what an operator writes, far below what would exhaust the stack.
+constexpr int kMassimaProfondita = 64;
 
 // Recursive descent over the tokens, writing the statement text as it goes.
 class Lettore {
@@ -177,8 +198,27 @@ private:
             errore(QStringLiteral("testo in più"));
     }
 
+    // Each level of brackets, NOT and sign passes here once: a deeper text is
+    // refused before it can exhaust the stack or the server.
+    class Livello {
+    public:
+        explicit Livello(Lettore& lettore)
+            : lettore_(lettore)
+        {
+            if (++lettore_.profondita_ > kMassimaProfondita)
+                lettore_.errore(QStringLiteral("troppi livelli di parentesi o di NOT (al massimo %1)").arg(kMassimaProfondita));
+        }
+        ~Livello() { --lettore_.profondita_; }
+        Livello(const Livello&) = delete;
+        Livello& operator=(const Livello&) = delete;
+
+    private:
+        Lettore& lettore_;
+    };
+
     QString oppure()
     {
+        const Livello livello(*this);
         QString sql = e();
         while (parola("OR")) {
             avanza();
@@ -197,6 +237,7 @@ private:
     }
     QString non()
     {
+        const Livello livello(*this);
         if (parola("NOT")) {
             avanza();
             return QStringLiteral("NOT ") + non();
@@ -297,6 +338,7 @@ private:
 
     QString somma()
     {
+        const Livello livello(*this);
         QString sql = prodotto();
         while (simbolo("+") || simbolo("-") || simbolo("||")) {
             const QString op = corrente().testo;
@@ -317,6 +359,7 @@ private:
     }
     QString unario()
     {
+        const Livello livello(*this);
         if (simbolo("-")) {
             avanza();
             return QStringLiteral("-") + unario();
@@ -437,9 +480,48 @@ private:
     std::function<Ripristino()> segnaParametri_;
     bool aggregato_ = false;
     bool aggregatoAperto_ = false;
+    int profondita_ = 0;
 };
 
 } // namespace
+
+bool contieneParola(const QString& condizione, const QString& parola)
+{
+    const QString cercata = parola.toUpper();
+    for (const Token& t : tokenSeLeggibile(condizione)) {
+        if (t.tipo == Tipo::Nome && t.testo == cercata)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> testoDopoParola(const QString& condizione, const QString& parola)
+{
+    const std::vector<Token> token = tokenSeLeggibile(condizione);
+    const QString cercata = parola.toUpper();
+    int livello = 0;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const Token& t = token[i];
+        if (t.tipo == Tipo::Nome && t.testo == cercata) {
+            const int apertiPrima = livello;
+            qsizetype fine = condizione.size();
+            for (size_t j = i + 1; j < token.size(); ++j) {
+                if (parentesi(token[j], "(")) {
+                    ++livello;
+                } else if (parentesi(token[j], ")") && --livello < apertiPrima) {
+                    fine = token[j].inizio;
+                    break;
+                }
+            }
+            return condizione.mid(t.fine, std::min<qsizetype>(fine - t.fine, 255)).trimmed();
+        }
+        if (parentesi(t, "("))
+            ++livello;
+        else if (parentesi(t, ")"))
+            --livello;
+    }
+    return std::nullopt;
+}
 
 TraduttoreEspressione::TraduttoreEspressione(const ColonneQuery& colonne, QString prefisso)
     : colonne_(colonne)

@@ -46,6 +46,15 @@ public:
     using ErroreOperazione::ErroreOperazione;
 };
 
+// The words of a condition are read as the condition's tokens: a word
+// inside a quoted value ('Calcestruzzi%') is a value, never a keyword.
+// Whether the condition holds the word (EXTRACT); a text that is not made
+// of tokens holds none.
+bool contieneParola(const QString& condizione, const QString& parola);
+// The text after the word (CALC) up to the bracket that closes the one
+// opened before it (at most 255 characters); nothing without the word.
+std::optional<QString> testoDopoParola(const QString& condizione, const QString& parola);
+
 // A piece of the statement: SQL text written only from checked columns,
 // operators, functions and digits; every text or date the operator typed is
 // a parameter.

@@ -193,31 +193,12 @@ std::optional<db::ColumnKind> TIBFQuerForm::DeterminaTipoCampo(const TabellaCond
 
 std::optional<QString> TIBFQuerForm::EstraiCalc(const QString& condizione)
 {
-    const qsizetype calc = condizione.indexOf(QLatin1String("CALC"), 0, Qt::CaseInsensitive);
-    if (calc < 0)
-        return std::nullopt;
-    // the bracket opened before CALC decides where the expression ends
-    int livello = 0;
-    for (qsizetype i = 0; i < calc; ++i) {
-        if (condizione[i] == u'(')
-            ++livello;
-        else if (condizione[i] == u')')
-            --livello;
-    }
-    const int apertiPrima = livello;
-    const QString dopo = condizione.mid(calc + 4, 255);
-    for (qsizetype i = 0; i < dopo.size(); ++i) {
-        if (dopo[i] == u'(')
-            ++livello;
-        else if (dopo[i] == u')' && --livello < apertiPrima)
-            return dopo.left(i).trimmed();
-    }
-    return dopo.trimmed();
+    return testoDopoParola(condizione, QStringLiteral("CALC"));
 }
 
 std::optional<QString> TIBFQuerForm::EstraiExtract(const QString& condizione)
 {
-    if (!condizione.contains(QLatin1String("EXTRACT"), Qt::CaseInsensitive))
+    if (!contieneParola(condizione, QStringLiteral("EXTRACT")))
         return std::nullopt;
     return condizione.trimmed().toUpper();
 }

@@ -25,5 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
         } catch (const query::ErroreEspressione&) {
         }
     }
+    // the calculated columns' words are found among the tokens, and the
+    // text after CALC is a part of the condition
+    const std::optional<QString> calc = query::testoDopoParola(testo, QStringLiteral("CALC"));
+    if (calc && calc->size() > testo.size())
+        __builtin_trap();
+    (void)query::contieneParola(testo, QStringLiteral("EXTRACT"));
     return 0;
 }

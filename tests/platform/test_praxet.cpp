@@ -152,6 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
         FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE SUBSTRING(DESCRIZIONE FROM 1 FOR 1) = 'R'", nullptr},
         FiltroCaso{"SELECT CODICE FROM PAGAMENT WHERE CODICE = 1 -- commento", nullptr}));
 
+// Nesting is limited on every recursion, NOT as well as brackets.
+TEST(FiltroLookupProfondita, DeepNotAndBracketsAreRefusedWithTheFiltersMessage)
+{
+    const auto filtro = [](const QString& condizione) {
+        QString motivo;
+        const bool letto = leggiFiltroLookup("SELECT CODICE FROM PAGAMENT WHERE " + condizione, motivo).has_value();
+        return std::make_pair(letto, motivo);
+    };
+    QString negata;
+    for (int i = 0; i < 20000; ++i)
+        negata += "NOT ";
+    const auto profonda = filtro(negata + "CODICE = 1");
+    EXPECT_FALSE(profonda.first);
+    EXPECT_TRUE(profonda.second.contains("condizione troppo annidata")) << profonda.second.toStdString();
+    const auto parentesi = filtro(QString(20000, '(') + "CODICE = 1" + QString(20000, ')'));
+    EXPECT_FALSE(parentesi.first);
+    EXPECT_TRUE(parentesi.second.contains("condizione troppo annidata")) << parentesi.second.toStdString();
+    EXPECT_TRUE(filtro("NOT NOT (NOT CODICE = 1)").first);
+}
+
 TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
 {
     void* library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),

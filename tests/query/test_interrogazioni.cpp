@@ -3,6 +3,8 @@
 // history of queries and layouts.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 #include "db/query.h"
@@ -245,6 +247,69 @@ TEST_F(InterrogazioniTest, HostileConditionsMatchLiterallyOrAreRefusedAndNeverRe
         }
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI"), prima);
+}
+
+// Brackets and NOT nest only so deep: a deeper text is refused at once,
+// with the parser's own message, however long the field.
+TEST_F(InterrogazioniTest, NestingBeyondTheLimitIsRefusedQuickly)
+{
+    struct Caso {
+        QString condizione;
+        bool accettata;
+    };
+    const auto annidata = [](int livelli, bool chiusa) {
+        return QString(livelli, '(') + "RAGSOC = 'x'" + (chiusa ? QString(livelli, ')') : QString());
+    };
+    const auto negata = [](int volte) {
+        QString testo = "(";
+        for (int i = 0; i < volte; ++i)
+            testo += "NOT ";
+        return testo + "RAGSOC = 'x')";
+    };
+    const std::vector<Caso> casi = {
+        {annidata(10, true), true},     {negata(10), true},          {annidata(12000, true), false},
+        {annidata(6000, false), false}, {annidata(7500, true), false}, {negata(20000), false},
+        {"(" + QString(5000, '-') + "CODICEPAGAMENTO > 0)", false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.condizione.left(30).toStdString() + " (" + std::to_string(caso.condizione.size()) + ")");
+        const TabellaCondizioni c = condizioni("CLIENTI", [&](TabellaCondizioni& c) {
+            soloMostrate(c, {"CODICE"});
+            riga(c, "RAGSOC").Condizione = caso.condizione;
+        });
+        QElapsedTimer tempo;
+        tempo.start();
+        try {
+            esegui(c, "CLIENTI");
+            EXPECT_TRUE(caso.accettata) << "the condition ran";
+        } catch (const query::ErroreEspressione& e) {
+            EXPECT_FALSE(caso.accettata) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("Condizione non ammessa")) << e.message().toStdString();
+        }
+        EXPECT_LT(tempo.elapsed(), 2000) << "refused at once";
+    }
+}
+
+// A word of the calculated columns inside a quoted value is a value.
+TEST_F(InterrogazioniTest, CalcAndExtractInsideAQuotedValueAreValues)
+{
+    exec("INSERT INTO CLIENTI (CODICE, RAGSOC, CITTA) VALUES ('0005', 'Calcestruzzi Extract S.p.A.', 'Bergamo')");
+    for (const auto mostra : {query::Nascosta, query::Mostrata}) {
+        SCOPED_TRACE(mostra == query::Nascosta ? "hidden" : "shown");
+        const TabellaCondizioni c = condizioni("CLIENTI", [&](TabellaCondizioni& c) {
+            soloMostrate(c, {"CODICE"});
+            riga(c, "RAGSOC").Condizione = "(RAGSOC LIKE 'Calcestruzzi%')";
+            riga(c, "RAGSOC").Mostra = mostra;
+            riga(c, "CITTA").Condizione = "(CITTA <> 'extract(year from x)')";
+        });
+        const QString righe = esegui(c, "CLIENTI");
+        EXPECT_EQ(righe.section('|', 0, 0), "0005") << righe.toStdString();
+        EXPECT_FALSE(righe.contains("0001")) << "the condition filters";
+    }
+    EXPECT_EQ(query::testoDopoParola("(CALC (SUM(IMPORTORATA) AS TOTALE))", "CALC").value_or("-"), "(SUM(IMPORTORATA) AS TOTALE)");
+    EXPECT_FALSE(query::testoDopoParola("(RAGSOC = 'CALC (x)')", "CALC").has_value());
+    EXPECT_TRUE(query::contieneParola("(CALC (EXTRACT(YEAR FROM DATASCADENZA)))", "EXTRACT"));
+    EXPECT_FALSE(query::contieneParola("(NOTE LIKE '%extract%')", "EXTRACT"));
 }
 
 TEST_F(InterrogazioniTest, ASavedQueryAndItsLayoutAreReloadedFromHistory)
