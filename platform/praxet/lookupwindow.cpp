@@ -54,7 +54,7 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
         return;
     }
     db::Transaction transaction(archive, db::TransactionOptions::readOnlyReadCommitted());
-    if (!db::catalog::isPlainIdentifier(request_.nomeTabella) || !db::catalog::relationExists(transaction, request_.nomeTabella)) {
+    if (!db::catalog::isPlainIdentifier(request_.nomeTabella) || !db::catalog::userTableExists(transaction, request_.nomeTabella)) {
         reason_ = QStringLiteral("Tabella sconosciuta: ") + request_.nomeTabella;
         return;
     }
@@ -169,6 +169,10 @@ void LookupWindow::preparaIstruzione()
     const QString searchColumn = colonnaRicerca();
     QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + request_.nomeTabella + QStringLiteral(" WHERE 1 = 1");
+    // the secret settings are never shown, nor reached through a filter
+    const QString senzaSegreti = db::catalog::secretSettingsExcluded(request_.nomeTabella, QStringLiteral("NOME"));
+    if (!senzaSegreti.isEmpty())
+        sql += QStringLiteral(" AND ") + senzaSegreti;
     std::vector<std::pair<QString, db::ParamValue>> parametri;
     const QString search = EditRicerca->text();
     if (!search.isEmpty()) {
@@ -179,8 +183,9 @@ void LookupWindow::preparaIstruzione()
         if (filtro_) {
             // the statement rebuilt from the filter read, its values bound
             sql += QStringLiteral(" AND ") + request_.filtroCampo + QStringLiteral(" IN (SELECT ") + filtro_->colonna
-                + QStringLiteral(" FROM ") + filtro_->tabella
-                + (filtro_->condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro_->condizione) + u')';
+                + QStringLiteral(" FROM ") + filtro_->tabella + QStringLiteral(" WHERE ")
+                + (senzaSegreti.isEmpty() ? QStringLiteral("1 = 1") : senzaSegreti)
+                + (filtro_->condizione.isEmpty() ? QString() : QStringLiteral(" AND (") + filtro_->condizione + u')') + u')';
             parametri.insert(parametri.end(), filtro_->parametri.begin(), filtro_->parametri.end());
         } else {
             // a value between acute accents: rows whose filter column holds it

@@ -34,6 +34,14 @@ bool relationExists(Transaction& transaction, const QString& relation)
                   {{QStringLiteral("NAME"), relation.toUpper()}});
 }
 
+bool userTableExists(Transaction& transaction, const QString& relation)
+{
+    return anyRow(transaction,
+                  QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME "
+                                 "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                  {{QStringLiteral("NAME"), relation.toUpper()}});
+}
+
 bool fieldExists(Transaction& transaction, const QString& relation, const QString& field)
 {
     return anyRow(transaction,
@@ -82,6 +90,39 @@ bool isSecretColumn(const QString& relation, const QString& field)
     if (relation.trimmed().toUpper() == QLatin1String("AGENTI") && column == QLatin1String("PASSWORD"))
         return true;
     return column.contains(QLatin1String("PASSWORD")) || column.startsWith(QLatin1String("PWD"));
+}
+
+namespace {
+
+// What the name of a secret setting holds, anywhere; and how it may start.
+const QStringList kParoleSegrete = {QStringLiteral("TOKEN"), QStringLiteral("PASSWORD"), QStringLiteral("PWD"),
+                                    QStringLiteral("SECRET"), QStringLiteral("SEGRET")};
+const QString kInizioSegreto = QStringLiteral("CHIAVE");
+
+} // namespace
+
+bool isSecretSetting(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (upper.startsWith(kInizioSegreto))
+        return true;
+    for (const QString& parola : kParoleSegrete) {
+        if (upper.contains(parola))
+            return true;
+    }
+    return false;
+}
+
+QString secretSettingsExcluded(const QString& relation, const QString& nameColumn)
+{
+    if (relation.trimmed().toUpper() != QLatin1String("TABX"))
+        return {};
+    const QString nome = QStringLiteral("COALESCE(UPPER(%1), '')").arg(nameColumn);
+    QStringList segreti;
+    for (const QString& parola : kParoleSegrete)
+        segreti << QStringLiteral("%1 CONTAINING '%2'").arg(nome, parola);
+    segreti << QStringLiteral("%1 STARTING WITH '%2'").arg(nome, kInizioSegreto);
+    return QStringLiteral("NOT (") + segreti.join(QStringLiteral(" OR ")) + u')';
 }
 
 int64_t nextGeneratorValue(Transaction& transaction, const QString& generator, int64_t increment)

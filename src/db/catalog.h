@@ -14,6 +14,9 @@ class Transaction;
 namespace catalog {
 
 bool relationExists(Transaction& transaction, const QString& relation);
+// A table of the archive's own: it exists and is not one of the engine's
+// (RDB$, MON$, SEC$: users, attachments, the catalogue itself).
+bool userTableExists(Transaction& transaction, const QString& relation);
 bool fieldExists(Transaction& transaction, const QString& relation, const QString& field);
 bool generatorExists(Transaction& transaction, const QString& generator);
 bool indexExists(Transaction& transaction, const QString& index);
@@ -27,6 +30,13 @@ bool isPlainIdentifier(const QString& name);
 // lookup or a field request. The agents' web password and any column named
 // as a password.
 bool isSecretColumn(const QString& relation, const QString& field);
+
+// Settings (rows of TABX by NOME) that hold a secret: a key, a token, a
+// password. Like secret columns, never returned, filtered on or shown.
+bool isSecretSetting(const QString& name);
+// The condition that leaves the secret settings out of rows of relation
+// (its NOME column reached as nameColumn); empty for any other table.
+QString secretSettingsExcluded(const QString& relation, const QString& nameColumn);
 
 // Next value of a generator, drawn in the given transaction.
 int64_t nextGeneratorValue(Transaction& transaction, const QString& generator, int64_t increment = 1);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "accounting/datamodulecontabf.h"
+#include "db/catalog.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "support/testsession.h"
@@ -227,6 +228,70 @@ TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
                                      "SELECT GEN_ID(ID_SEMAFORI_LOG_COUNTER, 0) FROM RDB$DATABASE"),
               "0")
         << "no generator moved";
+}
+
+// The engine's own tables are no lookup's, and the settings that hold a
+// secret are neither listed nor reachable through a filter.
+TEST_F(LookupWindowTest, SystemTablesAndSecretSettingsAreNeverRead)
+{
+    void* library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),
+                           RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Lookup = int (*)(int, unsigned long long, const char*, char*, int);
+    auto lookup = reinterpret_cast<Lookup>(dlsym(library, "ShowKZRRicercheFormY"));
+    ASSERT_NE(lookup, nullptr);
+    db::Transaction transaction(fixture.archive().database());
+    db::Query::exec(transaction, "DELETE FROM TABX");
+    db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, 'ChiaveOpenAPI', 'tok-123', 7)");
+    db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (2, 'SENTOR_APITOKEN', 'tok-456', 7)");
+    db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (3, 'ModoContabScad', '1', 7)");
+    db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (4, NULL, 'senza nome', 8)");
+    transaction.commit();
+    const auto richiesta = [](const QString& tabella, const QString& colonna, const QString& filtro, const QString& campoFiltro) {
+        return QString("<KZRForm><NomeTabella>%1</NomeTabella><IBDatabase>1</IBDatabase><CodiceProgettoForm>201</CodiceProgettoForm>"
+                       "<SituazioneForm>90</SituazioneForm><CodiceProgetto>201</CodiceProgetto><SituazioneKZRGrid>92</SituazioneKZRGrid>"
+                       "<CampiRic><CampoRic><Nome>%2</Nome><Etichetta>Colonna</Etichetta></CampoRic></CampiRic>"
+                       "<CampiRitorno><CampoRitorno>%2</CampoRitorno></CampiRitorno>%3</KZRForm>")
+            .arg(tabella, colonna,
+                 filtro.isEmpty() ? QString() : "<Filtro><Query>" + filtro + "</Query><CampoFiltro>" + campoFiltro + "</CampoFiltro></Filtro>");
+    };
+    struct Caso {
+        QString richiesta;
+        QStringList righe;   // the first column of each row shown; {"-"}: no window
+    };
+    const std::vector<Caso> casi = {
+        {richiesta("SEC$USERS", "SEC$USER_NAME", {}, {}), {"-"}},
+        {richiesta("MON$ATTACHMENTS", "MON$ATTACHMENT_NAME", {}, {}), {"-"}},
+        {richiesta("RDB$RELATIONS", "RDB$RELATION_NAME", {}, {}), {"-"}},
+        {richiesta("TABX", "TESTO", {}, {}), {"1", "senza nome"}},
+        {richiesta("TABX", "NOME", "SELECT CODICE FROM TABX WHERE NOME = 'ChiaveOpenAPI'", "CODICE"), {}},
+        {richiesta("TABX", "NOME", "SELECT UTENTE FROM TABX WHERE TESTO LIKE 'tok%'", "UTENTE"), {}},
+        {richiesta("TABX", "NOME", "SELECT UTENTE FROM TABX WHERE TESTO LIKE '1%'", "UTENTE"), {"ModoContabScad"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.richiesta.toStdString());
+        QStringList righe{"-"};
+        QTimer::singleShot(300, [&righe] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                const QAbstractItemModel* modello = dialog->findChild<QTableView*>()->model();
+                righe.clear();
+                for (int r = 0; r < modello->rowCount(); ++r)
+                    righe << modello->data(modello->index(r, 0)).toString();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        char risultato[256] = "x";
+        const QByteArray testo = caso.richiesta.toLatin1();
+        lookup(1, 0, testo.constData(), risultato, sizeof risultato);
+        QTest::qWait(350);
+        righe.sort();
+        EXPECT_EQ(righe, caso.righe);
+        EXPECT_FALSE(QString::fromLatin1(risultato).contains("tok-"));
+    }
+    dlclose(library);
+    EXPECT_TRUE(db::catalog::isSecretSetting("ChiaveOpenAPI"));
+    EXPECT_TRUE(db::catalog::isSecretSetting("SENTOR_APITOKEN"));
+    EXPECT_FALSE(db::catalog::isSecretSetting("ModoContabScad"));
 }
 
 TEST_F(LookupWindowTest, TypingSearchesTheDescriptionFirstAndSaysWhichColumn)
