@@ -1,6 +1,8 @@
 // Writes 10,000 registrations of three movements each through the journal
 // writer and, in the same run, the same rows through plain prepared inserts
-// with the same commits; prints the ratio.
+// with the same commits; prints the ratio. Then an import: 20,000
+// registrations of one day in one unit of the writer (one commit, as the
+// journal import writes a file) against the plain inserts with one commit.
 //
 // The two ways run in alternating blocks of registrations, each on a day of
 // its own, so that both see the same machine: a shared machine's speed
@@ -85,7 +87,7 @@ private:
 // The same rows with the keys and numbers known in advance.
 class ThroughPlainInserts : public Way {
 public:
-    ThroughPlainInserts(db::Database& database, const QDate& day, int firstKey)
+    ThroughPlainInserts(db::Database& database, const QDate& day, int firstKey, bool commitEach = true)
         : transaction_(database)
         // the same 26 columns the writer fills, those it leaves empty as NULL
         , header_(transaction_, QStringLiteral("INSERT INTO PNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
@@ -100,6 +102,7 @@ public:
                                                  "VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT, NULL)"))
         , day_(day)
         , firstKey_(firstKey)
+        , commitEach_(commitEach)
     {
     }
     void write(int i) override
@@ -128,7 +131,8 @@ public:
             movement_.setParam(QStringLiteral("TOT"), m.IMPORTOTOTALE);
             movement_.execute();
         }
-        transaction_.commitRetaining();
+        if (commitEach_)
+            transaction_.commitRetaining();
     }
     void finish() override { transaction_.commit(); }
 
@@ -138,7 +142,34 @@ private:
     db::Query movement_;
     QDate day_;
     int firstKey_;
+    bool commitEach_;
 };
+
+// The journal import's way: every registration of the file in one unit.
+double importInOneUnit(TTabXForm& session, TDataModuleContabF& accounting, const QDate& day, int count)
+{
+    db::Transaction transaction(session.IBDatabase1());
+    return seconds([&] {
+        TScriviDBRegistrazione writer(transaction, accounting);
+        writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
+            for (int i = 0; i < count; ++i) {
+                TRegistrazione r = registration(i, day);
+                write(r);
+            }
+        });
+        transaction.commit();
+    });
+}
+
+double plainInOneCommit(db::Database& database, const QDate& day, int firstKey, int count)
+{
+    ThroughPlainInserts plain(database, day, firstKey, false);
+    return seconds([&] {
+        for (int i = 0; i < count; ++i)
+            plain.write(i);
+        plain.finish();
+    });
+}
 
 struct Times {
     double writer = 0;
@@ -201,5 +232,26 @@ int main(int argc, char** argv)
     std::printf("registrazioni_10k_scrittore_s: %.3f\n", median.writer);
     std::printf("registrazioni_10k_insert_s: %.3f\n", median.plain);
     std::printf("registrazioni_10k_ratio: %.3f (target <= 1.30)\n", median.writer / median.plain);
+
+    constexpr int kImport = 20000;
+    std::vector<Times> imports;
+    for (int r = 0; r < kRounds; ++r) {
+        const QDate day = QDate(2026, 3, 1).addDays(r * 2);
+        Times t;
+        if (r % 2 == 0) {
+            t.writer = importInOneUnit(session, accounting, day, kImport);
+            t.plain = plainInOneCommit(session.IBDatabase1(), day.addDays(1), 20000000 + r * kImport, kImport);
+        } else {
+            t.plain = plainInOneCommit(session.IBDatabase1(), day.addDays(1), 20000000 + r * kImport, kImport);
+            t.writer = importInOneUnit(session, accounting, day, kImport);
+        }
+        imports.push_back(t);
+    }
+    std::sort(imports.begin(), imports.end(), [](const Times& a, const Times& b) { return a.writer / a.plain < b.writer / b.plain; });
+    const Times& importMedian = imports[imports.size() / 2];
+    std::printf("importazione_20k_un_giorno_scrittore_s: %.3f\n", importMedian.writer);
+    std::printf("importazione_20k_un_giorno_insert_s: %.3f\n", importMedian.plain);
+    std::printf("importazione_20k_un_giorno_ratio: %.3f (target <= 1.30; spread %.3f-%.3f)\n", importMedian.writer / importMedian.plain,
+                imports.front().writer / imports.front().plain, imports.back().writer / imports.back().plain);
     return 0;
 }

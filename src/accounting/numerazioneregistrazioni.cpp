@@ -30,8 +30,8 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
         reservation_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
         reservationWithKey_ = std::make_unique<db::Query>(
-            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, (") + next
-                               + QStringLiteral(")) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
+            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, MAXVALUE((") + next
+                               + QStringLiteral("), :MINIMO)) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
         release_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("DELETE FROM NUMERAZIONEPNOTA WHERE DATAREGISTRAZIONE = :D AND NREGISTRAZIONE = :N"));
     } catch (const db::DbError&) {
@@ -66,9 +66,24 @@ int NumerazioneRegistrazioni::nextCommitted(const QDate& day)
     return number;
 }
 
+int NumerazioneRegistrazioni::minimo(const QDate& day) const
+{
+    const auto ultimo = ultimoRiservato_.find(day);
+    return ultimo == ultimoRiservato_.end() ? 1 : ultimo->second + 1;
+}
+
+void NumerazioneRegistrazioni::riservato(const QDate& day, int number)
+{
+    int& ultimo = ultimoRiservato_[day];
+    ultimo = std::max(ultimo, number);
+}
+
 // A number that another writer holds or has used is skipped.
 int NumerazioneRegistrazioni::reserveFrom(const QDate& day, int number)
 {
+    // the numbers this numbering took are not committed yet: the next one
+    // starts after them, not at the committed maximum again
+    number = std::max(number, minimo(day));
     if (!reservation_)
         return number;
     for (int attempt = 0; attempt < 10000; ++attempt) {
@@ -76,6 +91,7 @@ int NumerazioneRegistrazioni::reserveFrom(const QDate& day, int number)
             reservation_->setParam(kDay, day);
             reservation_->setParam(QStringLiteral("N"), int64_t(number));
             reservation_->execute();
+            riservato(day, number);
             return number;
         } catch (const db::DbError& error) {
             if (!numberTaken(error))
@@ -108,9 +124,13 @@ NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChia
     if (reservationWithKey_ && !held) {
         try {
             reservationWithKey_->setParam(kDay, giorno);
+            reservationWithKey_->setParam(QStringLiteral("MINIMO"), int64_t(minimo(giorno)));
             reservationWithKey_->execute();
-            if (reservationWithKey_->next())
-                return {reservationWithKey_->field(0).asInt(), reservationWithKey_->field(1).asInt()};
+            if (reservationWithKey_->next()) {
+                const NumeroEChiave preso{reservationWithKey_->field(0).asInt(), reservationWithKey_->field(1).asInt()};
+                riservato(giorno, preso.numero);
+                return preso;
+            }
         } catch (const db::DbError& error) {
             if (!numberTaken(error))
                 throw;

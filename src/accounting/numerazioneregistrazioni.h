@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,9 @@ private:
         int number;
     };
     int nextCommitted(const QDate& day);
+    // The lowest number this numbering may still give for the day.
+    int minimo(const QDate& day) const;
+    void riservato(const QDate& day, int number);
     int reserveFrom(const QDate& day, int number);
     std::optional<int> takeHeld(const QDate& day);
 
@@ -64,4 +68,6 @@ private:
     std::unique_ptr<db::Query> reservationWithKey_;
     std::unique_ptr<db::Query> release_;
     std::vector<Held> held_;
+    // the highest number taken per day, committed or not
+    std::map<QDate, int> ultimoRiservato_;
 };

@@ -335,6 +335,45 @@ TEST_F(AccountingTest, HeldNumbersAreSkippedAndFailedOnesReused)
     EXPECT_EQ(r.PNota.NREGISTRAZIONE, 1);
 }
 
+// The registrations of one unit (a journal import) take the day's numbers
+// one after the other, though none of them is committed until the end; a
+// number another writer took meanwhile is skipped once.
+TEST_F(AccountingTest, OneUnitNumbersItsRegistrationsOfADayInARow)
+{
+    const QDate day(2026, 6, 1);
+    auto registration = [&] {
+        TRegistrazione r;
+        r.PNota.DATAREGISTRAZIONE = day;
+        r.Movimenti.resize(1);
+        r.Movimenti[0].CONTO = "05001000001";
+        return r;
+    };
+    db::Transaction unitTransaction(fixture.archive().database());
+    db::Transaction otherTransaction(fixture.archive().database());
+    TScriviDBRegistrazione other(otherTransaction, *dm);
+    std::vector<int> numbers;
+    {
+        TScriviDBRegistrazione unit(unitTransaction, *dm);
+        unit.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
+            for (int i = 0; i < 300; ++i) {
+                if (i == 150) {
+                    TRegistrazione meanwhile = registration();
+                    other.ScriviRegistrazione(meanwhile);
+                    EXPECT_EQ(meanwhile.PNota.NREGISTRAZIONE, 151);
+                }
+                TRegistrazione r = registration();
+                write(r);
+                numbers.push_back(r.PNota.NREGISTRAZIONE);
+            }
+        });
+    }
+    unitTransaction.commit();
+    ASSERT_EQ(numbers.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(numbers[static_cast<size_t>(i)], i < 150 ? i + 1 : i + 2) << i;
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT NREGISTRAZIONE) FROM PNOTA WHERE DATAREGISTRAZIONE = '2026-06-01'").toInt(), 301);
+}
+
 TEST_F(AccountingTest, ProtocolNumbers)
 {
     exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, TIPOREGISTROIVA, NREGISTROIVA, NPROTOCOLLO) "
