@@ -670,11 +670,14 @@ TEST(SessioneInterrottaTest, AResumedSessionNeverUndoesWhatOthersPosted)
     programma.kill();
     ASSERT_TRUE(programma.waitForFinished(10000));
 
-    // another operator, once the killed program's locks have gone
+    // another operator, on a machine of its own, once the killed program's
+    // locks have gone
+    QTemporaryDir altraPostazione;
+    testing_support::installTestUserDatabase(altraPostazione.path());
     auto vartem = [&](const QStringList& argomenti) {
         QProcess comando;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+        ambiente.insert("VARTEM_CARTELLA_PROGRAMMA", altraPostazione.path());
         comando.setProcessEnvironment(ambiente);
         comando.start(QCoreApplication::applicationDirPath() + "/vartem", QStringList{"--si", "--archivio", nome} + argomenti);
         comando.waitForFinished(60000);
