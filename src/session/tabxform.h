@@ -90,6 +90,6 @@ private:
     std::unique_ptr<db::Database> archive_;
     std::unique_ptr<db::Transaction> archiveTransaction_;
     std::unique_ptr<db::Database> userDatabase_;
-    int attesaSeInUsoMs_ = 0;
     std::unique_ptr<db::Transaction> userTransaction_;
+    int attesaSeInUsoMs_ = 0;
 };

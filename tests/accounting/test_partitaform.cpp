@@ -44,6 +44,20 @@ protected:
         QTest::keyClick(campo, Qt::Key_Return);
     }
     int righeLista(TPartitaForm& form) { return form.GridPNota->model()->rowCount(); }
+    // The movements of a purchase of 100 + VAT 22 from supplier F01.
+    static void movimentiAcquisto(TPartitaEdit2Frame& edit)
+    {
+        edit.BtnMostraMovimenti->click();
+        scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PConto, "12001000001");
+        scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PDareAvere, "A");
+        scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PImporto, "122");
+        scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PConto, "25001000001");
+        scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PImporto, "100");
+        scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::ICodiceIva, "22");
+        scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IConto, "06001000001");
+        scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IDareAvere, "D");
+        scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IImponibile, "100");
+    }
 };
 
 TEST_F(PartitaFormTest, ARegistrationTypedByHandIsSavedListedChangedAndDeleted)
@@ -266,16 +280,7 @@ TEST_F(PartitaFormTest, APurchaseInvoiceSavedOpensItsScheduleGenerated)
     invio(edit.EditDataDocumento, "05/03/2026");
     invio(edit.EditNDocumento, "A/99");
     invio(edit.EditImporto, "122");
-    edit.BtnMostraMovimenti->click();
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PConto, "12001000001");
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PDareAvere, "A");
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PImporto, "122");
-    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PConto, "25001000001");
-    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PImporto, "100");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::ICodiceIva, "22");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IConto, "06001000001");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IDareAvere, "D");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IImponibile, "100");
+    movimentiAcquisto(edit);
     EXPECT_EQ(edit.LabelSbilancio->text(), "0,00");
 
     int rate = -1;
@@ -340,16 +345,7 @@ TEST_F(PartitaFormTest, DatesTypedAsABookkeeperTypesThemAreTheDatesPosted)
 
     invio(edit.EditNDocumento, "A/100");
     invio(edit.EditImporto, "122");
-    edit.BtnMostraMovimenti->click();
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PConto, "12001000001");
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PDareAvere, "A");
-    scriviCella(edit.GrigliaPrincipale, 0, TGrigliaMovimenti::PImporto, "122");
-    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PConto, "25001000001");
-    scriviCella(edit.GrigliaPrincipale, 1, TGrigliaMovimenti::PImporto, "100");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::ICodiceIva, "22");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IConto, "06001000001");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IDareAvere, "D");
-    scriviCella(edit.GrigliaIva, 0, TGrigliaMovimenti::IImponibile, "100");
+    movimentiAcquisto(edit);
     QString documento;
     testing_support::quandoAperta<TScadPagForm>([&](TScadPagForm& scadenze) {
         documento = scadenze.LabelDocumento->text();

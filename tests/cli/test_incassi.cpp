@@ -174,29 +174,20 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
 TEST_F(IncassiCliTest, ConcurrentUnpaidPostingsOfOneDueDateWriteOneAndTheOtherSaysWhy)
 {
     VARTEM_REQUIRE_TEST_SERVER(server);
-    const QString nome = testing_support::uniqueServerDatabase(server, "insoluti");
-    {
-        db::Database archivio;
-        schema::createArchive(archivio, nome);
-        db::Transaction dati(archivio);
-        dati.start();
-        for (const char* sql : {
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('28001000002', 3, 'Spese')",
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
-                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
-                 "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')",
-                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
-                 "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
-                 "'28001000002', 'A', 1)",
-                 "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES (1, 'Banca', 1, 8, 10)",
-                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
-                 "IMPORTORATA, TIPODOC, CODICEPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', "
-                 "'0001', 1, '2026-04-30', 100, 0, 3, 1, 2, 0)",
-             })
-            db::Query::exec(dati, QString::fromLatin1(sql));
-        dati.commit();
-    }
+    const QString nome = testing_support::serverArchiveWith(server, "insoluti", {
+        "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
+        "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('28001000002', 3, 'Spese')",
+        "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
+        "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
+        "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')",
+        "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
+        "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
+        "'28001000002', 'A', 1)",
+        "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES (1, 'Banca', 1, 8, 10)",
+        "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
+        "IMPORTORATA, TIPODOC, CODICEPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', "
+        "'0001', 1, '2026-04-30', 100, 0, 3, 1, 2, 0)",
+    });
     std::vector<std::unique_ptr<QProcess>> programmi;
     for (int i = 0; i < 3; ++i)
         programmi.push_back(avvia({"--archivio", nome, "insoluti", "registra", "--scadenza", "1", "--data", "05/05/2026"}));

@@ -558,6 +558,23 @@ TEST_F(IntScadTest, TheJournalOpensTheUnpaidBillQueryOfTheChosenCustomer)
     partita.close();
 }
 
+namespace {
+
+// The program that opens query 1's session, marks it all paid and waits:
+// true once it says the session is open.
+bool sessioneAperta(QProcess& programma, const QString& host, const QString& archivio)
+{
+    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_sessione_interrotta"), {host, archivio, "1"});
+    if (!programma.waitForStarted(10000))
+        return false;
+    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
+    }
+    return QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA");
+}
+
+} // namespace
+
 // A program holding a session is killed: its locks go with it, the session
 // stays, and its user takes it back with its marks and saves it.
 TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
@@ -580,12 +597,7 @@ TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
     QTemporaryDir host;
     testing_support::installTestUserDatabase(host.path());
     QProcess programma;
-    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_sessione_interrotta"), {host.path(), nome, "1"});
-    ASSERT_TRUE(programma.waitForStarted(10000));
-    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
-    }
-    ASSERT_TRUE(QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA"));
+    ASSERT_TRUE(sessioneAperta(programma, host.path(), nome));
 
     ScriptedMessageService messaggi;
     const auto sessioneServer = testing_support::sessioneSuArchivio(host.path(), nome, messaggi);
@@ -627,46 +639,29 @@ TEST(SessioneInterrottaTest, ASessionOfAKilledProgramIsTakenBackByItsUser)
 TEST(SessioneInterrottaTest, AResumedSessionNeverUndoesWhatOthersPosted)
 {
     VARTEM_REQUIRE_TEST_SERVER(server);
-    const QString nome = testing_support::uniqueServerDatabase(server, "ripresa");
-    {
-        db::Database archivio;
-        schema::createArchive(archivio, nome);
-        db::Transaction dati(archivio);
-        dati.start();
-        for (const char* conto : {"30001000001", "05001000001", "28001000002", "32001000001"})
-            db::Query::exec(dati, QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('%1', 3, 'Conto %1')")
-                                      .arg(QString::fromLatin1(conto)));
-        for (const char* sql : {
-                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
-                 "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')",
-                 "INSERT INTO TIPIPAG (CODICE, DESCRIZIONE, REGOLE) VALUES (3, 'Ri.Ba.', 'TipoPagamentoRiba=SI')",
-                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
-                 "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
-                 "'28001000002', 'A', 1)",
-                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
-                 "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES "
-                 "(1, 'Banca', 1, 8, 10)",
-                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Incasso', 5)",
-                 "INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1) VALUES (1, 'Tutte', 1, 0, 4, 2)",
-             })
-            db::Query::exec(dati, QString::fromLatin1(sql));
-        db::Query::executeImmediate(dati, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4) DO BEGIN "
-                                          "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, "
-                                          "CODICEPERSONA, NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, CODICEPAGAMENTO, "
-                                          "TIPOPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (:I, '2026-02-01', :I, "
-                                          "'NO LINEA', '0001', 1, DATEADD(:I DAY TO DATE '2026-04-29'), 100, 0, 3, 3, 1, 0, 0); "
-                                          "I = I + 1; END END");
-        dati.commit();
-    }
+    QStringList righe;
+    for (const char* conto : {"30001000001", "05001000001", "28001000002", "32001000001"})
+        righe << QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('%1', 3, 'Conto %1')").arg(QString::fromLatin1(conto));
+    righe << "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')"
+          << "INSERT INTO PAGAMENT (CODICE, DESCRIZIONE, MODALITAPAGAMENTO) VALUES (3, 'Ri.Ba.', 'MP12')"
+          << "INSERT INTO TIPIPAG (CODICE, DESCRIZIONE, REGOLE) VALUES (3, 'Ri.Ba.', 'TipoPagamentoRiba=SI')"
+          << "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, CONTO1, DA1, "
+             "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto', 1, 'D', 1, 1, '30001000001', 'A', 6, "
+             "'28001000002', 'A', 1)"
+          << "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')"
+          << "INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CAUSALECONTABILEINSOLUTO, SPESEINSOLUTO) VALUES (1, 'Banca', 1, 8, 10)"
+          << "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Incasso', 5)"
+          << "INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1) VALUES (1, 'Tutte', 1, 0, 4, 2)"
+          << "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4) DO BEGIN "
+             "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, CODICEPERSONA, NUMERORATA, "
+             "DATASCADENZA, IMPORTORATA, TIPODOC, CODICEPAGAMENTO, TIPOPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES "
+             "(:I, '2026-02-01', :I, 'NO LINEA', '0001', 1, DATEADD(:I DAY TO DATE '2026-04-29'), 100, 0, 3, 3, 1, 0, 0); "
+             "I = I + 1; END END";
+    const QString nome = testing_support::serverArchiveWith(server, "ripresa", righe);
     QTemporaryDir host;
     testing_support::installTestUserDatabase(host.path());
     QProcess programma;
-    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_sessione_interrotta"), {host.path(), nome, "1"});
-    ASSERT_TRUE(programma.waitForStarted(10000));
-    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
-    }
-    ASSERT_TRUE(QString::fromLocal8Bit(programma.readLine()).startsWith("APERTA"));
+    ASSERT_TRUE(sessioneAperta(programma, host.path(), nome));
     programma.kill();
     ASSERT_TRUE(programma.waitForFinished(10000));
 

@@ -36,6 +36,17 @@ void onLookupWindow(std::function<void(QDialog&)> action)
 
 class LookupWindowTest : public ::testing::Test {
 protected:
+    using Lookup = int (*)(int, unsigned long long, const char*, char*, int);
+    // The lookup library as the module loads it, and its entry point.
+    static void caricaLookup(void*& library, Lookup& lookup)
+    {
+        library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),
+                         RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        lookup = reinterpret_cast<Lookup>(dlsym(library, "ShowKZRRicercheFormY"));
+        ASSERT_NE(lookup, nullptr);
+    }
+
     testing_support::TestSession fixture;
     std::unique_ptr<TDataModuleContabF> accounting;
 
@@ -175,12 +186,9 @@ TEST(FiltroLookupProfondita, DeepNotAndBracketsAreRefusedWithTheFiltersMessage)
 
 TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
 {
-    void* library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),
-                           RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    using Lookup = int (*)(int, unsigned long long, const char*, char*, int);
-    auto lookup = reinterpret_cast<Lookup>(dlsym(library, "ShowKZRRicercheFormY"));
-    ASSERT_NE(lookup, nullptr);
+    void* library = nullptr;
+    Lookup lookup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(caricaLookup(library, lookup));
     db::Transaction transaction(fixture.archive().database());
     db::Query::exec(transaction, "INSERT INTO AGENTI (CODICE, DESCRIZIONE, PASSWORD) VALUES (1, 'Verdi', 'segreta')");
     transaction.commit();
@@ -234,12 +242,9 @@ TEST_F(LookupWindowTest, HostileRequestsShowNothingAndAFilterSelectsRowsOnly)
 // secret are neither listed nor reachable through a filter.
 TEST_F(LookupWindowTest, SystemTablesAndSecretSettingsAreNeverRead)
 {
-    void* library = dlopen(QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("../lib/libPraxet.so")).constData(),
-                           RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    using Lookup = int (*)(int, unsigned long long, const char*, char*, int);
-    auto lookup = reinterpret_cast<Lookup>(dlsym(library, "ShowKZRRicercheFormY"));
-    ASSERT_NE(lookup, nullptr);
+    void* library = nullptr;
+    Lookup lookup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(caricaLookup(library, lookup));
     db::Transaction transaction(fixture.archive().database());
     db::Query::exec(transaction, "DELETE FROM TABX");
     db::Query::exec(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, 'ChiaveOpenAPI', 'tok-123', 7)");

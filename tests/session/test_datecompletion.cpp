@@ -174,6 +174,11 @@ struct LetturaData {
     const char* attesa;   // nullptr: not a date
 };
 
+void PrintTo(const LetturaData& c, std::ostream* os)
+{
+    *os << '"' << c.testo << '"';
+}
+
 class ReadingTypedDates : public ::testing::TestWithParam<LetturaData> {};
 
 TEST_P(ReadingTypedDates, ReadsTheAcceptedFormsOnly)

@@ -89,6 +89,19 @@ QString uniqueServerDatabase(const TestServer& server, const QString& stem)
     return server.databaseName(stem + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb"));
 }
 
+QString serverArchiveWith(const TestServer& server, const QString& stem, const QStringList& statements)
+{
+    const QString name = uniqueServerDatabase(server, stem);
+    db::Database archive;
+    schema::createArchive(archive, name);
+    db::Transaction rows(archive);
+    rows.start();
+    for (const QString& statement : statements)
+        db::Query::executeImmediate(rows, statement);
+    rows.commit();
+    return name;
+}
+
 } // namespace testing_support
 
 namespace testing_support {

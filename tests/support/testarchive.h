@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "db/database.h"
@@ -66,5 +67,8 @@ void validaArchivio(const QString& percorso);
 
 // A unique file name for a database in the server's folder.
 QString uniqueServerDatabase(const TestServer& server, const QString& stem);
+// A new archive on the server with these rows (statements run and
+// committed together); its name.
+QString serverArchiveWith(const TestServer& server, const QString& stem, const QStringList& statements);
 
 } // namespace testing_support
