@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -47,6 +49,29 @@ protected:
     }
 
     Esito vartem(const QStringList& argomenti) { return attendi(*avvia(argomenti)); }
+
+    // The same command started by several programs at once: how many
+    // succeeded (printing what they wrote); each other one must fail
+    // saying one of the reasons.
+    int gara(const QStringList& comando, int programmi, const QStringList& motivi)
+    {
+        std::vector<std::unique_ptr<QProcess>> avviati;
+        for (int i = 0; i < programmi; ++i)
+            avviati.push_back(avvia(comando));
+        int riusciti = 0;
+        for (auto& programma : avviati) {
+            const Esito esito = attendi(*programma);
+            if (esito.stato == 0) {
+                ++riusciti;
+                EXPECT_TRUE(esito.out.startsWith("CODICEINTERNO=")) << esito.out.toStdString();
+                continue;
+            }
+            EXPECT_EQ(esito.stato, 1);
+            EXPECT_TRUE(std::any_of(motivi.begin(), motivi.end(), [&](const QString& m) { return esito.err.contains(m); }))
+                << esito.err.toStdString();
+        }
+        return riusciti;
+    }
 
     // A demo archive of that size made by the command line in the host
     // folder; the parameters to attach to it.
@@ -144,21 +169,8 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
             db::Query::exec(dati, QString::fromLatin1(sql));
         dati.commit();
     }
-    std::vector<std::unique_ptr<QProcess>> programmi;
-    for (int i = 0; i < 4; ++i)
-        programmi.push_back(avvia({"--si", "--archivio", nome, "incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1"}));
-    int riusciti = 0;
-    for (auto& programma : programmi) {
-        const Esito esito = attendi(*programma);
-        if (esito.stato == 0) {
-            ++riusciti;
-            continue;
-        }
-        EXPECT_EQ(esito.stato, 1);
-        EXPECT_TRUE(esito.err.contains("è già contabilizzata") || esito.err.contains("è già in editazione da parte di un altro utente"))
-            << esito.err.toStdString();
-    }
-    EXPECT_EQ(riusciti, 1);
+    const QStringList comando{"--si", "--archivio", nome, "incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1"};
+    EXPECT_EQ(gara(comando, 4, {"è già contabilizzata", "è già in editazione da parte di un altro utente"}), 1);
     db::Database archivio;
     db::ConnectionParams parametri;
     parametri.name = nome;
@@ -188,23 +200,8 @@ TEST_F(IncassiCliTest, ConcurrentUnpaidPostingsOfOneDueDateWriteOneAndTheOtherSa
         "IMPORTORATA, TIPODOC, CODICEPAGAMENTO, CODICENSBANCA, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', "
         "'0001', 1, '2026-04-30', 100, 0, 3, 1, 2, 0)",
     });
-    std::vector<std::unique_ptr<QProcess>> programmi;
-    for (int i = 0; i < 3; ++i)
-        programmi.push_back(avvia({"--archivio", nome, "insoluti", "registra", "--scadenza", "1", "--data", "05/05/2026"}));
-    int riusciti = 0;
-    for (auto& programma : programmi) {
-        const Esito esito = attendi(*programma);
-        if (esito.stato == 0) {
-            ++riusciti;
-            EXPECT_TRUE(esito.out.startsWith("CODICEINTERNO=")) << esito.out.toStdString();
-            continue;
-        }
-        EXPECT_EQ(esito.stato, 1);
-        EXPECT_TRUE(esito.err.contains("ha già l'insoluto contabilizzato") ||
-                    esito.err.contains("è già in editazione da parte di un altro utente"))
-            << esito.err.toStdString();
-    }
-    EXPECT_EQ(riusciti, 1);
+    const QStringList comando{"--archivio", nome, "insoluti", "registra", "--scadenza", "1", "--data", "05/05/2026"};
+    EXPECT_EQ(gara(comando, 3, {"ha già l'insoluto contabilizzato", "è già in editazione da parte di un altro utente"}), 1);
     db::Database archivio;
     db::ConnectionParams parametri;
     parametri.name = nome;

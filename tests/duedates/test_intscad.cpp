@@ -560,6 +560,18 @@ TEST_F(IntScadTest, TheJournalOpensTheUnpaidBillQueryOfTheChosenCustomer)
 
 namespace {
 
+// The session's archive filled as the demo company of that size.
+void riempiDemo(testing_support::TestSession& fixture, int clienti, int fornitori, int scadenze, int registrazioni)
+{
+    demo::DemoSize dimensione;
+    dimensione.clienti = clienti;
+    dimensione.fornitori = fornitori;
+    dimensione.scadenze = scadenze;
+    dimensione.registrazioni = registrazioni;
+    demo::fillDemoArchive(fixture.archive().database(), dimensione);
+    fixture.session().IBTransaction1().restart();
+}
+
 // The program that opens query 1's session, marks it all paid and waits:
 // true once it says the session is open.
 bool sessioneAperta(QProcess& programma, const QString& host, const QString& archivio)
@@ -733,13 +745,7 @@ TEST(SessioneInterrottaTest, AResumedSessionNeverUndoesWhatOthersPosted)
 TEST(IntScadDemoTest, AnOperatorWorksThroughTheDemoArchive)
 {
     testing_support::TestSession fixture;
-    demo::DemoSize dimensione;
-    dimensione.clienti = 12;
-    dimensione.fornitori = 4;
-    dimensione.scadenze = 400;
-    dimensione.registrazioni = 20;
-    demo::fillDemoArchive(fixture.archive().database(), dimensione);
-    fixture.session().IBTransaction1().restart();
+    riempiDemo(fixture, 12, 4, 400, 20);
     auto value = [&](const QString& sql) { return testing_support::value(fixture.archive().database(), sql); };
     ScriptedMessageService& messaggi = fixture.messages();
 
@@ -795,13 +801,7 @@ TEST_P(SavedQueryEditTest, EveryFieldOfASavedQueryIsChangedAndSaved)
 {
     const int tipo = GetParam();
     testing_support::TestSession fixture;
-    demo::DemoSize dimensione;
-    dimensione.clienti = 6;
-    dimensione.fornitori = 6;
-    dimensione.scadenze = 60;
-    dimensione.registrazioni = 10;
-    demo::fillDemoArchive(fixture.archive().database(), dimensione);
-    fixture.session().IBTransaction1().restart();
+    riempiDemo(fixture, 6, 6, 60, 10);
     auto value = [&](const QString& sql) { return testing_support::value(fixture.archive().database(), sql); };
     ScriptedMessageService& messaggi = fixture.messages();
     const QString tabella = tipo == 1 ? "INTSCAF" : "INTSCAC";
