@@ -32,11 +32,19 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
         reservationWithKey_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, MAXVALUE((") + next
                                + QStringLiteral("), :MINIMO)) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
+        // the number after the last this numbering took, unless a
+        // registration already holds it: found by key, without walking the
+        // day's registrations that are not committed yet
+        reservationAfterOwn_ = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
+                                          "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
+                                          "AND NREGISTRAZIONE = :N)"));
         release_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("DELETE FROM NUMERAZIONEPNOTA WHERE DATAREGISTRAZIONE = :D AND NREGISTRAZIONE = :N"));
     } catch (const db::DbError&) {
         reservation_.reset();
         reservationWithKey_.reset();
+        reservationAfterOwn_.reset();
         release_.reset();
     }
 }
@@ -118,9 +126,33 @@ int NumerazioneRegistrazioni::nuovaChiave()
     return static_cast<int>(db::catalog::nextGeneratorValue(*transaction_, QStringLiteral("PNOTACODICEINTERNO")));
 }
 
+std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
+{
+    if (!reservationAfterOwn_ || ultimoRiservato_.find(day) == ultimoRiservato_.end())
+        return std::nullopt;
+    const int number = minimo(day);
+    try {
+        reservationAfterOwn_->setParam(kDay, day);
+        reservationAfterOwn_->setParam(QStringLiteral("N"), int64_t(number));
+        reservationAfterOwn_->execute();
+        if (reservationAfterOwn_->rowsAffected() == 0)
+            return std::nullopt;
+    } catch (const db::DbError& error) {
+        if (!numberTaken(error))
+            throw;
+        return std::nullopt;
+    }
+    riservato(day, number);
+    return number;
+}
+
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)
 {
     const bool held = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.day == giorno; });
+    if (!held) {
+        if (const std::optional<int> seguente = dopoIPropri(giorno))
+            return {*seguente, nuovaChiave()};
+    }
     if (reservationWithKey_ && !held) {
         try {
             reservationWithKey_->setParam(kDay, giorno);
@@ -144,6 +176,8 @@ int NumerazioneRegistrazioni::riserva(const QDate& giorno)
 {
     if (const std::optional<int> held = takeHeld(giorno))
         return *held;
+    if (const std::optional<int> seguente = dopoIPropri(giorno))
+        return *seguente;
     return reserveFrom(giorno, nextCommitted(giorno));
 }
 

@@ -58,6 +58,8 @@ private:
     // The lowest number this numbering may still give for the day.
     int minimo(const QDate& day) const;
     void riservato(const QDate& day, int number);
+    // The number after this numbering's last of the day, when free.
+    std::optional<int> dopoIPropri(const QDate& day);
     int reserveFrom(const QDate& day, int number);
     std::optional<int> takeHeld(const QDate& day);
 
@@ -66,6 +68,7 @@ private:
     // null on an archive without the table: numbers are then MAX + 1
     std::unique_ptr<db::Query> reservation_;
     std::unique_ptr<db::Query> reservationWithKey_;
+    std::unique_ptr<db::Query> reservationAfterOwn_;
     std::unique_ptr<db::Query> release_;
     std::vector<Held> held_;
     // the highest number taken per day, committed or not
