@@ -32,8 +32,8 @@ bool invio(int tasto)
 // rest is still being typed, and fixup() completes it on leaving.
 class ValidatoreData : public QValidator {
 public:
-    explicit ValidatoreData(const TEditData* campo)
-        : QValidator(const_cast<TEditData*>(campo))
+    explicit ValidatoreData(TEditData* campo)
+        : QValidator(campo)
         , campo_(campo)
     {
     }
@@ -90,8 +90,8 @@ void TEditData::setData(const QDate& data)
 void TEditData::keyPressEvent(QKeyEvent* event)
 {
     const QString digitato = event->text();
-    const bool separatore = separatoreDigitato(digitato);
-    if (cifra(digitato) || separatore) {
+    const bool barra = separatoreDigitato(digitato);
+    if (cifra(digitato) || barra) {
         if (hasSelectedText() && selezioneDiCompletamento_) {
             // the completion marked a wrong part: what is typed goes on
             // after it, and leaving the field refuses the date
@@ -100,11 +100,11 @@ void TEditData::keyPressEvent(QKeyEvent* event)
             clear();
         }
         selezioneDiCompletamento_ = false;
-        if (separatore) {
+        if (barra) {
             if (hasSelectedText())
                 del();
             if (cursorPosition() == text().size())
-                this->separatore();
+                separatore();
             else
                 insert(QStringLiteral("/"));
             event->accept();

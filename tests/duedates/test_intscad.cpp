@@ -130,6 +130,16 @@ protected:
         return trovate.join(',');
     }
 
+    // The accounts and the payment causal 1 ("Bonifico") of a collection.
+    void causaleIncasso()
+    {
+        exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')");
+        exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Clienti')");
+        exec("UPDATE CLIENTI SET CONTO = '05001000001'");
+        exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')");
+        exec("INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) VALUES (1, 'Bonifico', 5, 1, 1)");
+    }
+
     // The window on the query, with its session open.
     void apriSessione(TIntScadForm& form, int id)
     {
@@ -451,11 +461,7 @@ TEST_F(IntScadTest, EachReportKindIsPrintedWithItsTotals)
 
 TEST_F(IntScadTest, TheSessionPostsItsPaidDueDatesAndTheMarksReachTheDueDates)
 {
-    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')");
-    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Clienti')");
-    exec("UPDATE CLIENTI SET CONTO = '05001000001'");
-    exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')");
-    exec("INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) VALUES (1, 'Bonifico', 5, 1, 1)");
+    causaleIncasso();
     const int id = interrogazione("Tutte");
     TIntScadForm form(fixture.session(), false, 0);
     apriSessione(form, id);
@@ -481,11 +487,7 @@ TEST_F(IntScadTest, TheSessionPostsItsPaidDueDatesAndTheMarksReachTheDueDates)
 // journal lists it without being reopened, and its "Aggiorna" reads it too.
 TEST_F(IntScadTest, AnOpenJournalShowsTheCollectionPostedInTheDueDateWindow)
 {
-    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')");
-    exec("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Clienti')");
-    exec("UPDATE CLIENTI SET CONTO = '05001000001'");
-    exec("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')");
-    exec("INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) VALUES (1, 'Bonifico', 5, 1, 1)");
+    causaleIncasso();
     const int id = interrogazione("Tutte");
 
     ScriptedMessageService messaggiGiornale;
