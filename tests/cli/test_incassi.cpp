@@ -14,6 +14,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "schema/archiveschema.h"
+#include "support/attesaprocesso.h"
 #include "support/testarchive.h"
 #include "support/testsession.h"
 
@@ -43,7 +44,7 @@ protected:
 
     static Esito attendi(QProcess& processo)
     {
-        processo.waitForFinished(120000);
+        EXPECT_TRUE(testing_support::attendiFine(processo, 60000, processo.arguments().join(u' ')));
         return {processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput()),
                 QString::fromUtf8(processo.readAllStandardError())};
     }
@@ -360,12 +361,14 @@ protected:
         auto programma = avvia(argomenti);
         programma->setReadChannel(QProcess::StandardError);
         bool arrivato = false;
-        while (!arrivato && programma->waitForReadyRead(60000))
+        while (!arrivato && programma->waitForReadyRead(40000))
             while (programma->canReadLine())
                 arrivato = arrivato || programma->readLine().startsWith(segnale);
+        if (!arrivato && programma->state() != QProcess::NotRunning)
+            ADD_FAILURE() << testing_support::statoDelProcesso(programma->processId()).toStdString();
         ASSERT_TRUE(arrivato) << "the run reported its progress";
         programma->kill();
-        programma->waitForFinished(30000);
+        ASSERT_TRUE(testing_support::attendiFine(*programma, 30000, QStringLiteral("fine del programma ucciso")));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/testarchive.h"
 
+#include "support/attesaprocesso.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -74,7 +76,7 @@ void validaArchivio(const QString& percorso)
 {
     QProcess gfix;
     gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), percorso});
-    ASSERT_TRUE(gfix.waitForFinished(60000));
+    ASSERT_TRUE(attendiFine(gfix, 40000, QStringLiteral("gfix -v -full ") + percorso));
     EXPECT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
     const QString rapporto = QString::fromUtf8(gfix.readAllStandardOutput());
     for (const QString& riga : rapporto.split(u'\n')) {
