@@ -425,35 +425,68 @@ private:
                   {"DA", db::textOrNull(QString::fromLatin1(causal.side))}, {"MC", int64_t(vat ? 1 : 0)}});
             ++summary_.causali;
         }
-        // unpaid bank receipts: the customer is charged again, the bank and
-        // the recovered charge credited; collected receipts pass from the
-        // bills-in-hand account to the bank
-        exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
-                            "DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, DATADOCUMENTO, NUMERODOCUMENTO, CONTO1, DA1, "
-                            "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (8, 'Insoluto Ri.Ba.', 'Insoluto Ri.Ba.', 1, 1, 0, 'D', "
-                            "1, 1, 0, 0, :B, 'A', 6, '28001000002', 'A', 1)"),
-             {{"B", kBank1Account}});
-        exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
-                            "CONTO1, DA1, TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (9, 'Giro effetti a banca', 'Giro effetti', "
-                            "1, 0, 0, :B, 'D', 6, '05003000001', 'A', 6)"),
-             {{"B", kBank1Account}});
-        summary_.causali += 2;
-        exec(QStringLiteral("UPDATE BANCHE SET CAUSALECONTABILEINSOLUTO = 8, SPESEINSOLUTO = 5, CAUSALE_GIRO_EFFETTI_A_BANCA = 9 "
-                            "WHERE NSBANCA = 1"), {});
-        // collections and payments go through the bank account
-        exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'D' WHERE CODICE = 5"), {{"B", kBank1Account}});
-        exec(QStringLiteral("UPDATE CAUSALI SET CONTO1 = :B, DA1 = 'A' WHERE CODICE = 6"), {{"B", kBank1Account}});
+        // Each own bank has its causals, posting to its own account: unpaid
+        // bank receipts (the customer charged again, the bank and the
+        // recovered charge credited), receipts passed from the bills in hand
+        // to the bank, collections and payments through the bank.
+        struct OwnBank {
+            int code;
+            const char* name;
+            const QString& account;
+            int unpaid;
+            int toBank;
+            int collection;
+            int payment;
+        };
+        const OwnBank ownBanks[] = {{1, "Intesa", kBank1Account, 8, 9, 5, 6}, {2, "UniCredit", kBank2Account, 17, 18, 19, 20}};
+        for (const OwnBank& bank : ownBanks) {
+            const QString name = QString::fromLatin1(bank.name);
+            exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
+                                "DACLIFOR, DESCRIZIONEAGGIUNTIVA, CONTROLLOIMPORTI, DATADOCUMENTO, NUMERODOCUMENTO, CONTO1, DA1, "
+                                "TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (:C, :D, :DS, 1, 1, 0, 'D', 1, 1, 0, 0, :B, 'A', 6, "
+                                "'28001000002', 'A', 1)"),
+                 {{"C", int64_t(bank.unpaid)}, {"D", QStringLiteral("Insoluto Ri.Ba. ") + name},
+                  {"DS", (QStringLiteral("Insoluto ") + name).left(20)}, {"B", bank.account}});
+            exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, FORNITORE, "
+                                "CONTO1, DA1, TIPOIMPORTO1, CONTO2, DA2, TIPOIMPORTO2) VALUES (:C, :D, :DS, 1, 0, 0, :B, 'D', 6, "
+                                "'05003000001', 'A', 6)"),
+                 {{"C", int64_t(bank.toBank)}, {"D", QStringLiteral("Giro effetti a ") + name},
+                  {"DS", (QStringLiteral("Giro effetti ") + name).left(20)}, {"B", bank.account}});
+            exec(QStringLiteral("UPDATE BANCHE SET CAUSALECONTABILEINSOLUTO = :I, SPESEINSOLUTO = 5, CAUSALE_GIRO_EFFETTI_A_BANCA = :G "
+                                "WHERE CODICE = :B"),
+                 {{"I", int64_t(bank.unpaid)}, {"G", int64_t(bank.toBank)}, {"B", int64_t(bank.code)}});
+            if (bank.code == 1) {
+                exec(QStringLiteral("UPDATE CAUSALI SET DESCRIZIONE = :D, CONTO1 = :B, DA1 = 'D' WHERE CODICE = :C"),
+                     {{"D", QStringLiteral("Incasso da cliente su ") + name}, {"B", bank.account}, {"C", int64_t(bank.collection)}});
+                exec(QStringLiteral("UPDATE CAUSALI SET DESCRIZIONE = :D, CONTO1 = :B, DA1 = 'A' WHERE CODICE = :C"),
+                     {{"D", QStringLiteral("Pagamento a fornitore da ") + name}, {"B", bank.account}, {"C", int64_t(bank.payment)}});
+            } else {
+                for (const auto& [code, customer] : {std::pair{bank.collection, true}, std::pair{bank.payment, false}}) {
+                    const QString description = (customer ? QStringLiteral("Incasso da cliente su ") : QStringLiteral("Pagamento a fornitore da ")) + name;
+                    exec(QStringLiteral("INSERT INTO CAUSALI (CODICE, DESCRIZIONE, DESCRIZIONESINTETICA, TIPOMOVIMENTO, CLIENTE, "
+                                        "FORNITORE, DACLIFOR, CONTROLLOIMPORTI, MOVIMENTACPARTITA, CLIFORMOVPRINCIPALE, CONTO1, DA1) "
+                                        "VALUES (:C, :D, :DS, 1, :CL, :FO, :DA, 1, 0, 1, :B, :DA1)"),
+                         {{"C", int64_t(code)}, {"D", description}, {"DS", description.left(20)}, {"CL", int64_t(customer ? 1 : 0)},
+                          {"FO", int64_t(customer ? 0 : 1)}, {"DA", QString(customer ? u'A' : u'D')}, {"B", bank.account},
+                          {"DA1", QString(customer ? u'D' : u'A')}});
+                }
+            }
+            summary_.causali += bank.code == 1 ? 2 : 4;
+        }
         for (const char* table : {"CAUPAGC", "CAUPAGF"}) {
             const bool customers = table[6] == 'C';
+            const QString tableName = QString::fromLatin1(table);
+            const QString what = customers ? QStringLiteral("Incasso") : QStringLiteral("Pagamento");
             exec(QStringLiteral("INSERT INTO %1 (ID, TITOLO, DESCRIZIONE, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) "
-                                "VALUES (1, 'Bonifico', :D, :C, 1, 1)").arg(QString::fromLatin1(table)),
-                 {{"D", customers ? QStringLiteral("Incasso con bonifico bancario") : QStringLiteral("Pagamento con bonifico bancario")},
-                  {"C", int64_t(customers ? 5 : 6)}});
+                                "VALUES (1, 'Bonifico Intesa', :D, :C, 1, 1)").arg(tableName),
+                 {{"D", what + QStringLiteral(" con bonifico su Intesa")}, {"C", int64_t(customers ? 5 : 6)}});
             exec(QStringLiteral("INSERT INTO %1 (ID, TITOLO, DESCRIZIONE, CAUSALECONTABILE, SPESEAGGIUNTIVEDA, "
                                 "CONTOSPESEAGGIUNTIVE, IMPORTOSPESEAGGIUNTIVE, RIPDATANUM, RIPDATANUMDESC) VALUES (2, "
-                                "'Con spese', :D, :C, 'D', '25001000003', 2.5, 1, 1)").arg(QString::fromLatin1(table)),
-                 {{"D", customers ? QStringLiteral("Incasso con commissioni bancarie") : QStringLiteral("Pagamento con commissioni bancarie")},
-                  {"C", int64_t(customers ? 5 : 6)}});
+                                "'Con spese Intesa', :D, :C, 'D', '25001000003', 2.5, 1, 1)").arg(tableName),
+                 {{"D", what + QStringLiteral(" con commissioni bancarie su Intesa")}, {"C", int64_t(customers ? 5 : 6)}});
+            exec(QStringLiteral("INSERT INTO %1 (ID, TITOLO, DESCRIZIONE, CAUSALECONTABILE, RIPDATANUM, RIPDATANUMDESC) "
+                                "VALUES (3, 'Bonifico UniCredit', :D, :C, 1, 1)").arg(tableName),
+                 {{"D", what + QStringLiteral(" con bonifico su UniCredit")}, {"C", int64_t(customers ? 19 : 20)}});
         }
         exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('V', 'Vendite', 'D')"), {});
         exec(QStringLiteral("INSERT INTO TIPOREG (CODICE, DESCRIZIONE, TIPOIVA) VALUES ('A', 'Acquisti', 'C')"), {});
@@ -589,6 +622,15 @@ private:
         QString code;
         QString account;
         int payment;
+        int ownBank;  // the company's bank the subject's instalments go through
+        // the subject's bank, copied on its instalments; code 0 when none
+        int bank = 0;
+        QString bankName;
+        QString abi;
+        QString cab;
+        QString cin;
+        QString bankAccount;
+        QString iban;
     };
 
     void subjects(bool customers, int count)
@@ -683,7 +725,8 @@ private:
             set("CIN", bankDetails ? db::ParamValue(cin) : db::nullValue());
             set("CC", bankDetails ? db::ParamValue(bankAccount) : db::nullValue());
             set("IBAN", bankDetails ? db::ParamValue(QStringLiteral("IT") + checkdigits::iban("IT", bban) + bban) : db::nullValue());
-            set("NS", int64_t(1 + pick(2)));
+            const int ownBank = 1 + pick(2);
+            set("NS", int64_t(ownBank));
             set("BLOCCO", QString(chance(2) ? u'1' : u'0'));
             set("RIT", person ? QStringLiteral("RT01") : QStringLiteral("RT02"));
             set("PEC", vat.isEmpty() ? db::nullValue() : db::ParamValue(QStringLiteral("amministrazione@pec.demo%1.it").arg(i)));
@@ -705,7 +748,17 @@ private:
             }
             insert.execute();
             addAccount(account, name.section(u'\n', 0, 0), customers ? QStringLiteral("PA") : QStringLiteral("PP"));
-            list.push_back({code, account, payment.code});
+            Subject subject{code, account, payment.code, ownBank};
+            if (bankDetails) {
+                subject.bank = bank.code;
+                subject.bankName = QString::fromUtf8(bank.name);
+                subject.abi = QString::fromLatin1(bank.abi);
+                subject.cab = QString::fromLatin1(bank.cab);
+                subject.cin = cin;
+                subject.bankAccount = bankAccount;
+                subject.iban = QStringLiteral("IT") + checkdigits::iban("IT", bban) + bban;
+            }
+            list.push_back(subject);
             if (customers)
                 ++summary_.clienti;
             else
@@ -722,23 +775,57 @@ private:
         double total = 0;
     };
 
-    void post(int causal, const QDate& date, const QString& document, const QDate& documentDate,
-              const Subject& subject, bool customer, double total, double taxable, const std::vector<Movement>& movements)
+    // An invoice in the VAT register of its side, with the next protocol of
+    // that register (invoices are posted in date order). The registration's
+    // key.
+    int post(int causal, const QDate& date, const QString& document, const QDate& documentDate,
+             const Subject& subject, bool customer, double total, double taxable, const std::vector<Movement>& movements)
+    {
+        const QString registerType = customer ? QStringLiteral("V") : QStringLiteral("A");
+        const int key = write(causal, date, document, documentDate, subject, customer, total, taxable, movements, registerType,
+                              QStringLiteral("Fatt. n. %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")));
+        if (lastInvoice_ < kInvoicesWithLines)
+            invoice(key, customer, document, documentDate, subject, total, taxable);
+        return key;
+    }
+
+    // The collection of a customer's instalment (payment of a supplier's)
+    // through the own bank of the subject, as the collection window posts
+    // it: the bank against the subject, the document repeated. Its key.
+    int postCollection(bool customer, const Subject& subject, const QDate& date, const QString& document,
+                       const QDate& documentDate, double amount)
+    {
+        const bool secondBank = subject.ownBank == 2;
+        const int causal = customer ? (secondBank ? 19 : 5) : (secondBank ? 20 : 6);
+        const QString bankAccount = secondBank ? kBank2Account : kBank1Account;
+        const std::vector<Movement> movements =
+            customer ? std::vector<Movement>{{bankAccount, u'D', 0, 0, 0, amount}, {subject.account, u'A', 0, 0, 0, amount}}
+                     : std::vector<Movement>{{subject.account, u'D', 0, 0, 0, amount}, {bankAccount, u'A', 0, 0, 0, amount}};
+        return write(causal, date, document, documentDate, subject, customer, amount, 0, movements, QString(),
+                     QStringLiteral("FT N° %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")));
+    }
+
+    int write(int causal, const QDate& date, const QString& document, const QDate& documentDate, const Subject& subject,
+              bool customer, double total, double taxable, const std::vector<Movement>& movements,
+              const QString& registerType, const QString& description)
     {
         const int key = ++lastRegistration_;
         const int number = ++registrationsOfDay_[date];
-        const QString registerType = customer ? QStringLiteral("V") : QStringLiteral("A");
-        const int protocol = ++protocols_[registerType];
+        const bool vat = !registerType.isEmpty();
+        const int protocol = vat ? ++protocols_[registerType] : 0;
         exec(QStringLiteral("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
                             "DESCRIZIONESUPPLEMENTARE, NOTE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, TIPOREGISTROIVA, "
                             "NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, IMPORTO, IMPONIBILE, DIVISA, "
                             "CAMBIO, PAGAMENTO, FLAGCLIFOR, ANNOCOMPLIQIVA, MESECOMPLIQIVA) VALUES (:K, :D, :N, :E, :C, "
-                            ":DS, :DS, :ND, :DD, 'NO LINEA', :TR, 1, :P, :CL, :FO, :I, :IMP, 1, 1, :PAG, :F, :A, :M)"),
+                            ":DS, :DS, :ND, :DD, 'NO LINEA', :TR, :NR, :P, :CL, :FO, :I, :IMP, 1, 1, :PAG, :F, :A, :M)"),
              {{"K", int64_t(key)}, {"D", date}, {"N", int64_t(number)}, {"E", QStringLiteral("C")},
-              {"C", int64_t(causal)}, {"DS", QStringLiteral("Fatt. n. %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")).left(30)},
-              {"ND", document}, {"DD", documentDate}, {"TR", registerType}, {"P", int64_t(protocol)},
+              {"C", int64_t(causal)}, {"DS", description.left(30)},
+              {"ND", document}, {"DD", documentDate}, {"TR", db::textOrNull(registerType)},
+              {"NR", vat ? db::ParamValue(int64_t(1)) : db::nullValue()},
+              {"P", vat ? db::ParamValue(int64_t(protocol)) : db::nullValue()},
               {"CL", customer ? db::ParamValue(subject.code) : db::nullValue()},
-              {"FO", customer ? db::nullValue() : db::ParamValue(subject.code)}, {"I", total}, {"IMP", taxable},
+              {"FO", customer ? db::nullValue() : db::ParamValue(subject.code)}, {"I", total},
+              {"IMP", vat ? db::ParamValue(taxable) : db::nullValue()},
               {"PAG", int64_t(subject.payment)}, {"F", int64_t(customer ? 0 : 1)},
               {"A", QString::number(date.year())}, {"M", QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))}});
         int row = 0;
@@ -756,8 +843,7 @@ private:
             ++summary_.movimenti;
         }
         ++summary_.registrazioni;
-        if (lastInvoice_ < kInvoicesWithLines)
-            invoice(key, customer, document, documentDate, subject, total, taxable);
+        return key;
     }
 
     // The invoice behind a posted registration, with its lines, for the
@@ -786,8 +872,11 @@ private:
                   {"D", QString::fromLatin1(description)}, {"I", amount}});
     }
 
-    void instalments(bool customer, const Subject& subject, const QString& document, const QDate& documentDate,
-                     double total, int& budget)
+    // The instalments of a posted document from the subject's payment
+    // terms, with the subject's bank; those fallen due more than ten days
+    // ago are settled: collected (paid) and posted, or, for a bank receipt,
+    // now and then returned unpaid and left for the operator to post.
+    void instalments(bool customer, const Subject& subject, const QString& document, const QDate& documentDate, double total)
     {
         const Payment& payment = kPayments[subject.payment - 1];
         const int count = payment.instalments;
@@ -795,25 +884,33 @@ private:
         QDate start = payment.start == 1 ? QDate(documentDate.year(), documentDate.month(), documentDate.daysInMonth())
                                          : documentDate;
         const QString table = customer ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR");
-        for (int n = 1; n <= count && budget > 0; ++n, --budget) {
+        const bool receipt = payment.type == 3;
+        for (int n = 1; n <= count; ++n) {
             const double amount = n == 1 ? cents(total - share * (count - 1)) : share;
             QDate due = start.addDays(payment.firstDays).addMonths((n - 1) * payment.monthsBetween);
             if (payment.start == 1)
                 due = QDate(due.year(), due.month(), due.daysInMonth());
             const bool past = due < today_.addDays(-10);
-            const int paid = past ? (chance(6) ? 2 : 1) : 0;
+            const int paid = past ? (receipt && chance(6) ? 2 : 1) : 0;
+            const int posting = paid == 1 ? postCollection(customer, subject, due, document, documentDate, amount) : 0;
             const int key = customer ? ++lastCustomerDue_ : ++lastSupplierDue_;
+            const bool bank = subject.bank != 0;
             exec(QStringLiteral("INSERT INTO ") + table +
                      QStringLiteral(" (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, CODICEPERSONA, "
                                     "NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, IMPORTODOCUMENTO, TIPODOC, "
-                                    "CODICEPAGAMENTO, TIPOPAGAMENTO, CODICENSBANCA, EMESSARICHIESTAPAGAMENTO, PAGATO, "
-                                    "CONTABILIZZATO, CONTABILIZZATO_INS, CONTABILIZZATO_PAGINS, RAGGRUPPATO) VALUES (:K, "
-                                    ":DD, :ND, 'NO LINEA', :P, :N, :T, :DS, :I, :ID, 0, :PAG, :TP, :NS, :EM, :PG, :CO, 0, 0, 0)"),
+                                    "CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, DESCRIZIONEBANCA, CODICEBANCAABI, "
+                                    "CODICESPORTELLOCAB, CIN, NCONTOCORRENTE, CODICEIBAN, CODICENSBANCA, "
+                                    "EMESSARICHIESTAPAGAMENTO, PAGATO, CONTABILIZZATO, ID_CONTABILIZZATO, CONTABILIZZATO_INS, "
+                                    "CONTABILIZZATO_PAGINS, RAGGRUPPATO) VALUES (:K, :DD, :ND, 'NO LINEA', :P, :N, :T, :DS, :I, "
+                                    ":ID, 0, :PAG, :TP, :BA, :BD, :ABI, :CAB, :CIN, :CC, :IBAN, :NS, :EM, :PG, :CO, :IDCO, 0, 0, 0)"),
                  {{"K", int64_t(key)}, {"DD", documentDate}, {"ND", document}, {"P", subject.code}, {"N", int64_t(n)},
                   {"T", int64_t(count)}, {"DS", due}, {"I", amount}, {"ID", total}, {"PAG", int64_t(payment.code)},
-                  {"TP", int64_t(payment.type)}, {"NS", int64_t(1 + pick(2))},
-                  {"EM", int64_t(payment.type == 3 && past ? 1 : 0)}, {"PG", int64_t(paid)},
-                  {"CO", int64_t(paid == 1 ? 1 : 0)}});
+                  {"TP", int64_t(payment.type)}, {"BA", bank ? db::ParamValue(int64_t(subject.bank)) : db::nullValue()},
+                  {"BD", db::textOrNull(subject.bankName)}, {"ABI", db::textOrNull(subject.abi)},
+                  {"CAB", db::textOrNull(subject.cab)}, {"CIN", db::textOrNull(subject.cin)},
+                  {"CC", db::textOrNull(subject.bankAccount)}, {"IBAN", db::textOrNull(subject.iban)},
+                  {"NS", int64_t(subject.ownBank)}, {"EM", int64_t(receipt && past ? 1 : 0)}, {"PG", int64_t(paid)},
+                  {"CO", int64_t(posting ? 1 : 0)}, {"IDCO", posting ? db::ParamValue(int64_t(posting)) : db::nullValue()}});
             if (customer)
                 ++summary_.scadenzeClienti;
             else
@@ -821,44 +918,57 @@ private:
         }
     }
 
+    struct Document {
+        bool customer;
+        const Subject* subject;
+        QDate date;
+        const VatCode* vat;
+        double taxable;
+    };
+
+    // The year's invoices up to yesterday, as many as the sizes ask
+    // (registrations, and instalments counted on the subjects' payment
+    // terms), each posted with its instalments, in date order so that the
+    // registers' protocols and the sales numbers follow the dates.
     void documents()
     {
         if (customers_.empty() && suppliers_.empty())
             return;
-        int budget = size_.scadenze;
         const QDate yearStart(today_.year(), 1, 1);
         const int span = std::max(1, static_cast<int>(yearStart.daysTo(today_)));
-        std::map<QString, int> documentNumbers;
-        auto oneDocument = [&](bool posted) {
+        std::vector<Document> planned;
+        int instalmentsPlanned = 0;
+        while (static_cast<int>(planned.size()) < size_.registrazioni || instalmentsPlanned < size_.scadenze) {
             const bool customer = suppliers_.empty() || (!customers_.empty() && chance(65));
             const Subject& subject = customer ? customers_[pick(static_cast<int>(customers_.size()))]
                                               : suppliers_[pick(static_cast<int>(suppliers_.size()))];
-            const QDate date = yearStart.addDays(pick(span));
-            const QString document = customer ? QString::number(++documentNumbers[QStringLiteral("V")])
-                                              : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(date.year() % 100);
+            const QDate date = std::min(yearStart.addDays(pick(span)), today_.addDays(-1));
             const VatCode& vat = chance(85) ? kVatCodes[0] : kVatCodes[1 + pick(2)];
             const double taxable = cents(50 + pick(500000) / 100.0);
-            const double tax = cents(taxable * vat.rate / 100.0);
-            const double total = cents(taxable + tax);
-            if (posted) {
-                std::vector<Movement> movements;
-                if (customer) {
-                    movements.push_back({subject.account, u'D', 0, 0, 0, total});
-                    movements.push_back({kRevenues, u'A', 0, 0, 0, taxable});
-                    movements.push_back({kVatOnSales, u'A', taxable, vat.code, tax, 0});
-                } else {
-                    movements.push_back({subject.account, u'A', 0, 0, 0, total});
-                    movements.push_back({kPurchases, u'D', 0, 0, 0, taxable});
-                    movements.push_back({kVatOnPurchases, u'D', taxable, vat.code, tax, 0});
-                }
-                post(customer ? 1 : 3, date, document, date, subject, customer, total, taxable, movements);
+            planned.push_back({customer, &subject, date, &vat, taxable});
+            instalmentsPlanned += kPayments[subject.payment - 1].instalments;
+        }
+        std::stable_sort(planned.begin(), planned.end(), [](const Document& a, const Document& b) { return a.date < b.date; });
+        int salesNumber = 0;
+        for (const Document& d : planned) {
+            const Subject& subject = *d.subject;
+            const QString document = d.customer ? QString::number(++salesNumber)
+                                                : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(d.date.year() % 100);
+            const double tax = cents(d.taxable * d.vat->rate / 100.0);
+            const double total = cents(d.taxable + tax);
+            std::vector<Movement> movements;
+            if (d.customer) {
+                movements.push_back({subject.account, u'D', 0, 0, 0, total});
+                movements.push_back({kRevenues, u'A', 0, 0, 0, d.taxable});
+                movements.push_back({kVatOnSales, u'A', d.taxable, d.vat->code, tax, 0});
+            } else {
+                movements.push_back({subject.account, u'A', 0, 0, 0, total});
+                movements.push_back({kPurchases, u'D', 0, 0, 0, d.taxable});
+                movements.push_back({kVatOnPurchases, u'D', d.taxable, d.vat->code, tax, 0});
             }
-            instalments(customer, subject, document, date, total, budget);
-        };
-        for (int i = 0; i < size_.registrazioni; ++i)
-            oneDocument(true);
-        while (budget > 0)
-            oneDocument(false);
+            post(d.customer ? 1 : 3, d.date, document, d.date, subject, d.customer, total, d.taxable, movements);
+            instalments(d.customer, subject, document, d.date, total);
+        }
         reverseChargePurchase();
         for (const auto& [registerType, protocol] : protocols_)
             exec(QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = :P WHERE CODICE = :C AND NUMERO = 1"),
@@ -931,7 +1041,7 @@ private:
         if (suppliers_.empty())
             return;
         const Subject& supplier = suppliers_.front();
-        const QDate date = today_.day() > 1 ? today_.addDays(-1) : today_;
+        const QDate date = today_.addDays(-1);
         post(11, date, QStringLiteral("RC/%1").arg(date.year() % 100), date, supplier, false, 1220, 1000,
              {{supplier.account, u'A', 0, 0, 0, 1220}, {kPurchases, u'D', 0, 0, 0, 1000}, {kVatOnPurchases, u'D', 1000, 22, 220, 0}});
     }

@@ -6,16 +6,22 @@
 TCalcoloProgrPConti::TCalcoloProgrPConti(db::Database& database)
     : transaction_(db::Transaction::startReadOnly(database))
 {
+    const QString importo = importoMovimento(QStringLiteral("A"), QStringLiteral("C"));
     query_ = std::make_unique<db::Query>(
         *transaction_,
-        QStringLiteral("SELECT "
-                       "SUM(CASE WHEN A.DAREAVERE = 'D' THEN (CASE WHEN C.CODICE IS NULL THEN CAST(A.IMPORTOTOTALE AS DECIMAL(18,2)) "
-                       "ELSE CAST(A.IMPOSTA AS DECIMAL(18,2)) END) ELSE 0 END) AS TOT_DARE, "
-                       "SUM(CASE WHEN A.DAREAVERE = 'A' THEN (CASE WHEN C.CODICE IS NULL THEN CAST(A.IMPORTOTOTALE AS DECIMAL(18,2)) "
-                       "ELSE CAST(A.IMPOSTA AS DECIMAL(18,2)) END) ELSE 0 END) AS TOT_AVERE "
+        QStringLiteral("SELECT SUM(CASE WHEN A.DAREAVERE = 'D' THEN %1 ELSE 0 END) AS TOT_DARE, "
+                       "SUM(CASE WHEN A.DAREAVERE = 'A' THEN %1 ELSE 0 END) AS TOT_AVERE "
                        "FROM PNOTAMOV A JOIN PNOTA B ON A.CODICEREGISTRAZIONE = B.CODICEINTERNO "
                        "LEFT JOIN CODIVA C ON A.CODICEIVA = C.CODICE "
-                       "WHERE A.CONTO = :CONTO AND B.DATAREGISTRAZIONE BETWEEN :DATAINIZIO AND :DATAFINE"));
+                       "WHERE A.CONTO = :CONTO AND B.DATAREGISTRAZIONE BETWEEN :DATAINIZIO AND :DATAFINE")
+            .arg(importo));
+}
+
+QString TCalcoloProgrPConti::importoMovimento(const QString& movimento, const QString& codiceIva)
+{
+    return QStringLiteral("(CASE WHEN %2.CODICE IS NULL THEN CAST(%1.IMPORTOTOTALE AS DECIMAL(18,2)) "
+                          "ELSE CAST(%1.IMPOSTA AS DECIMAL(18,2)) END)")
+        .arg(movimento, codiceIva);
 }
 
 TCalcoloProgrPConti::~TCalcoloProgrPConti()

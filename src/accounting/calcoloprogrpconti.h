@@ -19,6 +19,11 @@ public:
     explicit TCalcoloProgrPConti(db::Database& database);
     ~TCalcoloProgrPConti();
 
+    // The amount a journal movement `movimento` carries on its side: the tax
+    // of a VAT line (one whose code `codiceIva` is a CODIVA row, joined by
+    // the caller), the total of any other, to the cent.
+    static QString importoMovimento(const QString& movimento, const QString& codiceIva);
+
     // An invalid start means 01/01/1900, an invalid end 31/12/2100.
     void Calcola(TProgrPConti& progr, const QDate& dataFine, const QDate& dataInizio);
 

@@ -4,18 +4,23 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "cli/anagrafichecommand.h"
+#include "company/verificaarchivio.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
+#include "session/tabxform.h"
+#include "masterdata/datamodulevartem.h"
 
 namespace {
 
 int usage()
 {
     QTextStream(stderr) << "Uso: vartem archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] "
-                           "[--scadenze N] [--registrazioni N]"
+                           "[--scadenze N] [--registrazioni N]\n"
+                           "     vartem archivio verifica [PERCORSO]"
                         << Qt::endl;
     return 2;
 }
@@ -32,10 +37,37 @@ bool readCount(const QStringList& arguments, qsizetype& i, int& out)
     return true;
 }
 
+// Lists every breach of the archive's books; status 1 when there is one.
+int verifica(GlobalOptions options, const QStringList& arguments)
+{
+    if (arguments.size() > 2)
+        return usage();
+    if (arguments.size() == 2)
+        options.archivio = arguments[1];
+    return withDataModule(options, [](TDataModuleVartem& dataModule) {
+        QTextStream err(stderr);
+        VerificaArchivio verifica(dataModule.sessione().IBDatabase1());
+        const std::vector<ViolazioneArchivio> trovate =
+            verifica.esegui([&err](const QString& controllo) { err << "Controllo: " << controllo << Qt::endl; });
+        QTextStream out(stdout);
+        for (const ViolazioneArchivio& violazione : trovate)
+            out << violazione.controllo << ": " << violazione.riga << ": " << violazione.dettaglio << Qt::endl;
+        if (trovate.empty()) {
+            out << "Nessuna violazione: i conti dell'archivio sono coerenti" << Qt::endl;
+            return 0;
+        }
+        out << (trovate.size() == 1 ? QStringLiteral("1 violazione trovata") : QStringLiteral("%1 violazioni trovate").arg(trovate.size()))
+            << Qt::endl;
+        return 1;
+    });
+}
+
 } // namespace
 
-int runArchivioCommand(const QStringList& arguments)
+int runArchivioCommand(const GlobalOptions& options, const QStringList& arguments)
 {
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("verifica"))
+        return verifica(options, arguments);
     if (arguments.size() < 2 || arguments[0] != QLatin1String("crea"))
         return usage();
     const QString path = arguments[1];

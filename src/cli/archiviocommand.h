@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+struct GlobalOptions;
+
 // "vartem archivio crea PATH [--demo] [--clienti N] [--fornitori N]
 //  [--scadenze N] [--registrazioni N]"
-int runArchivioCommand(const QStringList& arguments);
+// "vartem archivio verifica [PATH]"
+int runArchivioCommand(const GlobalOptions& options, const QStringList& arguments);

@@ -31,7 +31,7 @@ int usage(int status)
 int esegui(const QString& command, const GlobalOptions& options, const QStringList& arguments)
 {
     if (command == QLatin1String("archivio"))
-        return runArchivioCommand(arguments);
+        return runArchivioCommand(options, arguments);
     if (command == QLatin1String("verifica"))
         return runVerificaCommand(arguments);
     if (command == QLatin1String("codice"))

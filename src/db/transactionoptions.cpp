@@ -29,6 +29,11 @@ TransactionOptions TransactionOptions::readOnlyReadCommitted()
     return TransactionOptions().add(isc_tpb_read).add(isc_tpb_read_committed).add(isc_tpb_rec_version);
 }
 
+TransactionOptions TransactionOptions::readOnlySnapshot()
+{
+    return TransactionOptions().add(isc_tpb_read).add(isc_tpb_concurrency).add(isc_tpb_nowait);
+}
+
 TransactionOptions TransactionOptions::fromMask(uint32_t mask)
 {
     TransactionOptions options;

@@ -16,6 +16,9 @@ public:
     static TransactionOptions concurrencyWait();
     static TransactionOptions readCommitted(bool wait = true);
     static TransactionOptions readOnlyReadCommitted();
+    // One snapshot for every read, writing nothing: a consistent picture
+    // of the archive while others go on posting.
+    static TransactionOptions readOnlySnapshot();
 
     // Bit i (1..20) of the mask adds the i-th standard transaction parameter
     // (consistency, concurrency, shared, protected, exclusive, wait, nowait,

@@ -442,3 +442,64 @@ TEST_F(InterruzioniCliTest, AKilledJournalImportLeavesNoneOfTheFilesRegistration
               QStringLiteral("%1|%2").arg(prima.section('|', 0, 0).toInt() + kRegistrazioni)
                   .arg(prima.section('|', 1, 1).toInt() + 2 * kRegistrazioni));
 }
+
+// A new user's first month on the demo company, from the command line: a
+// Ri.Ba. file of the open receipts, an unpaid receipt posted, a collection
+// posted, the ledger of the customer; the books agree before and after.
+// A movement removed is then named by the check, with status 1.
+TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreachIsNamed)
+{
+    const db::ConnectionParams parametri = archivioDemo("libri.fdb", 60, 15, 250, 60);
+    const QStringList su{"--archivio", parametri.name};
+    const QStringList verifica{"archivio", "verifica", parametri.name};
+    const QString coerente = "Nessuna violazione: i conti dell'archivio sono coerenti\n";
+    const Esito prima = vartem(verifica);
+    EXPECT_EQ(prima.stato, 0) << prima.out.toStdString();
+    EXPECT_EQ(prima.out, coerente);
+
+    db::Database database;
+    database.connect(parametri);
+    const QString riba = "FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING "
+                         "'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND COALESCE(S.EMESSARICHIESTAPAGAMENTO, 0) = 0 "
+                         "AND S.CODICENSBANCA = ";
+    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA " + riba + "S.CODICENSBANCA GROUP BY 1 "
+                                                           "ORDER BY COUNT(*) DESC");
+    const QString ricevute = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 10 S.CODICEINTERNO " +
+                                                                  riba + banca + " ORDER BY S.CODICEINTERNO)");
+    const QString insoluta = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE PAGATO = 2");
+    const QString aperta = testing_support::value(database, "SELECT MIN(S.CODICEINTERNO) FROM SCADCLI S WHERE COALESCE(S.PAGATO, 0) = 0 "
+                                                            "AND S.TIPOPAGAMENTO <> 3");
+    const QString conto = testing_support::value(database, "SELECT C.CONTO FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = "
+                                                           "S.CODICEPERSONA WHERE S.CODICEINTERNO = " + aperta);
+    database.disconnect();
+    ASSERT_FALSE(ricevute.isEmpty());
+    ASSERT_FALSE(insoluta.isEmpty());
+    ASSERT_FALSE(aperta.isEmpty());
+
+    const QString flusso = host.filePath("riba.txt");
+    const Esito esportato = vartem(QStringList{"--si"} + su +
+                                   QStringList{"riba", "esporta", "--ns-banca", banca, "--scadenze", ricevute, "--file", flusso, "--segna-emesse"});
+    EXPECT_EQ(esportato.stato, 0) << esportato.err.toStdString() << esportato.out.toStdString();
+    EXPECT_TRUE(QFile::exists(flusso));
+    const Esito insoluto = vartem(QStringList{"--si"} + su + QStringList{"insoluti", "registra", "--scadenza", insoluta});
+    EXPECT_EQ(insoluto.stato, 0) << insoluto.err.toStdString() << insoluto.out.toStdString();
+    const Esito incasso = vartem(QStringList{"--si"} + su + QStringList{"incassi", "registra", "--scadenza", aperta});
+    EXPECT_EQ(incasso.stato, 0) << incasso.err.toStdString() << incasso.out.toStdString();
+    const Esito partitario = vartem(su + QStringList{"partitario", conto});
+    EXPECT_EQ(partitario.stato, 0) << partitario.err.toStdString();
+    EXPECT_GE(partitario.out.count(u'\n'), 2) << partitario.out.toStdString();
+
+    const Esito dopo = vartem(verifica);
+    EXPECT_EQ(dopo.stato, 0) << dopo.out.toStdString();
+    EXPECT_EQ(dopo.out, coerente);
+
+    database.connect(parametri);
+    const QString fattura = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM PNOTA WHERE TIPOREGISTROIVA = 'V'");
+    testing_support::exec(database, "DELETE FROM PNOTAMOV WHERE CODICEREGISTRAZIONE = " + fattura + " AND NRIGA = 3");
+    database.disconnect();
+    const Esito rotto = vartem(verifica);
+    EXPECT_EQ(rotto.stato, 1);
+    EXPECT_TRUE(rotto.out.startsWith("Registrazione non quadrata: PNOTA " + fattura + " (n. ")) << rotto.out.toStdString();
+    EXPECT_TRUE(rotto.out.endsWith("\n1 violazione trovata\n")) << rotto.out.toStdString();
+    EXPECT_TRUE(rotto.err.contains("Controllo: Protocollo IVA\n"));
+}

@@ -1,0 +1,132 @@
+// The check of an archive's books: the demo company passes it, and an
+// archive broken in one way gives exactly that breach, naming the row.
+#include <gtest/gtest.h>
+
+#include "company/verificaarchivio.h"
+#include "schema/demo/demoarchive.h"
+#include "support/testarchive.h"
+
+namespace {
+
+using testing_support::exec;
+using testing_support::value;
+
+std::vector<ViolazioneArchivio> verifica(db::Database& database)
+{
+    return VerificaArchivio(database).esegui();
+}
+
+std::string elenco(const std::vector<ViolazioneArchivio>& trovate)
+{
+    std::string testo;
+    for (const ViolazioneArchivio& v : trovate)
+        testo += (v.controllo + QStringLiteral(": ") + v.riga + QStringLiteral(": ") + v.dettaglio + u'\n').toStdString();
+    return testo;
+}
+
+TEST(VerificaArchivioTest, TheDemoCompanyAsANewUserGetsItHasNoBreach)
+{
+    testing_support::TestArchive archivio;
+    demo::fillDemoArchive(archivio.database(), demo::DemoSize{});
+    db::Database& db = archivio.database();
+    const std::vector<ViolazioneArchivio> trovate = verifica(db);
+    EXPECT_TRUE(trovate.empty()) << elenco(trovate);
+
+    // what the check relies on is there to be checked: collections posted
+    // and linked, invoices with protocols, receipts with their banks
+    EXPECT_GT(value(db, "SELECT COUNT(*) FROM SCADCLI WHERE CONTABILIZZATO = 1 AND ID_CONTABILIZZATO IS NOT NULL").toInt(), 100);
+    EXPECT_GT(value(db, "SELECT COUNT(*) FROM SCADFOR WHERE CONTABILIZZATO = 1 AND ID_CONTABILIZZATO IS NOT NULL").toInt(), 50);
+    EXPECT_GT(value(db, "SELECT COUNT(*) FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE "
+                        "T.REGOLE CONTAINING 'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND "
+                        "COALESCE(S.EMESSARICHIESTAPAGAMENTO, 0) = 0")
+                  .toInt(),
+              10)
+        << "receipts left for a first bank file";
+    EXPECT_GT(value(db, "SELECT COUNT(*) FROM SCADCLI WHERE PAGATO = 2 AND COALESCE(CONTABILIZZATO_INS, 0) = 0").toInt(), 0)
+        << "unpaid receipts left for a first unpaid posting";
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM SCADCLI S WHERE NOT EXISTS (SELECT 1 FROM PNOTA P WHERE P.CODICECLIENTE = "
+                        "S.CODICEPERSONA AND P.NDOCUMENTO = S.NUMERODOCUMENTO AND P.TIPOREGISTROIVA = 'V')"),
+              "0")
+        << "every customer's document with due dates is a posted sale";
+    // each own bank's unpaid causal posts to that bank's account
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM BANCHE B JOIN CAUSALI C ON C.CODICE = B.CAUSALECONTABILEINSOLUTO "
+                        "WHERE B.NSBANCA = 1 AND C.CONTO1 IS DISTINCT FROM B.CONTO"),
+                    "0");
+}
+
+struct Guasto {
+    const char* nome;
+    std::vector<const char*> istruzioni;
+    const char* controllo;
+    // the row the breach names, found on the intact archive
+    const char* riga;
+    // a value read on the intact archive that replaces %1 in the statements
+    const char* valore = nullptr;
+};
+
+class ArchivioGuastoTest : public testing::TestWithParam<Guasto> {};
+
+TEST_P(ArchivioGuastoTest, GivesExactlyThatBreachNamingTheRow)
+{
+    const Guasto& guasto = GetParam();
+    testing_support::TestArchive archivio;
+    db::Database& db = archivio.database();
+    demo::fillDemoArchive(db, {.clienti = 20, .fornitori = 40, .scadenze = 80, .registrazioni = 30});
+    ASSERT_TRUE(verifica(db).empty());
+    const QString riga = value(db, QString::fromLatin1(guasto.riga));
+    ASSERT_FALSE(riga.isEmpty());
+    const QString valore = guasto.valore ? value(db, QString::fromLatin1(guasto.valore)) : QString();
+    for (const char* istruzione : guasto.istruzioni)
+        exec(db, guasto.valore ? QString::fromLatin1(istruzione).arg(valore) : QString::fromLatin1(istruzione));
+
+    const std::vector<ViolazioneArchivio> trovate = verifica(db);
+    ASSERT_EQ(trovate.size(), 1u) << elenco(trovate);
+    EXPECT_EQ(trovate[0].controllo, QString::fromUtf8(guasto.controllo));
+    EXPECT_TRUE(trovate[0].riga == riga || trovate[0].riga.startsWith(riga + u' ')) << riga.toStdString() << " / " << elenco(trovate);
+    EXPECT_FALSE(trovate[0].dettaglio.isEmpty());
+}
+
+// The first posted collection of a customer, the first customer invoice.
+#define INCASSO "(SELECT MIN(ID_CONTABILIZZATO) FROM SCADCLI)"
+#define FATTURA "(SELECT MIN(CODICEINTERNO) FROM PNOTA WHERE TIPOREGISTROIVA = 'V')"
+#define APERTA "(SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE COALESCE(CONTABILIZZATO, 0) = 0)"
+#define RIBA "(SELECT MIN(S.CODICEINTERNO) FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO " \
+             "WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI')"
+// two sales protocols in a row with different dates
+#define PRIMO "(SELECT MIN(A.NPROTOCOLLO) FROM PNOTA A JOIN PNOTA B ON B.TIPOREGISTROIVA = 'V' AND B.NPROTOCOLLO = " \
+              "A.NPROTOCOLLO + 1 WHERE A.TIPOREGISTROIVA = 'V' AND B.DATAREGISTRAZIONE > A.DATAREGISTRAZIONE)"
+
+INSTANTIATE_TEST_SUITE_P(
+    UnGuastoAllaVolta, ArchivioGuastoTest,
+    testing::Values(
+        Guasto{"MovimentoTolto", {"DELETE FROM PNOTAMOV WHERE CODICEREGISTRAZIONE = " FATTURA " AND NRIGA = 2"},
+               "Registrazione non quadrata", "SELECT 'PNOTA ' || " FATTURA " FROM RDB$DATABASE"},
+        Guasto{"SegnoSenzaRegistrazione", {"UPDATE SCADCLI SET PAGATO = 1, CONTABILIZZATO = 1 WHERE CODICEINTERNO = " APERTA},
+               "Scadenza contabilizzata senza registrazione", "SELECT 'SCADCLI ' || " APERTA " FROM RDB$DATABASE"},
+        Guasto{"RegistrazioneCancellata",
+               {"DELETE FROM PNOTAMOV WHERE CODICEREGISTRAZIONE = (SELECT MIN(ID_CONTABILIZZATO) FROM SCADFOR)",
+                "DELETE FROM PNOTA WHERE CODICEINTERNO = (SELECT MIN(ID_CONTABILIZZATO) FROM SCADFOR)"},
+               "Scadenza contabilizzata senza registrazione",
+               "SELECT 'SCADFOR ' || MIN(CODICEINTERNO) FROM SCADFOR WHERE ID_CONTABILIZZATO = (SELECT MIN(ID_CONTABILIZZATO) FROM SCADFOR)"},
+        Guasto{"IncassoSenzaScadenza",
+               {"UPDATE SCADCLI SET CONTABILIZZATO = 0, ID_CONTABILIZZATO = NULL WHERE ID_CONTABILIZZATO = " INCASSO},
+               "Registrazione di scadenza non collegata", "SELECT 'PNOTA ' || " INCASSO " FROM RDB$DATABASE"},
+        Guasto{"ProtocolliScambiati",
+               {"UPDATE PNOTA SET NPROTOCOLLO = IIF(NPROTOCOLLO = %1, %1 + 1, %1) WHERE TIPOREGISTROIVA = 'V' AND "
+                "NPROTOCOLLO IN (%1, %1 + 1)"},
+               "Protocollo IVA", "SELECT 'PNOTA ' || CODICEINTERNO FROM PNOTA WHERE TIPOREGISTROIVA = 'V' AND NPROTOCOLLO = " PRIMO,
+               "SELECT " PRIMO " FROM RDB$DATABASE"},
+        Guasto{"RataCambiata", {"UPDATE SCADCLI SET IMPORTORATA = IMPORTORATA + 0.01 WHERE CODICEINTERNO = " APERTA},
+               "Rate diverse dal totale del documento",
+               "SELECT 'SCADCLI ' || MIN(S.CODICEINTERNO) FROM SCADCLI S JOIN SCADCLI A ON A.CODICEPERSONA = S.CODICEPERSONA AND "
+               "A.NUMERODOCUMENTO = S.NUMERODOCUMENTO AND A.DATADOCUMENTO = S.DATADOCUMENTO WHERE A.CODICEINTERNO = " APERTA},
+        Guasto{"RibaSenzaAbi", {"UPDATE SCADCLI SET CODICEBANCAABI = NULL WHERE CODICEINTERNO = " RIBA},
+               "Ri.Ba. senza ABI e CAB", "SELECT 'SCADCLI ' || " RIBA " FROM RDB$DATABASE"},
+        Guasto{"GiroRitenutaInesistente", {"UPDATE FATTRA SET GIRORITENUTA = 999999 WHERE ID = (SELECT MIN(ID) FROM FATTRA)"},
+               "Ritenuta con giro inesistente", "SELECT 'FATTRA ' || MIN(ID) FROM FATTRA"},
+        Guasto{"SottocontoMancante",
+               {"DELETE FROM PCONTI WHERE CODICE = (SELECT CONTO FROM CLIENTI WHERE CODICE = (SELECT MAX(CODICE) FROM CLIENTI))"},
+               "Sottoconto del soggetto mancante", "SELECT 'CLIENTI ' || MAX(CODICE) FROM CLIENTI"}),
+    [](const testing::TestParamInfo<Guasto>& info) { return std::string(info.param.nome); });
+
+} // namespace
