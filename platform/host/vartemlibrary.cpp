@@ -45,6 +45,7 @@ const std::vector<VartemLibrary::Function>& VartemLibrary::functions()
         {"ShowFattRaFormX", "Fatture con ritenute d'acconto", Kind::Modeless},
         {"ShowIntScadClientiFormX", "Scadenzario clienti", Kind::Modeless},
         {"ShowIntScadFornitoriFormX", "Scadenzario fornitori", Kind::Modeless},
+        {"ShowVerificaArchivioFormX", "Verifica archivio", Kind::Modeless},
     };
     return list;
 }

@@ -24,6 +24,7 @@
 #include "masterdata/fornitoform.h"
 #include <QTimer>
 
+#include "company/verificaarchivioform.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
 #include "entry/library.h"
@@ -261,4 +262,10 @@ VARTEM_EXPORT int ShowIntScadClientiFormX(int utente, int idFinestra)
 VARTEM_EXPORT int ShowIntScadFornitoriFormX(int utente, int idFinestra)
 {
     return apriNonModale<TIntScadFornitoriForm>(utente, idFinestra);
+}
+
+// The check of the archive's books, its breaches listed for print.
+VARTEM_EXPORT int ShowVerificaArchivioFormX(int utente, int idFinestra)
+{
+    return apriNonModale<TVerificaArchivioForm>(utente, idFinestra);
 }

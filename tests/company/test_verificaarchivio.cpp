@@ -2,9 +2,19 @@
 // archive broken in one way gives exactly that breach, naming the row.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "company/verificaarchivio.h"
+#include "company/verificaarchivioform.h"
 #include "schema/demo/demoarchive.h"
+#include "session/tabxform.h"
 #include "support/testarchive.h"
+#include "support/testsession.h"
 
 namespace {
 
@@ -52,6 +62,33 @@ TEST(VerificaArchivioTest, TheDemoCompanyAsANewUserGetsItHasNoBreach)
     EXPECT_EQ(value(db, "SELECT COUNT(*) FROM BANCHE B JOIN CAUSALI C ON C.CODICE = B.CAUSALECONTABILEINSOLUTO "
                         "WHERE B.NSBANCA = 1 AND C.CONTO1 IS DISTINCT FROM B.CONTO"),
                     "0");
+}
+
+// The window's print: the breaches of the grid, in the grid's order, in the
+// report that the preview prints or exports.
+TEST(VerificaArchivioFormTest, TheBreachesOfTheGridAreTheRowsOfItsReport)
+{
+    testing_support::TestSession fixture;
+    db::Database& db = fixture.session().IBDatabase1();
+    exec(db, "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('C1', 'Rossi', '05001000777')");
+    exec(db, "INSERT INTO FORNITO (CODICE, RAGSOC, CONTO) VALUES ('F1', 'Bianchi', '12001000888')");
+    TVerificaArchivioForm finestra(fixture.session());
+    finestra.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finestra.LabelEsito->text(), QString("2 violazioni trovate"), 10000);
+    ASSERT_EQ(finestra.Griglia->rowCount(), 2);
+    EXPECT_TRUE(finestra.BtnStampa->isEnabled());
+
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath("verifica.csv");
+    finestra.stampa().csv(csv);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 3) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(righe[0].contains("Controllo") && righe[0].contains("Dettaglio")) << righe[0].toStdString();
+    EXPECT_TRUE(righe[1].contains("CLIENTI C1") && righe[1].contains("il conto 05001000777 del cliente non è nel piano dei conti"))
+        << righe[1].toStdString();
+    EXPECT_TRUE(righe[2].contains("FORNITO F1")) << righe[2].toStdString();
 }
 
 struct Guasto {

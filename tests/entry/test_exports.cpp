@@ -4,7 +4,9 @@
 #include <functional>
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -105,7 +107,7 @@ TEST_F(ExportsTest, LibraryExportsTheSuitesFifteenFunctionsAndThePlatformsAdditi
                                "ShowContaCodCliBrulandiFormX", "ShowElabCliForFormX", "ShowFornitoFormX", "ShowGeneraContiFormX",
                                "ShowInizializzazioniFormX", "ShowInsClienteVeloceFormX", "ShowProspScCliFormX"};
     const QStringList piattaforma = {"ShowFattRaFormX", "ShowIntScadClientiFormX", "ShowIntScadFornitoriFormX", "ShowPartitaFormX",
-                                     "ShowPartitarioFormX"};
+                                     "ShowPartitarioFormX", "ShowVerificaArchivioFormX"};
     ASSERT_EQ(suite.size(), 15);
     QStringList attese = suite + piattaforma;
     attese.sort();
@@ -133,6 +135,49 @@ TEST_F(ExportsTest, TheBatchAndSummaryWindowsOpenFromTheirExports)
         aperta->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The check of the books from its export: run as the window opens, the
+// breach in its grid; mended, the check again from its button.
+TEST_F(ExportsTest, TheArchiveCheckWindowOpensFromItsExportAndListsTheBreaches)
+{
+    archive.database().connect({archive.path()});
+    testing_support::exec(archive.database(), "UPDATE FORNITO SET CONTO = '12001000099' WHERE CODICE = 'F01'");
+    archive.database().disconnect();
+    auto show = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ShowVerificaArchivioFormX"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show(1, 0), 0);
+    QWidget* finestra = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().startsWith("Verifica archivio"))
+            finestra = widget;
+    ASSERT_NE(finestra, nullptr);
+    auto* griglia = finestra->findChild<QTableWidget*>();
+    ASSERT_NE(griglia, nullptr);
+    auto esito = [finestra] {
+        for (QLabel* etichetta : finestra->findChildren<QLabel*>())
+            if (etichetta->text().contains("violazion"))
+                return etichetta->text();
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(esito(), QString("1 violazione trovata"), 10000);
+    ASSERT_EQ(griglia->rowCount(), 1);
+    EXPECT_EQ(griglia->item(0, 0)->text(), "Sottoconto del soggetto mancante");
+    EXPECT_EQ(griglia->item(0, 1)->text(), "FORNITO F01");
+
+    archive.database().connect({archive.path()});
+    testing_support::exec(archive.database(), "INSERT INTO PCONTI (CODICE, DESCRIZIONE) VALUES ('12001000099', 'Bianchi')");
+    archive.database().disconnect();
+    QPushButton* verifica = nullptr;
+    for (QPushButton* pulsante : finestra->findChildren<QPushButton*>())
+        if (pulsante->text() == "&Verifica")
+            verifica = pulsante;
+    ASSERT_NE(verifica, nullptr);
+    QTest::mouseClick(verifica, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(esito(), QString("Nessuna violazione: i conti dell'archivio sono coerenti"), 10000);
+    EXPECT_EQ(griglia->rowCount(), 0);
+    finestra->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ExportsTest, FieldLookupReturnsTheValueInWindowsEncoding)
