@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "company/archivionuovo.h"
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/stampascadenze.h"
@@ -51,11 +53,20 @@ HostInstallation installa(const QString& cartella, int clientiDemo)
     installation.archivio = folder.filePath(QStringLiteral("dati/archivio.fdb"));
 
     if (!QFile::exists(installation.archivio)) {
-        db::Database archive;
-        schema::createArchive(archive, installation.archivio);
-        demo::DemoSize size;
-        size.clienti = clientiDemo;
-        demo::fillDemoArchive(archive, size);
+        // made under another name and renamed once whole: a first run
+        // stopped halfway leaves no archive that a second run would take
+        // for a finished one
+        const QString inCostruzione = installation.archivio + QStringLiteral(".nuovo");
+        QFile::remove(inCostruzione);
+        {
+            db::Database archive;
+            archivio_nuovo::crea(archive, inCostruzione);
+            demo::DemoSize size;
+            size.clienti = clientiDemo;
+            demo::fillDemoArchive(archive, size);
+        }
+        if (!QFile::rename(inCostruzione, installation.archivio))
+            throw db::DbError(QStringLiteral("Impossibile completare l'archivio dimostrativo %1").arg(installation.archivio));
     }
 
     // The session creates the user database when it is missing.

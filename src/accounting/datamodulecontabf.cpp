@@ -533,14 +533,30 @@ QDate TDataModuleContabF::ProponiDataRegistrazione(const QDate& dataSchermata)
 
 // ---- balances and closings -----------------------------------------------
 
-void TDataModuleContabF::CalcolaSaldo(const QString& conto, double& saldo, QString& segno)
+TProgrPConti TDataModuleContabF::progressiviDallaChiusura(const QString& conto)
 {
     const QDate lastClosing = DataUltimaChiusura();
     TCalcoloProgrPConti calculator(session_.IBDatabase1());
     TProgrPConti totals;
     totals.Conto = conto;
     calculator.Calcola(totals, QDate(), lastClosing.isValid() ? lastClosing.addDays(1) : QDate());
+    return totals;
+}
+
+void TDataModuleContabF::CalcolaSaldo(const QString& conto, double& saldo, QString& segno)
+{
+    const TProgrPConti totals = progressiviDallaChiusura(conto);
     segno = ColonnaSaldo(totals.TotDare, totals.TotAvere, saldo);
+}
+
+std::pair<double, QString> TDataModuleContabF::SaldoConLato(const QString& conto)
+{
+    const TProgrPConti totals = progressiviDallaChiusura(conto);
+    if (totals.TotDare > totals.TotAvere)
+        return {totals.TotDare - totals.TotAvere, QStringLiteral("Dare")};
+    if (totals.TotAvere > totals.TotDare)
+        return {totals.TotAvere - totals.TotDare, QStringLiteral("Avere")};
+    return {0, QString()};
 }
 
 QString TDataModuleContabF::ColonnaSaldo(double totDare, double totAvere, double& saldo)

@@ -67,6 +67,10 @@ public:
     QDate ProponiDataRegistrazione(const QDate& dataSchermata);
 
     void CalcolaSaldo(const QString& conto, double& saldo, QString& segno);
+    // The balance since the last closing and its own side, "Dare" when the
+    // debits are more, "Avere" when the credits are, empty at zero: not the
+    // column the ledger print carries it in.
+    std::pair<double, QString> SaldoConLato(const QString& conto);
     void LeggiChiusuraApertura(QDate& chiusura, QDate& apertura, const QDate& data = {});
     QDate DataUltimaChiusura(const QDate& data = {});
     // On a read transaction of the caller's, when given (a check of many
@@ -127,6 +131,9 @@ public:
     bool ApriFile(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
 
 private:
+    // Debit and credit totals of the account since the last closing.
+    TProgrPConti progressiviDallaChiusura(const QString& conto);
+
     struct PercorsoProgramma {
         QString programma;
         QString contenuto;

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "cli/anagrafichecommand.h"
+#include "company/archivionuovo.h"
 #include "company/verificaarchivio.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -103,7 +104,7 @@ int runArchivioCommand(const GlobalOptions& options, const QStringList& argument
         QElapsedTimer timer;
         timer.start();
         db::Database archive;
-        schema::createArchive(archive, path);
+        archivio_nuovo::crea(archive, path);
         db::restoreDefaultTerminationSignal();
         out << "Creato l'archivio " << path << Qt::endl;
         if (withDemo) {

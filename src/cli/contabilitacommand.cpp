@@ -198,9 +198,7 @@ int runSaldoCommand(const GlobalOptions& options, const QStringList& arguments)
         TDataModuleContabF accounting(dataModule.sessione());
         if (!accounting.connesso())
             return 1;
-        double balance = 0;
-        QString side;
-        accounting.CalcolaSaldo(arguments[0], balance, side);
+        const auto [balance, side] = accounting.SaldoConLato(arguments[0]);
         QTextStream(stdout) << QLocale().toString(balance, 'f', 2) << (side.isEmpty() ? QString() : u' ' + side) << Qt::endl;
         return 0;
     });

@@ -24,7 +24,10 @@ void stampaSegnalazioni(const QString& titolo, const ArrayOfSegnalazioniScad& se
 {
     QTextStream err(stderr);
     for (const TSegnalazioniScad& s : segnalazioni)
-        err << titolo << ": " << formato_italiano::data(s.dataDocumento) << " N° " << s.numeroDocumento << " cliente "
+        if (s.tracciato)
+            err << "Tracciato non standard: " << s.messaggio << Qt::endl;
+        else
+            err << titolo << ": " << formato_italiano::data(s.dataDocumento) << " N° " << s.numeroDocumento << " cliente "
             << s.codiceCliente << " rata " << s.numeroRata << ": " << s.messaggio << (s.bloccante ? " (BLOCCANTE)" : "") << Qt::endl;
 }
 
@@ -127,7 +130,7 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
             const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
             // an unpaid receipt presented again is told and goes in the file
             const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
-                                               [](const TSegnalazioniScad& s) { return !s.bloccante && !s.ripresentazione; });
+                                               [](const TSegnalazioniScad& s) { return s.avvisoAbi(); });
             if (bloccante || (avvisiAbi && !correggiAbi)) {
                 fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
                                : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));

@@ -1,5 +1,7 @@
 #include "company/verificaarchivio.h"
 
+#include <QSet>
+
 #include "accounting/calcoloprogrpconti.h"
 #include "common/formatoitaliano.h"
 #include "db/catalog.h"
@@ -192,20 +194,28 @@ void VerificaArchivio::registrazioniDelleScadenze(db::Transaction& t, Elenco& tr
             causali << QStringLiteral("SELECT %1 FROM BANCHE").arg(QString::fromLatin1(campo));
     if (causali.isEmpty())
         return;
-    QStringList nominata;
+    // the keys the due dates name, read once (no index leads from a
+    // registration to its due dates)
+    QSet<qint64> nominate;
     for (const char* tabella : kTabelleScadenze)
-        for (const Segno& segno : kSegniScadenze)
-            if (db::catalog::fieldExists(t, QString::fromLatin1(tabella), QString::fromLatin1(segno.chiave)))
-                nominata << QStringLiteral("EXISTS (SELECT 1 FROM %1 S WHERE S.%2 = P.CODICEINTERNO)")
-                                .arg(QString::fromLatin1(tabella), QString::fromLatin1(segno.chiave));
+        for (const Segno& segno : kSegniScadenze) {
+            const QString chiave = QString::fromLatin1(segno.chiave);
+            if (!db::catalog::fieldExists(t, QString::fromLatin1(tabella), chiave))
+                continue;
+            db::Query chiavi(t, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(chiave, QString::fromLatin1(tabella)));
+            chiavi.execute();
+            while (chiavi.next())
+                nominate.insert(chiavi.field(0).asInt64());
+        }
     db::Query q(t, QStringLiteral("SELECT P.CODICEINTERNO, P.DATAREGISTRAZIONE, P.NREGISTRAZIONE, P.CAUSALE, "
                                   "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) FROM PNOTA P WHERE P.CAUSALE IN (%1) AND "
-                                  "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) IS NOT NULL AND NOT (%2) ORDER BY P.CODICEINTERNO")
-                       .arg(causali.join(QStringLiteral(" UNION ")), nominata.join(QStringLiteral(" OR "))));
+                                  "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) IS NOT NULL ORDER BY P.CODICEINTERNO")
+                       .arg(causali.join(QStringLiteral(" UNION "))));
     q.execute();
     while (q.next())
-        trovate.push_back({kRegistrazioniScadenze, registrazione(q, 0, 1, 2),
-                           QStringLiteral("causale %1 di %2, che nessuna scadenza nomina").arg(q.field(3).asString(), q.field(4).asString())});
+        if (!nominate.contains(q.field(0).asInt64()))
+            trovate.push_back({kRegistrazioniScadenze, registrazione(q, 0, 1, 2),
+                               QStringLiteral("causale %1 di %2, che nessuna scadenza nomina").arg(q.field(3).asString(), q.field(4).asString())});
 }
 
 // The instalments of one document add up to its total, to the cent; a

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <QFile>
 
 #include "common/errors.h"
+#include "common/formatoitaliano.h"
 #include "common/sqltext.h"
 #include "db/catalog.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/flussoriba.h"
 #include "duedates/statoricevuta.h"
 #include "session/dbrecordlocker.h"
 #include "session/messageservice.h"
@@ -129,12 +132,12 @@ bool TDataModuleScadPagF::DecodificaBanca(int codice, TBanca& b)
         return false;
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     db::Query q(*transaction, QStringLiteral("SELECT CODICE, DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, "
-                                             "CODICECIN, NSNUMCONTOCORRENTE FROM BANCHE WHERE CODICE = :C"));
+                                             "CODICECIN, NSNUMCONTOCORRENTE, CODICESIA FROM BANCHE WHERE CODICE = :C"));
     q.setParam(QStringLiteral("C"), int64_t(codice));
     if (!q.open())
         return false;
     b = {q.field(0).asInt(), q.field(1).asString(), q.field(2).asString(), q.field(3).asString(), q.field(4).asString(),
-         q.field(5).asString(), q.field(6).asString()};
+         q.field(5).asString(), q.field(6).asString(), q.field(7).asString().trimmed()};
     return true;
 }
 
@@ -537,6 +540,26 @@ ArrayOfInteger TDataModuleScadPagF::RaggruppaScadenzeInBlocco(int tipo, int sess
     }
 }
 
+namespace {
+
+// Why a receipt of that amount cannot go into the bank file: the file
+// carries a positive charge of at most thirteen digits in cents.
+std::optional<QString> importoNonRappresentabile(double importo)
+{
+    const qint64 centesimi = std::llround(importo * 100.0);
+    if (centesimi < 0)
+        return QStringLiteral("Importo negativo (%1): una ricevuta Ri.Ba. addebita il cliente, non può accreditarlo")
+            .arg(formato_italiano::importo(importo, 2));
+    if (centesimi == 0)
+        return QStringLiteral("Importo nullo: la ricevuta non ha nulla da incassare");
+    if (centesimi > 9999999999999LL)
+        return QStringLiteral("Importo %1 oltre le 13 cifre (in centesimi) del record 14")
+            .arg(formato_italiano::importo(importo, 2));
+    return std::nullopt;
+}
+
+} // namespace
+
 void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInteger& chiavi, ArrayOfSegnalazioniScad& segnalazioni)
 {
     segnalazioni.clear();
@@ -570,7 +593,7 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
                                                "COALESCE(S.PAGATO, E.PAGATO, 0), COALESCE(S.CONTABILIZZATO, E.CONTABILIZZATO, 0), "
                                                "COALESCE(S.ID_CONTABILIZZATO, E.ID_CONTABILIZZATO), "
                                                "COALESCE(S.CONTABILIZZATO_INS, E.CONTABILIZZATO_INS, 0), "
-                                               "COALESCE(B.CRITERI_CONTAB_SCAD_RIBA, 0) "
+                                               "COALESCE(B.CRITERI_CONTAB_SCAD_RIBA, 0), E.IMPORTORATA "
                                                "FROM EDITASCA E LEFT JOIN SCADCLI S ON S.CODICEINTERNO = E.CODICEINTERNO "
                                                "LEFT JOIN BANCHE B ON B.CODICE = :NSBANCA "
                                                "WHERE E.CODICESESSIONE = :S AND E.CODICEINTERNO = :K"));
@@ -590,6 +613,7 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
         const StatoRicevuta stato{row.field(7).asDate(), row.field(8).asInt(), row.field(9).asInt() == 1,
                                   row.field(10).isNull() ? 0 : row.field(10).asInt(), row.field(11).asInt() == 1,
                                   row.field(12).asInt() == 1};
+        const double importo = row.field(13).asDouble();
         row.close();
         auto add = [&](const QString& message, bool blocking) {
             TSegnalazioniScad finding = base;
@@ -602,6 +626,8 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
             if (giaIncassata->bloccante)
                 continue;
         }
+        if (const std::optional<QString> motivo = importoNonRappresentabile(importo))
+            add(*motivo, true);
         customer.setParam(QStringLiteral("C"), subject);
         const bool found = !subject.isEmpty() && customer.open();
         if (!found) {
@@ -621,6 +647,14 @@ void TDataModuleScadPagF::CheckRiBa(int nsBanca, int sessione, const ArrayOfInte
             add(QStringLiteral("Codice CAB mancante"), true);
         else if (cab.size() != 5)
             add(QStringLiteral("Codice CAB \"%1\" errato").arg(cab), true);
+    }
+    // the settings that take fields of the file off the standard layout:
+    // told, the operator may go on
+    for (const QString& avviso : ImpostazioniRiba::leggi(session_).avvisiTracciato(bank)) {
+        TSegnalazioniScad finding;
+        finding.messaggio = avviso;
+        finding.tracciato = true;
+        segnalazioni.push_back(finding);
     }
 }
 

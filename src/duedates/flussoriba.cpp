@@ -57,8 +57,9 @@ public:
     using Scarico = std::function<void(const char*, qsizetype)>;
     static constexpr qsizetype kBlocco = qsizetype(1) << 20;
 
-    RecordByte(qsizetype record, bool soloCaratteriBase, Scarico scarico = {})
+    RecordByte(qsizetype record, bool soloCaratteriBase, ControlloTracciatoRiba* controllo, Scarico scarico = {})
         : soloCaratteriBase_(soloCaratteriBase)
+        , controllo_(controllo)
         , scarico_(std::move(scarico))
     {
         byte_.resize(scarico_ ? kBlocco + 4096 : record * 122);
@@ -84,6 +85,8 @@ public:
             throw ErroreOperazione(QStringLiteral("Errore interno: il record %1 del flusso Ri.Ba. è di %2 caratteri invece di 120")
                                        .arg(record_)
                                        .arg(lunghezza));
+        if (controllo_)
+            controllo_->record(byte_.constData() + inizio_, lunghezza);
         std::memcpy(posto(2), "\r\n", 2);
         if (scarico_ && fine_ >= kBlocco)
             scarica();
@@ -120,6 +123,7 @@ private:
     }
 
     bool soloCaratteriBase_;
+    ControlloTracciatoRiba* controllo_;
     Scarico scarico_;
     QByteArray byte_;
     qsizetype fine_ = 0;
@@ -224,12 +228,72 @@ CedenteRiba CedenteRiba::leggi(TTabXForm& sessione)
             valore("FTE_ProvinciaCedente"), valore("FTE_PICedente").trimmed(), valore("FTE_CFCedente").trimmed()};
 }
 
-FlussoRiba::FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data)
+FlussoRiba::FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data, QTime ora)
     : impostazioni_(std::move(impostazioni))
     , cedente_(std::move(cedente))
     , nsBanca_(std::move(nsBanca))
     , data_(data)
+    , sia_(impostazioni_.codiceSia.isEmpty() ? nsBanca_.CODICESIA.trimmed() : impostazioni_.codiceSia)
+    , nomeSupporto_(impostazioni_.nomeSupporto)
 {
+    if (nomeSupporto_.isEmpty())
+        nomeSupporto_ = sia_ + data6(data_) + ora.toString(QStringLiteral("HHmmss"));
+}
+
+const std::vector<std::pair<QString, QString>>& ImpostazioniRiba::perNuovoArchivio()
+{
+    static const std::vector<std::pair<QString, QString>> impostazioni = {
+        {QStringLiteral("RIBA_SeparatoreDecimali"), QStringLiteral("2")},
+        {QStringLiteral("RIBA_PosCinRecord14"), QStringLiteral("3")},
+        {QStringLiteral("RIBA_SoloCaratteriBase"), QStringLiteral("1")},
+    };
+    return impostazioni;
+}
+
+bool ImpostazioniRiba::cinNelRecord14(const TBanca& banca) const
+{
+    return posizioneCin != 3 && !banca.CODICECIN.trimmed().isEmpty();
+}
+
+QStringList ImpostazioniRiba::avvisiTracciato(const TBanca& banca) const
+{
+    QStringList avvisi;
+    if (!importiInCentesimi())
+        avvisi << QStringLiteral("Impostazione RIBA_SeparatoreDecimali = %1: gli importi del record 14 (posizioni 34-46) e del "
+                                 "record di coda (posizioni 53-67) sono scritti con un separatore, non in centesimi come vuole il "
+                                 "tracciato standard (valore 2)")
+                      .arg(separatoreDecimali);
+    if (cinNelRecord14(banca))
+        avvisi << QStringLiteral("Impostazione RIBA_PosCinRecord14 = %1: il CIN della ns. banca è scritto dopo il segno del record 14 "
+                                 "e i campi dalla posizione 48 (ABI, CAB e conto della banca assuntrice, banca domiciliataria, "
+                                 "codice SIA) scorrono di un carattere (valore 3: nessun CIN)")
+                      .arg(posizioneCin);
+    if (codiceSia.isEmpty() && banca.CODICESIA.trimmed().isEmpty())
+        avvisi << QStringLiteral("Codice SIA mancante (impostazione RIBA_CodiceSIACliente e codice SIA della ns. banca): il mittente "
+                                 "dei record di testa e di coda (posizioni 4-8) e il codice SIA del record 14 (posizioni 92-96) "
+                                 "restano vuoti");
+    if (codiceTesta != QLatin1String("IB") || codiceCoda != QLatin1String("EF"))
+        avvisi << QStringLiteral("Impostazioni RIBA_CodFissoTestaRiba = %1 e RIBA_CodFissoCodaRiba = %2: il tracciato standard "
+                                 "apre il flusso con \"IB\" e lo chiude con \"EF\"")
+                      .arg(codiceTesta, codiceCoda);
+    if (!soloCaratteriBase)
+        avvisi << QStringLiteral("Impostazione RIBA_SoloCaratteriBase = 0: lettere accentate e caratteri fuori dall'insieme di base "
+                                 "del tracciato restano nelle descrizioni (record 20-51) invece della lettera di base (valore 1)");
+    return avvisi;
+}
+
+ControlloTracciatoRiba FlussoRiba::controllo() const
+{
+    return ControlloTracciatoRiba(impostazioni_.codiceTesta.toLatin1(), impostazioni_.codiceCoda.toLatin1(),
+                                  impostazioni_.importiInCentesimi(), impostazioni_.cinNelRecord14(nsBanca_));
+}
+
+void FlussoRiba::verifica(const ControlloTracciatoRiba& controllo)
+{
+    const QStringList difetti = controllo.difetti();
+    if (!difetti.isEmpty())
+        throw ErroreOperazione(QStringLiteral("Il flusso Ri.Ba. non rispetta il tracciato standard CBI: nessun file scritto.\r") +
+                               difetti.join(u'\r'));
 }
 
 QString FlussoRiba::cinqueCifre(const QString& codice)
@@ -271,10 +335,10 @@ void FlussoRiba::testa(Uscita& u, bool coda, qint64 ricevute, double totale, qin
     u.inizia();
     u.spazi(1);
     u.campo(coda ? impostazioni_.codiceCoda : impostazioni_.codiceTesta, 2);
-    u.campo(impostazioni_.codiceSia, 5);
+    u.campo(sia_, 5);
     u.fisso(cinqueCifre(nsBanca_.CODICEBANCAABI));
     u.fisso(oggi);
-    u.campo(impostazioni_.nomeSupporto, 20);
+    u.campo(nomeSupporto_, 20);
     u.fisso(oggi);
     if (!coda) {
         u.spazi(68);
@@ -297,7 +361,7 @@ void FlussoRiba::componi(Sorgente&& prossima, Uscita& u) const
     testa(u, false, 0, 0, 0);
     const QString oggi = data6(data_);
     const QString cin = nsBanca_.CODICECIN.trimmed();
-    const bool conCin = impostazioni_.posizioneCin != 3 && !cin.isEmpty();
+    const bool conCin = impostazioni_.cinNelRecord14(nsBanca_);
     const QString ragione = unaRiga(cedente_.ragioneSociale);
     const QString abiNs = cinqueCifre(nsBanca_.CODICEBANCAABI);
     const QString cabNs = cinqueCifre(nsBanca_.CODICESPORTELLOCAB);
@@ -336,7 +400,7 @@ void FlussoRiba::componi(Sorgente&& prossima, Uscita& u) const
         u.fisso(cinqueCifre(r.abi));
         u.fisso(cinqueCifre(r.cab));
         u.campo(r.conto, larghezzaConto);
-        u.campo(impostazioni_.codiceSia, 5);
+        u.campo(sia_, 5);
         u.fisso(u"4");
         u.campo(nsBanca_.NSNUMCONTOCORRENTE, 16);
         u.spazi(6);
@@ -415,8 +479,10 @@ QStringList FlussoRiba::records(const std::vector<RicevutaRiba>& ricevute) const
 
 QByteArray FlussoRiba::file(const std::vector<RicevutaRiba>& ricevute) const
 {
-    RecordByte uscita(static_cast<qsizetype>(ricevute.size()) * 7 + 2, impostazioni_.soloCaratteriBase);
+    ControlloTracciatoRiba tracciato = controllo();
+    RecordByte uscita(static_cast<qsizetype>(ricevute.size()) * 7 + 2, impostazioni_.soloCaratteriBase, &tracciato);
     componi(dalVettore(ricevute), uscita);
+    verifica(tracciato);
     return uscita.byte();
 }
 
@@ -429,7 +495,8 @@ ArrayOfInteger FlussoRiba::esporta(LetturaRicevute& lettura, const QString& perc
     if (!file.open(QIODevice::WriteOnly))
         throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
     qint64 scritti = 0;
-    RecordByte uscita(0, impostazioni_.soloCaratteriBase, [&](const char* byte, qsizetype n) {
+    ControlloTracciatoRiba tracciato = controllo();
+    RecordByte uscita(0, impostazioni_.soloCaratteriBase, &tracciato, [&](const char* byte, qsizetype n) {
         if (file.write(byte, n) != n || !file.flush())
             throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
         ::sync_file_range(file.handle(), scritti, n, SYNC_FILE_RANGE_WRITE);
@@ -445,6 +512,7 @@ ArrayOfInteger FlussoRiba::esporta(LetturaRicevute& lettura, const QString& perc
         },
         uscita);
     uscita.scarica();
+    verifica(tracciato);
     if (!file.commit())
         throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
     return chiavi;

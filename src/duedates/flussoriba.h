@@ -5,10 +5,12 @@
 #include <vector>
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 
 #include "duedates/scadenze.h"
+#include "duedates/tracciatoriba.h"
 
 class TTabXForm;
 namespace db {
@@ -33,6 +35,17 @@ struct ImpostazioniRiba {
     bool soloCaratteriBase = false; // accents to base letters, other characters outside the basic set to blanks
 
     static ImpostazioniRiba leggi(TTabXForm& sessione);
+
+    // The settings a new archive starts with: the standard CBI flow
+    // (amounts in cents, no CIN in record 14, basic characters only).
+    static const std::vector<std::pair<QString, QString>>& perNuovoArchivio();
+    // Amounts in cents without a separator, as the standard wants them.
+    bool importiInCentesimi() const { return separatoreDecimali == 2; }
+    // The own bank's CIN goes into record 14.
+    bool cinNelRecord14(const TBanca& banca) const;
+    // What the file written with these settings and that own bank will
+    // carry off the standard layout, naming the setting and the field.
+    QStringList avvisiTracciato(const TBanca& banca) const;
 };
 
 // The company presenting the receipts.
@@ -93,7 +106,10 @@ private:
 // seven records of each receipt, a tail; 120 characters each.
 class FlussoRiba {
 public:
-    FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data);
+    // The sender's SIA code is the settings' one, else the own bank's; the
+    // medium name the settings' one, else the SIA code, the date and the
+    // time of `ora` (unique for the sender and the day).
+    FlussoRiba(ImpostazioniRiba impostazioni, CedenteRiba cedente, TBanca nsBanca, QDate data, QTime ora = QTime::currentTime());
 
     // The records as text (the preview) and as the file's bytes; the two
     // come from one layout.
@@ -129,8 +145,15 @@ private:
     template <typename Uscita>
     void testa(Uscita& uscita, bool coda, qint64 ricevute, double totale, qint64 record) const;
 
+    // The file's records checked against the standard layout as they are
+    // written; throws ErroreOperazione naming what it breaks.
+    ControlloTracciatoRiba controllo() const;
+    static void verifica(const ControlloTracciatoRiba& controllo);
+
     ImpostazioniRiba impostazioni_;
     CedenteRiba cedente_;
     TBanca nsBanca_;
     QDate data_;
+    QString sia_;
+    QString nomeSupporto_;
 };

@@ -799,7 +799,9 @@ void TIntScadForm::esporta()
     if (!segnalazioni.empty()) {
         const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
         const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
-                                           [](const TSegnalazioniScad& s) { return !s.bloccante && !s.ripresentazione; });
+                                           [](const TSegnalazioniScad& s) { return s.avvisoAbi(); });
+        const bool ripresentate = std::any_of(segnalazioni.begin(), segnalazioni.end(),
+                                              [](const TSegnalazioniScad& s) { return s.ripresentazione; });
         const QString messaggio = bloccante
             ? QStringLiteral("E' stato rilevato almeno un errore BLOCCANTE, pertanto non è possibile continuare con l'esportazione. "
                              "Correggere gli errori riscontrati e rieseguire l'operazione")
@@ -807,8 +809,12 @@ void TIntScadForm::esporta()
             ? QStringLiteral("E' stato rilevato almeno un AVVISO di errore. Sono presenti degli errori che possono essere corretti "
                              "aggiungendo uno zero a sinistra del codice ABI.\rPremere OK per effettuare la correzione in maniera "
                              "automatica\rPremere Cancel per effettuare la correzione a mano")
-            : QStringLiteral("Sono presenti ricevute insolute che vengono presentate di nuovo alla banca.\rPremere OK per "
-                             "continuare con l'esportazione\rPremere Cancel per annullare");
+            : ripresentate
+            ? QStringLiteral("Sono presenti ricevute insolute che vengono presentate di nuovo alla banca.\rPremere OK per "
+                             "continuare con l'esportazione\rPremere Cancel per annullare")
+            : QStringLiteral("Con le impostazioni attuali alcuni campi del flusso non seguono il tracciato standard CBI (vedi "
+                             "elenco): la banca potrebbe rifiutarlo.\rPremere OK per continuare con l'esportazione\rPremere "
+                             "Cancel per annullare");
         TSegnalazioniScadForm finestra(this, sessione(), QStringLiteral("Errori ABI - CAB"),
                                        QStringLiteral("Situazione Errori presenti in ABI e CAB delle Riba selezionate"), segnalazioni,
                                        bloccante ? TSegnalazioniScadForm::Modo::Chiudi : TSegnalazioniScadForm::Modo::OkCancel,

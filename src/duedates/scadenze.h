@@ -50,6 +50,7 @@ struct TFornitore {
 struct TBanca {
     int32_t CODICE = 0;
     QString DESCRIZIONE, CODICEBANCAABI, CODICESPORTELLOCAB, AGENZIA, CODICECIN, NSNUMCONTOCORRENTE;
+    QString CODICESIA;  // the company's SIA code at this bank
 };
 
 struct TScadenza {
@@ -80,6 +81,12 @@ struct TSegnalazioniScad {
     bool bloccante = false;  // the instalment must not go into the bank file
     // a receipt that went unpaid and is presented again: told, not refused
     bool ripresentazione = false;
+    // a setting that takes a field of the file off the standard layout:
+    // told, not refused
+    bool tracciato = false;
+
+    // A warning on the bank codes, which the export can mend by itself.
+    bool avvisoAbi() const { return !bloccante && !ripresentazione && !tracciato; }
 };
 using ArrayOfSegnalazioniScad = std::vector<TSegnalazioniScad>;
 using ArrayOfInteger = std::vector<int32_t>;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -493,6 +495,21 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     EXPECT_EQ(dopo.stato, 0) << dopo.out.toStdString();
     EXPECT_EQ(dopo.out, coerente);
 
+    // the balance says its own side, as the ledger's debits and credits give it
+    database.connect(parametri);
+    const QString debitore = testing_support::value(database, "SELECT C.CONTO FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = "
+                                                              "S.CODICEPERSONA WHERE S.CODICEINTERNO = " + insoluta);
+    const double netto = testing_support::value(database, "SELECT SUM(IIF(DAREAVERE = 'D', IMPORTOTOTALE, -IMPORTOTOTALE)) FROM PNOTAMOV "
+                                                          "WHERE CONTO = '" + debitore + "'")
+                             .toDouble();
+    database.disconnect();
+    EXPECT_GT(netto, 0) << "the customer of the unpaid receipt owes it again";
+    const Esito saldo = vartem(su + QStringList{"saldo", debitore});
+    const QString atteso = std::abs(netto) < 0.005 ? QString("0,00\n")
+                                                   : QLocale(QLocale::Italian).toString(std::abs(netto), 'f', 2) +
+                                                         (netto > 0 ? " Dare\n" : " Avere\n");
+    EXPECT_EQ(saldo.out, atteso);
+
     database.connect(parametri);
     const QString fattura = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM PNOTA WHERE TIPOREGISTROIVA = 'V'");
     testing_support::exec(database, "DELETE FROM PNOTAMOV WHERE CODICEREGISTRAZIONE = " + fattura + " AND NRIGA = 3");
@@ -502,4 +519,166 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     EXPECT_TRUE(rotto.out.startsWith("Registrazione non quadrata: PNOTA " + fattura + " (n. ")) << rotto.out.toStdString();
     EXPECT_TRUE(rotto.out.endsWith("\n1 violazione trovata\n")) << rotto.out.toStdString();
     EXPECT_TRUE(rotto.err.contains("Controllo: Protocollo IVA\n"));
+}
+
+namespace {
+
+// A Ri.Ba. file read back with the positions of the published CBI layout
+// (the head "IB", seven records a receipt, the tail "EF"; 120 characters
+// and CR LF each); `campo(record, from, to)` counts from 1 as the layout does.
+struct FlussoLetto {
+    QList<QByteArray> record;
+
+    explicit FlussoLetto(const QByteArray& byte)
+    {
+        for (qsizetype i = 0; i + 122 <= byte.size(); i += 122)
+            record << byte.mid(i, 122);
+    }
+    static QByteArray campo(const QByteArray& r, int da, int a) { return r.mid(da - 1, a - da + 1); }
+};
+
+} // namespace
+
+// The first bank file of a new company: the demo archive's own bank and
+// receipts through `riba esporta`, read back field by field.
+TEST_F(IncassiCliTest, TheBankFileOfANewArchiveFollowsTheStandardLayoutFieldByField)
+{
+    const db::ConnectionParams parametri = archivioDemo("riba.fdb", 60, 10, 250, 60);
+    db::Database database;
+    database.connect(parametri);
+    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = "
+                                                           "S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI' AND "
+                                                           "COALESCE(S.PAGATO, 0) = 0 GROUP BY 1 ORDER BY COUNT(*) DESC");
+    const QString filtro = "FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING "
+                           "'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND S.CODICENSBANCA = " + banca;
+    const QStringList chiavi = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 8 S.CODICEINTERNO " +
+                                                                    filtro + " ORDER BY S.CODICEINTERNO)")
+                                   .split(',');
+    ASSERT_GE(chiavi.size(), 3);
+    const QStringList nsBanca = testing_support::value(database, "SELECT CODICESIA || '|' || CODICEBANCAABI || '|' || CODICESPORTELLOCAB "
+                                                                 "|| '|' || NSNUMCONTOCORRENTE FROM BANCHE WHERE CODICE = " + banca)
+                                    .split('|');
+    ASSERT_EQ(nsBanca.size(), 4);
+    ASSERT_EQ(nsBanca[0].size(), 5) << "the own bank has its SIA code";
+    database.disconnect();
+
+    const QString flusso = host.filePath("RIBA.TXT");
+    const Esito esito = vartem({"--archivio", parametri.name, "riba", "esporta", "--ns-banca", banca, "--scadenze", chiavi.join(','),
+                                "--file", flusso, "--data", "14/12/2026"});
+    ASSERT_EQ(esito.stato, 0) << esito.err.toStdString() << esito.out.toStdString();
+    EXPECT_FALSE(esito.err.contains("Tracciato non standard")) << esito.err.toStdString();
+    QFile file(flusso);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray byte = file.readAll();
+    const int n = static_cast<int>(chiavi.size());
+    ASSERT_EQ(byte.size(), (n * 7 + 2) * 122);
+    for (const char c : byte)
+        ASSERT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F)) << "only basic characters: " << int(c);
+    const FlussoLetto letto(byte);
+    using F = FlussoLetto;
+    for (const QByteArray& r : letto.record)
+        ASSERT_EQ(r.right(2), "\r\n");
+
+    const QByteArray testa = letto.record.first();
+    EXPECT_EQ(F::campo(testa, 1, 3), " IB");
+    EXPECT_EQ(F::campo(testa, 4, 8), nsBanca[0].toLatin1()) << "sender: the own bank's SIA code";
+    EXPECT_EQ(F::campo(testa, 9, 13), nsBanca[1].toLatin1());
+    EXPECT_EQ(F::campo(testa, 14, 19), "141226");
+    EXPECT_NE(F::campo(testa, 20, 39).trimmed(), "") << "a medium name";
+    EXPECT_EQ(F::campo(testa, 114, 114), "E");
+
+    database.connect(parametri);
+    qint64 totale = 0;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(chiavi[i].toStdString());
+        const QStringList scadenza = testing_support::value(database, "SELECT CAST(ROUND(IMPORTORATA * 100, 0) AS BIGINT) || '|' || "
+                                                                      "LPAD(EXTRACT(DAY FROM DATASCADENZA), 2, '0') || LPAD(EXTRACT(MONTH FROM "
+                                                                      "DATASCADENZA), 2, '0') || RIGHT(EXTRACT(YEAR FROM DATASCADENZA), 2) || "
+                                                                      "'|' || CODICEBANCAABI || '|' || CODICESPORTELLOCAB FROM SCADCLI "
+                                                                      "WHERE CODICEINTERNO = " + chiavi[i])
+                                         .split('|');
+        ASSERT_EQ(scadenza.size(), 4);
+        const QByteArray progressivo = QByteArray::number(i + 1).rightJustified(7, '0');
+        const char* tipi[] = {"14", "20", "30", "40", "50", "51", "70"};
+        for (int k = 0; k < 7; ++k) {
+            const QByteArray& r = letto.record[1 + i * 7 + k];
+            EXPECT_EQ(F::campo(r, 1, 3), QByteArray(" ") + tipi[k]);
+            EXPECT_EQ(F::campo(r, 4, 10), progressivo);
+        }
+        const QByteArray& r14 = letto.record[1 + i * 7];
+        EXPECT_EQ(F::campo(r14, 23, 28), scadenza[1].toLatin1());
+        EXPECT_EQ(F::campo(r14, 29, 33), "30000");
+        EXPECT_EQ(F::campo(r14, 34, 46), scadenza[0].toLatin1().rightJustified(13, '0')) << "the amount in cents";
+        EXPECT_EQ(F::campo(r14, 47, 47), "-");
+        EXPECT_EQ(F::campo(r14, 48, 52), nsBanca[1].toLatin1());
+        EXPECT_EQ(F::campo(r14, 53, 57), nsBanca[2].toLatin1());
+        EXPECT_EQ(F::campo(r14, 58, 69), nsBanca[3].toLatin1());
+        EXPECT_EQ(F::campo(r14, 70, 74), scadenza[2].toLatin1());
+        EXPECT_EQ(F::campo(r14, 75, 79), scadenza[3].toLatin1());
+        EXPECT_EQ(F::campo(r14, 92, 96), nsBanca[0].toLatin1());
+        EXPECT_EQ(F::campo(r14, 97, 97), "4");
+        EXPECT_EQ(F::campo(r14, 120, 120), "E");
+        totale += scadenza[0].toLongLong();
+    }
+    database.disconnect();
+
+    const QByteArray coda = letto.record.last();
+    EXPECT_EQ(F::campo(coda, 1, 3), " EF");
+    EXPECT_EQ(F::campo(coda, 4, 8), nsBanca[0].toLatin1());
+    EXPECT_EQ(F::campo(coda, 20, 39), F::campo(testa, 20, 39)) << "the head's medium name";
+    EXPECT_EQ(F::campo(coda, 46, 52).toInt(), n);
+    EXPECT_EQ(F::campo(coda, 53, 67).toLongLong(), totale) << F::campo(coda, 53, 67).toStdString();
+    EXPECT_EQ(F::campo(coda, 68, 82), QByteArray(15, '0'));
+    EXPECT_EQ(F::campo(coda, 83, 89).toInt(), n * 7 + 2);
+    EXPECT_EQ(F::campo(coda, 114, 114), "E");
+}
+
+// Amounts the file cannot carry stop the export, each naming its due
+// date; a normal one beside them is not enough to write a file.
+TEST_F(IncassiCliTest, AmountsTheBankFileCannotCarryAreBlockingFindingsAndNothingIsWritten)
+{
+    const db::ConnectionParams parametri = archivioDemo("importi.fdb", 60, 10, 250, 60);
+    db::Database database;
+    database.connect(parametri);
+    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = "
+                                                           "S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI' AND "
+                                                           "COALESCE(S.PAGATO, 0) = 0 GROUP BY 1 ORDER BY COUNT(*) DESC");
+    const QStringList chiavi = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 4 S.CODICEINTERNO FROM "
+                                                                "SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE "
+                                                                "CONTAINING 'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND "
+                                                                "S.CODICENSBANCA = " + banca + " ORDER BY S.CODICEINTERNO)")
+                                   .split(',');
+    ASSERT_EQ(chiavi.size(), 4);
+    const struct {
+        const char* importo;
+        const char* segnalazione;
+    } casi[] = {
+        {"-25.50", "Importo negativo (-25,50): una ricevuta Ri.Ba. addebita il cliente, non può accreditarlo (BLOCCANTE)"},
+        {"0", "Importo nullo: la ricevuta non ha nulla da incassare (BLOCCANTE)"},
+        {"123456789012.34", "Importo 123.456.789.012,34 oltre le 13 cifre (in centesimi) del record 14 (BLOCCANTE)"},
+        {"824.64", nullptr},
+    };
+    QStringList righe;
+    for (int i = 0; i < 4; ++i) {
+        testing_support::exec(database, QStringLiteral("UPDATE SCADCLI SET IMPORTORATA = %1 WHERE CODICEINTERNO = %2")
+                                            .arg(QString::fromLatin1(casi[i].importo), chiavi[i]));
+        righe << testing_support::value(database, "SELECT ' N° ' || NUMERODOCUMENTO || ' cliente ' || CODICEPERSONA || ' rata ' || "
+                                                  "NUMERORATA FROM SCADCLI WHERE CODICEINTERNO = " + chiavi[i]);
+    }
+    database.disconnect();
+
+    const QString flusso = host.filePath("RIBA.TXT");
+    const Esito esito = vartem({"--archivio", parametri.name, "riba", "esporta", "--ns-banca", banca, "--scadenze", chiavi.join(','),
+                                "--file", flusso});
+    EXPECT_EQ(esito.stato, 1);
+    EXPECT_TRUE(esito.err.contains("errori bloccanti: nessun file scritto")) << esito.err.toStdString();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(casi[i].importo);
+        const QString rata = righe[i] + ": ";
+        if (casi[i].segnalazione)
+            EXPECT_TRUE(esito.err.contains(rata + QString::fromUtf8(casi[i].segnalazione))) << esito.err.toStdString();
+        else
+            EXPECT_FALSE(esito.err.contains(rata)) << esito.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(flusso));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -168,6 +171,97 @@ TEST(FlussoRibaTest, AmountsCodesCinAndProvinceFollowTheSettings)
     EXPECT_EQ(FlussoRiba(soloBase, cedente(), nsBanca(), QDate(2026, 3, 10)).file({accenti}), base);
 }
 
+// The settings of a new archive give the standard layout; the old
+// defaults are told, naming the setting and the field they move.
+TEST(FlussoRibaTest, SettingsOffTheStandardLayoutAreToldByName)
+{
+    ImpostazioniRiba standard = impostazioni(3, 2);
+    standard.soloCaratteriBase = true;
+    EXPECT_EQ(standard.avvisiTracciato(nsBanca()), QStringList());
+    for (const auto& [nome, valore] : ImpostazioniRiba::perNuovoArchivio())
+        EXPECT_TRUE(nome == "RIBA_SeparatoreDecimali" ? valore == "2" : nome == "RIBA_PosCinRecord14" ? valore == "3" : valore == "1")
+            << nome.toStdString();
+
+    ImpostazioniRiba vecchie;  // an archive that never set them
+    const QStringList avvisi = vecchie.avvisiTracciato(nsBanca());
+    ASSERT_EQ(avvisi.size(), 4) << avvisi.join('\n').toStdString();
+    EXPECT_TRUE(avvisi[0].startsWith("Impostazione RIBA_SeparatoreDecimali = 0:") && avvisi[0].contains("posizioni 34-46"));
+    EXPECT_TRUE(avvisi[1].startsWith("Impostazione RIBA_PosCinRecord14 = 1:") && avvisi[1].contains("posizione 48"));
+    EXPECT_TRUE(avvisi[2].startsWith("Codice SIA mancante"));
+    EXPECT_TRUE(avvisi[3].startsWith("Impostazione RIBA_SoloCaratteriBase = 0:"));
+    TBanca conSia = nsBanca();
+    conSia.CODICESIA = "B9876";
+    EXPECT_EQ(vecchie.avvisiTracciato(conSia).size(), 3) << "the own bank's SIA code is the sender's";
+
+    // the sender and the medium name without settings: the bank's SIA code,
+    // the date and the time
+    ImpostazioniRiba senzaSia = standard;
+    senzaSia.codiceSia.clear();
+    senzaSia.nomeSupporto.clear();
+    const QStringList records = FlussoRiba(senzaSia, cedente(), conSia, QDate(2026, 3, 10), QTime(9, 5, 7)).records({ricevuta()});
+    EXPECT_EQ(records.first().mid(3, 5), "B9876");
+    EXPECT_EQ(records.first().mid(19, 20), "B9876100326090507   ");
+    EXPECT_EQ(records[1].mid(91, 5), "B9876");
+}
+
+// The file is checked against the standard layout while it is written: a
+// defect stops it, naming the record and the positions.
+TEST(FlussoRibaTest, TheLayoutCheckNamesWhatTheFileBreaks)
+{
+    const FlussoRiba flusso(impostazioni(3, 2), cedente(), nsBanca(), QDate(2026, 3, 10));
+    const QStringList buoni = flusso.records({ricevuta(), ricevuta()});
+    auto difetti = [](const QStringList& records, bool centesimi = true) {
+        ControlloTracciatoRiba controllo("IB", "EF", centesimi, false);
+        for (const QString& r : records) {
+            const QByteArray byte = r.toLatin1();
+            controllo.record(byte.constData(), byte.size());
+        }
+        return controllo.difetti();
+    };
+    EXPECT_EQ(difetti(buoni), QStringList());
+
+    struct Caso {
+        const char* nome;
+        std::function<void(QStringList&)> guasta;
+        const char* difetto;
+    };
+    const Caso casi[] = {
+        {"importo con virgola", [](QStringList& r) { r[1].replace(41, 1, ","); }, "record 2: posizioni 34-46 (importo):"},
+        {"totale di coda", [](QStringList& r) { r[15].replace(66, 1, "9"); }, "record 16: posizioni 53-67 (totale importi): 246912"},
+        {"numero record", [](QStringList& r) { r[15].replace(88, 1, "9"); }, "record 16: posizioni 83-89 (numero record): 16"},
+        {"ricevute", [](QStringList& r) { r[15].replace(51, 1, "3"); }, "record 16: posizioni 46-52 (numero ricevute): 2"},
+        {"progressivo", [](QStringList& r) { r[9].replace(9, 1, "1"); }, "record 10: posizioni 4-10 (numero progressivo): 2"},
+        {"record mancante", [](QStringList& r) { r.removeAt(3); }, "record 4: tipo record \"40\" invece di \"30\""},
+        {"senza coda", [](QStringList& r) { r.removeLast(); }, "manca il record di coda \"EF\""},
+        {"causale", [](QStringList& r) { r[1].replace(28, 5, "30001"); }, "record 2: posizioni 29-33 (causale)"},
+        {"scadenza", [](QStringList& r) { r[1].replace(22, 6, "310226"); }, "record 2: posizioni 23-28 (data di scadenza): \"310226\""},
+        {"lunghezza", [](QStringList& r) { r[5].chop(1); }, "record 6: 119 caratteri invece di 120"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QStringList records = buoni;
+        caso.guasta(records);
+        const QStringList trovati = difetti(records);
+        ASSERT_FALSE(trovati.isEmpty());
+        EXPECT_TRUE(trovati.first().startsWith(QString::fromUtf8(caso.difetto))) << trovati.join('\n').toStdString();
+    }
+
+    // an amount wider than its field cannot pass: the tail keeps the whole
+    // total and no longer agrees with the records
+    RicevutaRiba enorme = ricevuta();
+    enorme.importo = 123456789012.34;
+    try {
+        flusso.file({enorme});
+        ADD_FAILURE() << "the file was built";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_TRUE(errore.message().startsWith("Il flusso Ri.Ba. non rispetta il tracciato standard CBI: nessun file scritto.\r"
+                                                "record 9: posizioni 53-67 (totale importi): 345678901234 centesimi"))
+            << errore.message().toStdString();
+    }
+    // the old decimal comma is the setting's, told beforehand, not refused
+    EXPECT_NO_THROW(FlussoRiba(impostazioni(1, 0), cedente(), nsBanca(), QDate(2026, 3, 10)).file({ricevuta()}));
+}
+
 TEST(FlussoRibaTest, AFileIsWrittenWholeOrNotAtAll)
 {
     QTemporaryDir cartella;
@@ -191,7 +285,7 @@ protected:
         const std::pair<const char*, const char*> impostazioni[] = {
             {"FTE_RagSocCedente", "Demo Distribuzione S.r.l."}, {"FTE_IndirizzoCedente", "Via Roma 1"}, {"FTE_CapCedente", "40121"},
             {"FTE_CittaCedente", "Bologna"}, {"FTE_ProvinciaCedente", "BO"}, {"FTE_PICedente", "01234560019"},
-            {"RIBA_CodiceSIACliente", "A1234"}};
+            {"RIBA_CodiceSIACliente", "A1234"}, {"RIBA_NomeSupporto", "DISTINTA PROVA"}};
         for (const auto& [nome, testo] : impostazioni)
             exec(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), '%1', '%2')")
                      .arg(QString::fromLatin1(nome), QString::fromLatin1(testo)));
@@ -481,4 +575,47 @@ TEST_F(RibaTest, AFileStreamedWhileReadingHasTheBytesOfTheBuiltOneAndAFailureLea
     EXPECT_THROW(FlussoRiba(separatoreLargo, cedente(), nsBanca(), QDate(2026, 3, 10)).esporta(seconda, fallito), ErroreOperazione);
     EXPECT_FALSE(QFile::exists(fallito));
     EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files), QStringList{"RIBA.TXT"}) << "no temporary file left either";
+}
+
+// An archive on the old defaults: the findings window names each setting
+// that takes a field off the standard layout, and OK still exports.
+TEST_F(RibaTest, SettingsOffTheStandardAreWarnedInTheFindingsAndTheOperatorMayGoOn)
+{
+    exec("UPDATE SCADCLI SET CODICEBANCAABI = '03069'");
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath("RIBA.TXT");
+    TIntScadForm form(fixture.session(), false, 0);
+    form.aggiorna();
+    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
+    fixture.messages().answerYes();
+    QStringList celle;
+    QString messaggio;
+    bool prosegue = false;
+    testing_support::quandoAperta<TSegnalazioniScadForm>([&](TSegnalazioniScadForm& finestra) {
+        for (int r = 0; r < finestra.Griglia->rowCount(); ++r)
+            for (int c = 0; c < finestra.Griglia->columnCount(); ++c)
+                if (finestra.Griglia->item(r, c))
+                    celle << finestra.Griglia->item(r, c)->text();
+        messaggio = finestra.LabelMessaggio->text();
+        prosegue = finestra.BtnOk->isVisible();
+        if (!prosegue) {
+            finestra.BtnChiudi->click();
+            return;
+        }
+        testing_support::quandoAperta<TExpRibaForm>([&](TExpRibaForm& anteprima) {
+            anteprima.EditFile->setText(file);
+            anteprima.BtnEsporta->click();
+        });
+        finestra.BtnOk->click();
+    });
+    form.esporta();
+    EXPECT_TRUE(prosegue);
+    EXPECT_TRUE(messaggio.startsWith("Con le impostazioni attuali alcuni campi del flusso non seguono il tracciato standard CBI"))
+        << messaggio.toStdString();
+    auto nomina = [&](const char* inizio) {
+        return std::any_of(celle.begin(), celle.end(), [&](const QString& c) { return c.startsWith(QString::fromUtf8(inizio)); });
+    };
+    EXPECT_TRUE(nomina("Impostazione RIBA_SeparatoreDecimali = 0:")) << celle.join('\n').toStdString();
+    EXPECT_TRUE(nomina("Impostazione RIBA_PosCinRecord14 = 1:")) << celle.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(file)) << "the operator went on";
 }
