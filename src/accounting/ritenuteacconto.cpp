@@ -120,26 +120,20 @@ QDate TRitenuteAcconto::DataScadenzaEnasarco(const QDate& data)
     return QDate(data.year(), 5 + 3 * trimestre, 20);
 }
 
+// The yearly ceiling is on the fees of a calendar year: the contributions
+// of the invoices of that year count, whenever they fall due (a December
+// invoice's contribution, due in February, is the old year's).
 double TRitenuteAcconto::EnasarcoDellAnno(const QString& fornitore, int32_t idEscluso, int anno)
 {
     auto lettura = db::Transaction::startReadOnly(contabilita_.sessione().IBDatabase1());
-    db::Query righe(*lettura, QStringLiteral(
-        "SELECT IMPORTOENASARCO, SCADENZAENASARCO, DATAFATTURA FROM FATTRA WHERE FORNITORE = :F AND ID <> :ID AND "
-        "((SCADENZAENASARCO BETWEEN :INIZIO AND :FINE) OR (SCADENZAENASARCO IS NULL AND DATAFATTURA BETWEEN :PRIMA AND :FINE))"));
-    righe.setParam(QStringLiteral("F"), fornitore);
-    righe.setParam(QStringLiteral("ID"), int64_t(idEscluso));
-    righe.setParam(QStringLiteral("INIZIO"), QDate(anno, 1, 1));
-    righe.setParam(QStringLiteral("FINE"), QDate(anno, 12, 31));
-    righe.setParam(QStringLiteral("PRIMA"), QDate(anno - 1, 1, 1));
-    righe.execute();
-    double somma = 0;
-    while (righe.next()) {
-        // without a due date, the one its invoice date gives decides
-        if (righe.field(1).isNull() && DataScadenzaEnasarco(righe.field(2).asDate()).year() != anno)
-            continue;
-        somma += righe.field(0).isNull() ? 0.0 : righe.field(0).asDouble();
-    }
-    return somma;
+    return db::Query::selectValue(*lettura,
+                                  QStringLiteral("SELECT COALESCE(SUM(IMPORTOENASARCO), 0) FROM FATTRA WHERE FORNITORE = :F AND "
+                                                 "ID <> :ID AND DATAFATTURA BETWEEN :INIZIO AND :FINE"),
+                                  {{QStringLiteral("F"), fornitore},
+                                   {QStringLiteral("ID"), int64_t(idEscluso)},
+                                   {QStringLiteral("INIZIO"), QDate(anno, 1, 1)},
+                                   {QStringLiteral("FINE"), QDate(anno, 12, 31)}})
+        .toDouble();
 }
 
 void TRitenuteAcconto::Calcola(TFattRa& f, bool interattivo)
@@ -157,7 +151,6 @@ void TRitenuteAcconto::Calcola(TFattRa& f, bool interattivo)
     conferma(f.IMPORTORITENUTA, ArrotondaAlCentesimoBancario(f.IMPONIBILEIRPEF / 100.0 * f.PERCRITENUTA),
              QStringLiteral("Attenzione: l'importo della ritenuta calcolato è diverso dal valore memorizzato. Ricalcolo l'importo memorizzato?"));
     f.COMPENSONETTO = f.COMPENSI - f.IMPORTORITENUTA;
-    f.IMPORTODAPAGARE = f.COMPENSONETTO + f.IVA + f.RIMBORSI;
     f.DATASCADENZAVERS = f.DATAPAGAMENTO.isValid() ? DataScadenzaVersamento(f.DATAPAGAMENTO) : QDate();
     if (f.PERCENSARCO == 0)
         f.SCADENZAENASARCO = QDate();
@@ -184,6 +177,9 @@ void TRitenuteAcconto::Calcola(TFattRa& f, bool interattivo)
         messaggi.warning(QStringLiteral("Attenzione: impossibile determinare massimale ENASARCO. Verrà impostato importo ENASARCO a zero"));
         f.IMPORTOENASARCO = 0;
     }
+    // what is actually paid: the agent's ENASARCO share is kept back with
+    // the withheld tax
+    f.IMPORTODAPAGARE = f.COMPENSONETTO + f.IVA + f.RIMBORSI - f.IMPORTOENASARCO;
 }
 
 void TRitenuteAcconto::ScriviFattRa(TFattRa& f, db::Transaction& transazione)

@@ -1,6 +1,8 @@
 #include "cli/ritenutecommand.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 #include <optional>
 
 #include <QHash>
@@ -55,6 +57,7 @@ int calcola(const GlobalOptions& options, const QStringList& argomenti)
             return fail(QStringLiteral("data pagamento non valida: ") + valori->value("--data-pagamento"));
         f.DATAPAGAMENTO = *pagamento;
     }
+    std::vector<const char*> percentualiIndicate;
     const std::pair<const char*, double*> importi[] = {{"--compensi", &f.COMPENSI},
                                                        {"--iva", &f.IVA},
                                                        {"--rimborsi", &f.RIMBORSI},
@@ -69,6 +72,8 @@ int calcola(const GlobalOptions& options, const QStringList& argomenti)
         if (!valore)
             return fail(QStringLiteral("valore non valido per %1: %2").arg(QLatin1String(nome), valori->value(QLatin1String(nome))));
         *campo = *valore;
+        if (QByteArray(nome).startsWith("--perc-"))
+            percentualiIndicate.push_back(nome);
     }
     if (valori->contains("--id")) {
         bool intero = false;
@@ -81,7 +86,22 @@ int calcola(const GlobalOptions& options, const QStringList& argomenti)
         TDataModuleContabF contabilita(dataModule.sessione());
         if (!contabilita.connesso())
             return 1;
-        TRitenuteAcconto(contabilita).Calcola(f, false);
+        TRitenuteAcconto ritenute(contabilita);
+        // the supplier's withholding causal gives the percentages, as in the
+        // window; those given as options take their place
+        const std::optional<TRitenuteAcconto::Percentuali> delFornitore = ritenute.PercentualiDelFornitore(f.FORNITORE);
+        if (!delFornitore)
+            return fail(QStringLiteral("fornitore \"%1\" non trovato").arg(f.FORNITORE.left(20)));
+        auto indicata = [&](const char* nome) {
+            return std::any_of(percentualiIndicate.begin(), percentualiIndicate.end(), [&](const char* n) { return qstrcmp(n, nome) == 0; });
+        };
+        if (!indicata("--perc-imponibile"))
+            f.PERCDAASSARITENUTA = delFornitore->daAssoggettare;
+        if (!indicata("--perc-ritenuta"))
+            f.PERCRITENUTA = delFornitore->ritenuta;
+        if (!indicata("--perc-enasarco"))
+            f.PERCENSARCO = delFornitore->enasarco;
+        ritenute.Calcola(f, false);
         QTextStream uscita(stdout);
         const QStringList valoriRecord = f.valoriTestuali();
         for (int i = 0; i < TFattRa::colonne().size(); ++i)

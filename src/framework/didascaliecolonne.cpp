@@ -26,6 +26,7 @@ QString didascaliaColonna(const QString& colonna)
         {"PERCENSARCO", "% ENASARCO"},
         {"IMPORTOENASARCO", "ENASARCO"},
         {"SCADENZAENASARCO", "Scad. ENASARCO"},
+        {"MAXIMPENASARCO", "Massimale annuo contributo ENASARCO"},
         {"GIRORITENUTA", "Giro rit."},
         {"ID", "ID"},
         {"TITOLO", "Titolo"},

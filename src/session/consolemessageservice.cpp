@@ -4,9 +4,15 @@
 
 namespace {
 
+// A message that already opens with its kind ("Attenzione: ...") is
+// printed as it is, not with the kind twice.
 void write(const QString& kind, const QString& text)
 {
-    QTextStream(stderr) << kind << ": " << text << Qt::endl;
+    QTextStream err(stderr);
+    if (text.startsWith(kind + u':'))
+        err << text << Qt::endl;
+    else
+        err << kind << ": " << text << Qt::endl;
 }
 
 } // namespace

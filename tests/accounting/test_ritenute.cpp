@@ -200,8 +200,12 @@ TEST_F(RitenuteTest, EnasarcoStopsAtTheYearlyCeilingOfTheAgent)
              fattra(11, "A01", "2026-04-01", "A2", 0, "NULL", 400, "2026-08-20");
          },
          0.00, 0, true},
-        {"a December invoice without due date falls in the next year",
-         [&] { fattra(10, "A01", "2025-12-10", "A0", 0, "NULL", 950, "NULL"); }, 50.00, 10, true},
+        // the ceiling is on the fees of the calendar year: an invoice counts
+        // in its own year, whenever its contribution falls due
+        {"last December's invoice, due in February, is last year's",
+         [&] { fattra(10, "A01", "2025-12-10", "A0", 0, "NULL", 950, "2026-02-20"); }, 300.00, 10, false},
+        {"this December's invoice, due next February, is this year's",
+         [&] { fattra(10, "A01", "2026-12-10", "A9", 0, "NULL", 950, "2027-02-20"); }, 50.00, 10, true},
         {"a September invoice without due date stays in its year",
          [&] { fattra(10, "A01", "2025-09-10", "A0", 0, "NULL", 950, "NULL"); }, 300.00, 10, false},
         {"another supplier's does not count", [&] { fattra(10, "F02", "2026-02-01", "P1", 0, "NULL", 990, "2026-05-20"); }, 300.00,
@@ -221,6 +225,19 @@ TEST_F(RitenuteTest, EnasarcoStopsAtTheYearlyCeilingOfTheAgent)
         EXPECT_EQ(f.SCADENZAENASARCO, QDate(2026, 8, 20));
         EXPECT_EQ(fixture.messages().texts(Kind::Warning), c.avviso ? QStringList{kAvviso} : QStringList{});
     }
+
+    // an agent is paid the total less the withheld tax and his ENASARCO share
+    exec("DELETE FROM FATTRA");
+    fixture.messages().clear();
+    TFattRa agente = nuova("A01", QDate(2026, 6, 10), 1000);
+    agente.IVA = 220;
+    agente.PERCDAASSARITENUTA = 50;
+    agente.PERCRITENUTA = 23;
+    agente.PERCENSARCO = 8.5;
+    ritenute.Calcola(agente, false);
+    EXPECT_DOUBLE_EQ(agente.IMPORTORITENUTA, 115);
+    EXPECT_DOUBLE_EQ(agente.IMPORTOENASARCO, 85);
+    EXPECT_DOUBLE_EQ(agente.IMPORTODAPAGARE, 1020) << "1.220,00 - 115,00 - 85,00";
 
     // a supplier whose withholding causal is missing loses a stored amount
     exec("DELETE FROM FORNRA WHERE CODICE = 'A01'");

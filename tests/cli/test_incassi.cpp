@@ -259,6 +259,18 @@ TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
         EXPECT_TRUE(righe.contains(QString::fromLatin1(attesa))) << attesa;
     EXPECT_EQ(righe.last(), "GIRORITENUTA=");
 
+    // without percentages the supplier's withholding causal gives them (100 % of
+    // the fees, 20 %), as in the window; an unknown supplier is refused
+    const Esito dallaCausale = vartem(su + QStringList{"ritenute", "calcola", "--fornitore", professionista, "--data-fattura",
+                                                       "10/03/2026", "--compensi", "1000", "--iva", "220"});
+    ASSERT_EQ(dallaCausale.stato, 0) << dallaCausale.err.toStdString();
+    EXPECT_TRUE(dallaCausale.out.contains("\nIMPORTORITENUTA=200,00\n")) << dallaCausale.out.toStdString();
+    EXPECT_TRUE(dallaCausale.out.contains("\nIMPORTODAPAGARE=1020,00\n")) << dallaCausale.out.toStdString();
+    const Esito sconosciuto = vartem(su + QStringList{"ritenute", "calcola", "--fornitore", "ZZZ9", "--data-fattura", "10/03/2026",
+                                                      "--compensi", "1000"});
+    EXPECT_EQ(sconosciuto.stato, 1);
+    EXPECT_TRUE(sconosciuto.err.contains("fornitore \"ZZZ9\" non trovato")) << sconosciuto.err.toStdString();
+
     const Esito bloccato = vartem(QStringList{"--si"} + su + QStringList{"ritenute", "giro", "--data-filtro", filtro});
     EXPECT_EQ(bloccato.stato, 1);
     EXPECT_TRUE(bloccato.out.startsWith("Rilevate segnalazioni bloccanti - Operazione non consentita\n- Rit. acc. n° "))
