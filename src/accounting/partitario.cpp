@@ -191,7 +191,7 @@ QString TCalcolaPartitario::descrizioneSupplementare(const QString& movimento, c
     default:
         break;
     }
-    return suUnaRiga(d).left(30);
+    return suUnaRiga(d).left(64);
 }
 
 void TCalcolaPartitario::Calcola(TPartitario& partitario)
@@ -374,7 +374,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             testo = r.Causale;
         if (!d.isEmpty())
             testo = (testo + u' ' + d).trimmed();
-        r.DescrizioneOperazione = suUnaRiga(testo).left(60);
+        r.DescrizioneOperazione = suUnaRiga(testo).left(128);
         consegna(r);
         ++numero;
         if (Avanzamento && totaleRighe > 0) {

@@ -20,6 +20,8 @@ LayoutReport layoutPredefinito()
     layout.titolo = QStringLiteral("Partitario");
     layout.orizzontale = true;
     layout.carattere = 8;
+    // descriptions whole, wrapped in their column
+    layout.tronca = false;
     layout.intestazione1 = QStringLiteral("{Intestazione1}");
     layout.intestazione2 = QStringLiteral("{Titolo}");
     layout.variabili = {{QStringLiteral("RagSoc"), QStringLiteral("Ragione sociale")},
@@ -100,8 +102,8 @@ void TStampaPartitario::componi(const TPartitario& p, TStKZRStampa2& stampa) con
         stampa.aggiungiCampoTestata(campo);
     const std::initializer_list<TStKZRTipoDato> righe = {
         {QStringLiteral("DataRegistrazione"), 1, 10}, {QStringLiteral("CodiceInternoReg"), 3, 0}, {QStringLiteral("NRegistrazione"), 3, 0},
-        {QStringLiteral("Causale"), 1, 30},           {QStringLiteral("DescrizioneSupplementare"), 1, 30},
-        {QStringLiteral("DescrizioneOperazione"), 1, 30}, {QStringLiteral("Dare"), 8, 0}, {QStringLiteral("Avere"), 8, 0},
+        {QStringLiteral("Causale"), 1, 30},           {QStringLiteral("DescrizioneSupplementare"), 1, 64},
+        {QStringLiteral("DescrizioneOperazione"), 1, 128}, {QStringLiteral("Dare"), 8, 0}, {QStringLiteral("Avere"), 8, 0},
         {QStringLiteral("SaldoProg"), 8, 0},          {QStringLiteral("ControPartita"), 1, 30},   {QStringLiteral("NProtocollo"), 3, 0},
         {QStringLiteral("DataDocumento"), 1, 10},     {QStringLiteral("NumeroDocumento"), 1, 20}};
     for (const TStKZRTipoDato& campo : righe)

@@ -24,6 +24,8 @@ constexpr double kMargine = 10.0;
 constexpr double kAltezzaTestataMm = 22.0;
 constexpr double kAltezzaPiedeMm = 8.0;
 
+constexpr int kDpiMisura = 300;
+
 double rigaMm(int punti)
 {
     return punti * 0.3528 * 1.5;
@@ -64,6 +66,11 @@ std::vector<RendererReport::Pagina> RendererReport::impagina(double altezzaUtile
 {
     std::vector<Elemento> elementi;
     std::vector<double> totali(layout_.colonne.size(), 0.0);
+    // texts measured at a fixed resolution: a point is 1/72 inch whatever
+    // the device, so the count of lines holds for each
+    QPdfWriter misura(QStringLiteral("/dev/null"));
+    misura.setResolution(kDpiMisura);
+    const QFontMetricsF metriche(carattereDati(), &misura);
     const bool conTotali = std::any_of(layout_.colonne.begin(), layout_.colonne.end(), [](const ColonnaReport& c) { return c.totale; });
     for (const DatiReport::Testata& testata : dati_.testate) {
         QStringList variabili;
@@ -87,7 +94,7 @@ std::vector<RendererReport::Pagina> RendererReport::impagina(double altezzaUtile
                 if (layout_.colonne[c].totale)
                     totali[c] += numero(testo).value_or(0.0);
             }
-            elementi.push_back({Elemento::Riga, testi});
+            elementi.push_back({Elemento::Riga, testi, layout_.tronca ? 1 : righeNecessarie(testi, metriche, kDpiMisura / 25.4)});
         }
     }
     if (conTotali) {
@@ -100,12 +107,39 @@ std::vector<RendererReport::Pagina> RendererReport::impagina(double altezzaUtile
     const double altezzaRiga = rigaMm(layout_.carattere);
     const int perPagina = std::max(1, static_cast<int>(std::floor(altezzaUtileMm / altezzaRiga)));
     std::vector<Pagina> pagine(1);
+    int occupate = 0;
     for (Elemento& elemento : elementi) {
-        if (static_cast<int>(pagine.back().elementi.size()) >= perPagina)
+        const int righe = std::min(elemento.righe, perPagina);
+        if (occupate > 0 && occupate + righe > perPagina) {
             pagine.emplace_back();
+            occupate = 0;
+        }
+        occupate += righe;
+        elemento.righe = righe;
         pagine.back().elementi.push_back(std::move(elemento));
     }
     return pagine;
+}
+
+QFont RendererReport::carattereDati() const
+{
+    QFont dati(QStringLiteral("Arial"));
+    dati.setPointSizeF(layout_.carattere);
+    return dati;
+}
+
+int RendererReport::righeNecessarie(const QStringList& testi, const QFontMetricsF& metriche, double mm) const
+{
+    int righe = 1;
+    for (size_t c = 0; c < layout_.colonne.size() && c < static_cast<size_t>(testi.size()); ++c) {
+        const QString& testo = testi[static_cast<int>(c)];
+        if (testo.isEmpty())
+            continue;
+        const double larghezza = (layout_.colonne[c].millimetri - 2) * mm;
+        const QRectF ingombro = metriche.boundingRect(QRectF(0, 0, larghezza, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, testo);
+        righe = std::max(righe, static_cast<int>(std::ceil(ingombro.height() / metriche.lineSpacing() - 0.01)));
+    }
+    return righe;
 }
 
 int RendererReport::pagine(int) const
@@ -120,8 +154,7 @@ void RendererReport::disegnaPagine(QPainter& painter, QPagedPaintDevice& device,
     const double larghezzaPagina = (layout_.orizzontale ? 297.0 : 210.0) - 2 * kMargine;
     const double altezzaPagina = (layout_.orizzontale ? 210.0 : 297.0) - 2 * kMargine;
     const auto pagine = impagina(altezzaPagina - kAltezzaTestataMm - kAltezzaPiedeMm);
-    QFont dati(QStringLiteral("Arial"));
-    dati.setPointSizeF(layout_.carattere);
+    const QFont dati = carattereDati();
     QFont grassetto = dati;
     grassetto.setBold(true);
     QFont titolo(QStringLiteral("Arial"));
@@ -164,17 +197,22 @@ void RendererReport::disegnaPagine(QPainter& painter, QPagedPaintDevice& device,
                 if (elemento.tipo == Elemento::Totali)
                     painter.drawLine(QPointF(0, y), QPointF(x, y));
                 double cx = 0;
+                const double altezza = altezzaRiga * elemento.righe;
                 for (size_t c = 0; c < layout_.colonne.size(); ++c) {
                     const ColonnaReport& colonna = layout_.colonne[c];
-                    const QRectF cella = QRectF(cx, y, colonna.millimetri * mm, altezzaRiga).adjusted(mm, 0, -mm, 0);
+                    const QRectF cella = QRectF(cx, y, colonna.millimetri * mm, altezza).adjusted(mm, 0, -mm, 0);
                     QString testo = elemento.testi.value(static_cast<int>(c));
-                    if (layout_.tronca)
+                    const Qt::Alignment allineamento = colonna.allineaDestra ? Qt::AlignRight : Qt::AlignLeft;
+                    if (layout_.tronca) {
                         testo = QFontMetricsF(painter.font(), &device).elidedText(testo, Qt::ElideRight, cella.width());
-                    painter.drawText(cella, (colonna.allineaDestra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, testo);
+                        painter.drawText(cella, allineamento | Qt::AlignVCenter, testo);
+                    } else {
+                        painter.drawText(cella, allineamento | Qt::AlignTop | Qt::TextWordWrap, testo);
+                    }
                     cx += colonna.millimetri * mm;
                 }
             }
-            y += altezzaRiga;
+            y += altezzaRiga * elemento.righe;
         }
         if (layout_.numerazione) {
             painter.setFont(dati);
@@ -219,6 +257,10 @@ void RendererReport::xlsx(const QString& percorso) const
     lxw_worksheet* foglio = workbook_add_worksheet(workbook, nullptr);
     lxw_format* grassetto = workbook_add_format(workbook);
     format_set_bold(grassetto);
+    // amounts stay numbers and show as the print shows them: two decimals
+    // and the thousands grouped
+    lxw_format* importo = workbook_add_format(workbook);
+    format_set_num_format(importo, "#,##0.00");
     for (size_t c = 0; c < layout_.colonne.size(); ++c) {
         worksheet_write_string(foglio, 0, static_cast<lxw_col_t>(c), layout_.colonne[c].intestazione.toUtf8().constData(), grassetto);
         worksheet_set_column(foglio, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), layout_.colonne[c].millimetri / 2.0, nullptr);
@@ -231,7 +273,8 @@ void RendererReport::xlsx(const QString& percorso) const
                 const QString testo = indice >= 0 ? valori.value(indice) : QString();
                 const auto valore = layout_.colonne[c].allineaDestra ? numero(testo) : std::nullopt;
                 if (valore)
-                    worksheet_write_number(foglio, riga, static_cast<lxw_col_t>(c), *valore, nullptr);
+                    worksheet_write_number(foglio, riga, static_cast<lxw_col_t>(c), *valore,
+                                           testo.contains(u',') ? importo : nullptr);
                 else if (!testo.isEmpty())
                     worksheet_write_string(foglio, riga, static_cast<lxw_col_t>(c), testo.toUtf8().constData(), nullptr);
             }

@@ -6,6 +6,8 @@
 
 #include "print/layoutreport.h"
 
+class QFont;
+class QFontMetricsF;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -44,6 +46,7 @@ private:
     struct Elemento {
         enum Tipo { Variabili, Riga, Totali } tipo;
         QStringList testi;
+        int righe = 1;  // lines of print it takes: texts wrap when the layout does not cut them
     };
     struct Pagina {
         std::vector<Elemento> elementi;
@@ -52,6 +55,9 @@ private:
     QString conCostanti(QString testo) const;
     void disegnaPagine(QPainter& painter, QPagedPaintDevice& device, int dpi) const;
     int indiceCampo(const QString& campo) const;
+    // The lines a row's texts take in their columns, wrapped at words.
+    int righeNecessarie(const QStringList& testi, const QFontMetricsF& metriche, double puntiPerMm) const;
+    QFont carattereDati() const;
 
     LayoutReport layout_;
     DatiReport dati_;

@@ -1,5 +1,7 @@
 #include "print/stampakzr2.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <memory>
 
@@ -22,12 +24,17 @@ namespace {
 
 const QString kIdTestata = QStringLiteral("IDTestata");
 
-// Numbers, dates and times as the document writes them; texts as they are.
+// Amounts with two decimals and their thousands grouped, dates and times
+// as the document writes them; texts as they are.
 QString testoVisibile(const TStKZRDato& dato)
 {
     if (dato.nullo)
         return {};
     const int tipo = dato.definizione.tipo;
+    if (tipo == 6 || tipo == 8) {
+        static const QLocale italiano(QLocale::Italian, QLocale::Italy);
+        return italiano.toString(dato.valore.toDouble(), 'f', 2);
+    }
     if (tipo == 2 || tipo == 3 || tipo == 6 || tipo == 8 || tipo == 9 || tipo == 10 || tipo == 11)
         return TStKZRStampa::testoValore(dato);
     return dato.valore.toString();

@@ -159,14 +159,17 @@ TEST_F(PartitarioTest, CounterpartsDescriptionsAndRoundingFollowTheirRules)
     const Caso descrizioni[] = {
         {"mov", "reg", 0, "reg mov"},   {"mov", "reg", 1, "mov reg"},   {"mov", "reg", 2, "mov"}, {"", "reg", 2, "reg"},
         {"mov", "", 0, "mov"},          {"Arrotondata imposta", "reg", 1, "reg"},                {"mov", "reg", 7, ""},
-        {"riga\r\nnuova\rriga\nfine", "", 1, "riga nuova riga fine"},   {"una descrizione molto più lunga di trenta", "", 1,
-                                                                          "una descrizione molto più lung"},
+        {"riga\r\nnuova\rriga\nfine", "", 1, "riga nuova riga fine"},
+        // whole up to the 64 characters the ledger keeps
+        {"una descrizione molto più lunga di trenta", "", 1, "una descrizione molto più lunga di trenta"},
+        {"una descrizione lunghissima che supera i sessantaquattro caratteri della colonna", "", 1,
+         "una descrizione lunghissima che supera i sessantaquattro caratte"},
     };
     for (const Caso& caso : descrizioni) {
         SCOPED_TRACE(caso.attesa);
         EXPECT_EQ(TCalcolaPartitario::descrizioneSupplementare(QString::fromUtf8(caso.movimento), QString::fromUtf8(caso.registrazione),
                                                                caso.ordine),
-                  QString::fromUtf8(caso.attesa).left(30));
+                  QString::fromUtf8(caso.attesa));
     }
 
     // the running balance to the cent, halves to even
@@ -370,6 +373,9 @@ TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPa
     QTemporaryDir cartella;
     fixture.session().Inserisci("SFT", "BinDir", QString::number(fixture.session().GetNumUser()), {}, {}, {}, {}, cartella.path(), {});
     TDataModuleContabF contabilita(fixture.session());
+    // an invoice whose description is longer than its column
+    registrazione(3, "2026-03-12", 1, "1", "Merce consegnata a Bologna", "225", "'2026-03-12'", 6,
+                  {{kCliente, "D", 4355.7, 0, ""}, {"28001000001", "A", 4355.7, 0, ""}});
     const TPartitario partitario = calcola(kCliente);
 
     // the headings of the ledger prints
@@ -394,6 +400,14 @@ TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPa
     EXPECT_TRUE(contenuto.contains("Demo Distribuzione S.r.l. - Bologna")) << contenuto.toStdString();
     EXPECT_TRUE(contenuto.contains("PARTITARIO DEL CONTO: 05001000001 Rossi S.r.l. dal 01/01/2026")) << contenuto.toStdString();
     EXPECT_TRUE(contenuto.contains("Incasso Saldo fattura"));
+    // amounts with two decimals and grouped thousands, descriptions whole
+    // (wrapped in their column, never cut)
+    for (const char* importo : {"122,00", "50,00", "72,00", "4.355,70", "4.427,70", "4.477,70"})
+        EXPECT_TRUE(contenuto.contains(QString::fromLatin1(importo))) << importo << "\n" << contenuto.toStdString();
+    EXPECT_FALSE(contenuto.contains(QRegularExpression("\\s4355,7\\s|\\s122\\s"))) << contenuto.toStdString();
+    EXPECT_TRUE(contenuto.contains("FT n.225 del 12/03/2026")) << contenuto.toStdString();
+    EXPECT_TRUE(contenuto.contains("Bologna")) << contenuto.toStdString();
+    EXPECT_FALSE(contenuto.contains(QString::fromUtf8("…"))) << "nothing elided";
     QProcess info;
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));

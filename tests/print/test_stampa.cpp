@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -404,4 +405,52 @@ TEST(StampaKZR2, ListOfHeadersWithTheirLinesAndCards)
     } catch (const ErroreOperazione& error) {
         EXPECT_EQ(error.message(), QString("Report \"%1\" non trovato").arg(stampa.fileReport));
     }
+}
+
+// Amounts in the workbook stay numbers with a two-decimal format; long
+// texts of a layout that does not cut them wrap whole in their column.
+TEST(RendererReport, AmountsKeepTheirFormatInTheWorkbookAndLongTextsWrap)
+{
+    QTemporaryDir cartella;
+    LayoutReport layout;
+    layout.tronca = false;
+    layout.colonne = {{"N", 15, true, false, "N."}, {"DESCRIZIONE", 30, false, false, "Descrizione"}, {"IMPORTO", 30, true, true, "Importo"}};
+    DatiReport dati;
+    dati.campi = {"N", "DESCRIZIONE", "IMPORTO"};
+    dati.testate.emplace_back();
+    const QString lunga = "Fatt. n. 225 del 12/03/2026 merce consegnata alla sede di Bologna";
+    dati.testate.back().righe = {{"1", lunga, "4.355,70"}, {"2", "Incasso", "122,00"}};
+    RendererReport renderer(layout, dati);
+
+    const QString pdf = QDir(cartella.path()).filePath("righe.pdf");
+    renderer.pdf(pdf);
+    const QString testo = pdfText(pdf).simplified();
+    for (const QString& parola : lunga.split(' '))
+        EXPECT_TRUE(testo.contains(parola)) << parola.toStdString() << " / " << testo.toStdString();
+    EXPECT_TRUE(testo.contains("4.477,70")) << "the total";
+
+    const QString xlsx = QDir(cartella.path()).filePath("righe.xlsx");
+    renderer.xlsx(xlsx);
+    auto parte = [&](const char* nome) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", xlsx, nome});
+        EXPECT_TRUE(unzip.waitForFinished(30000));
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString stili = parte("xl/styles.xml");
+    const QRegularExpression formato(R"X(<numFmt numFmtId="(\d+)" formatCode="#,##0.00"/>)X");
+    const QRegularExpressionMatch trovato = formato.match(stili);
+    ASSERT_TRUE(trovato.hasMatch()) << stili.toStdString();
+    // the cell style (xf) whose number format is that one
+    const QString xfs = stili.section("<cellXfs", 1, 1).section("</cellXfs>", 0, 0);
+    const QStringList elenco = xfs.split("<xf ", Qt::SkipEmptyParts).mid(1);
+    int stile = -1;
+    for (int i = 0; i < elenco.size(); ++i)
+        if (elenco[i].contains(QString("numFmtId=\"%1\"").arg(trovato.captured(1))))
+            stile = i;
+    ASSERT_GE(stile, 0) << xfs.toStdString();
+    const QString foglio = parte("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(foglio.contains(QString(R"(<c r="C2" s="%1"><v>4355.7</v></c>)").arg(stile))) << foglio.toStdString();
+    EXPECT_TRUE(foglio.contains(QString(R"(<c r="C3" s="%1"><v>122</v></c>)").arg(stile))) << foglio.toStdString();
+    EXPECT_TRUE(foglio.contains(R"(<c r="A2"><v>1</v></c>)")) << "a number that is no amount keeps the general format";
 }
