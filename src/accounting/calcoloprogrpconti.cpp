@@ -1,5 +1,7 @@
 #include "accounting/calcoloprogrpconti.h"
 
+#include <cmath>
+
 #include "db/query.h"
 #include "db/transaction.h"
 
@@ -22,6 +24,11 @@ QString TCalcoloProgrPConti::importoMovimento(const QString& movimento, const QS
     return QStringLiteral("(CASE WHEN %2.CODICE IS NULL THEN CAST(%1.IMPORTOTOTALE AS DECIMAL(18,2)) "
                           "ELSE CAST(%1.IMPOSTA AS DECIMAL(18,2)) END)")
         .arg(movimento, codiceIva);
+}
+
+qint64 TCalcoloProgrPConti::centesimiMovimento(bool codiceIvaCodificato, double imposta, double totale)
+{
+    return std::llround((codiceIvaCodificato ? imposta : totale) * 100.0);
 }
 
 TCalcoloProgrPConti::~TCalcoloProgrPConti()

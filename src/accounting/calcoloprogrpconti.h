@@ -23,6 +23,8 @@ public:
     // of a VAT line (one whose code `codiceIva` is a CODIVA row, joined by
     // the caller), the total of any other, to the cent.
     static QString importoMovimento(const QString& movimento, const QString& codiceIva);
+    // The same rule on a movement read as it is stored, in cents.
+    static qint64 centesimiMovimento(bool codiceIvaCodificato, double imposta, double totale);
 
     // An invalid start means 01/01/1900, an invalid end 31/12/2100.
     void Calcola(TProgrPConti& progr, const QDate& dataFine, const QDate& dataInizio);

@@ -1,5 +1,6 @@
 #include "company/verificaarchivio.h"
 
+#include <QHash>
 #include <QSet>
 
 #include "accounting/calcoloprogrpconti.h"
@@ -89,25 +90,48 @@ std::vector<ViolazioneArchivio> VerificaArchivio::esegui(const std::function<voi
 }
 
 // Debit equals credit to the cent, each movement counted as the ledger
-// counts it; a registration without movements is a breach as well.
+// counts it; a registration without movements is a breach as well. The
+// movements are read once in their stored order and added up here: a
+// grouping by the server would sort them all first.
 void VerificaArchivio::registrazioniQuadrate(db::Transaction& t, Elenco& trovate)
 {
-    const QString importo = TCalcoloProgrPConti::importoMovimento(QStringLiteral("M"), QStringLiteral("C"));
-    db::Query q(t, QStringLiteral("SELECT P.CODICEINTERNO, P.DATAREGISTRAZIONE, P.NREGISTRAZIONE, "
-                                  "COALESCE(SUM(IIF(M.DAREAVERE = 'D', %1, 0)), 0), COALESCE(SUM(IIF(M.DAREAVERE = 'A', %1, 0)), 0), "
-                                  "COUNT(M.NRIGA) FROM PNOTA P LEFT JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = P.CODICEINTERNO "
-                                  "LEFT JOIN CODIVA C ON C.CODICE = M.CODICEIVA GROUP BY P.CODICEINTERNO, P.DATAREGISTRAZIONE, "
-                                  "P.NREGISTRAZIONE HAVING COUNT(M.NRIGA) = 0 OR COALESCE(SUM(IIF(M.DAREAVERE = 'D', %1, 0)), 0) <> "
-                                  "COALESCE(SUM(IIF(M.DAREAVERE = 'A', %1, 0)), 0) ORDER BY P.CODICEINTERNO")
-                          .arg(importo));
+    QSet<qint64> codiciIva;
+    {
+        db::Query codici(t, QStringLiteral("SELECT CODICE FROM CODIVA"));
+        codici.execute();
+        while (codici.next())
+            codiciIva.insert(codici.field(0).asInt64());
+    }
+    struct Somme {
+        qint64 dare = 0;
+        qint64 avere = 0;
+    };
+    QHash<qint64, Somme> somme;
+    {
+        db::Query movimenti(t, QStringLiteral("SELECT CODICEREGISTRAZIONE, DAREAVERE, CODICEIVA, IMPOSTA, IMPORTOTOTALE FROM PNOTAMOV"));
+        movimenti.execute();
+        while (movimenti.next()) {
+            const bool iva = !movimenti.field(2).isNull() && codiciIva.contains(movimenti.field(2).asInt64());
+            const qint64 centesimi = TCalcoloProgrPConti::centesimiMovimento(
+                iva, movimenti.field(3).isNull() ? 0.0 : movimenti.field(3).asDouble(),
+                movimenti.field(4).isNull() ? 0.0 : movimenti.field(4).asDouble());
+            Somme& s = somme[movimenti.field(0).asInt64()];
+            const QString lato = movimenti.field(1).asString();
+            if (lato == QLatin1String("D"))
+                s.dare += centesimi;
+            else if (lato == QLatin1String("A"))
+                s.avere += centesimi;
+        }
+    }
+    db::Query q(t, QStringLiteral("SELECT CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE FROM PNOTA ORDER BY CODICEINTERNO"));
     q.execute();
     while (q.next()) {
-        const QString riga = registrazione(q, 0, 1, 2);
-        if (q.field(5).asInt() == 0)
-            trovate.push_back({kQuadratura, riga, QStringLiteral("nessun movimento")});
-        else
-            trovate.push_back({kQuadratura, riga,
-                               QStringLiteral("Dare %1, Avere %2").arg(euro(q.field(3).asDouble()), euro(q.field(4).asDouble()))});
+        const auto trovata = somme.constFind(q.field(0).asInt64());
+        if (trovata == somme.cend())
+            trovate.push_back({kQuadratura, registrazione(q, 0, 1, 2), QStringLiteral("nessun movimento")});
+        else if (trovata->dare != trovata->avere)
+            trovate.push_back({kQuadratura, registrazione(q, 0, 1, 2),
+                               QStringLiteral("Dare %1, Avere %2").arg(euro(trovata->dare / 100.0), euro(trovata->avere / 100.0))});
     }
 }
 

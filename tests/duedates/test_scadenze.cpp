@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "duedates/scadenzedocumento.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/flussoriba.h"
 #include "duedates/insdataform.h"
 
 #include <QPushButton>
@@ -212,11 +215,21 @@ TEST_F(DueDateModuleTest, BankReceiptChecks)
     editRow(204, "", "4", 0, 10);
     dm->CheckRiBa(1, 9, {201, 202, 203, 204}, findings);
     QStringList texts;
+    QStringList layout;
     for (const TSegnalazioniScad& f : findings)
-        texts << f.messaggio + (f.bloccante ? " [B]" : " [W]");
+        (f.tracciato ? layout : texts) << f.messaggio + (f.bloccante ? " [B]" : " [W]");
     EXPECT_EQ(texts, (QStringList{"Codice ABI \"5428\" incompleto [W]", "Codice ABI \"054281\" errato [B]",
                                   "Codice CAB mancante [B]", "Codice cliente \"0002\" privo di identificativi fiscali [B]",
                                   "Codice cliente \"\" non trovato in anagrafica [B]"}));
+    // an archive on the old defaults is told what they move off the standard
+    // layout, never refused for it
+    ASSERT_EQ(layout.size(), 3) << layout.join('\n').toStdString();
+    EXPECT_TRUE(layout[0].startsWith("Impostazione RIBA_SeparatoreDecimali = 0:") && layout[0].endsWith(" [W]"));
+    for (const auto& [nome, valore] : ImpostazioniRiba::perNuovoArchivio())
+        fixture.session().SettaValoreTabX(nome, valore, false);
+    fixture.session().SettaValoreTabX("RIBA_CodiceSIACliente", "A1234", false);
+    dm->CheckRiBa(1, 9, {201}, findings);
+    EXPECT_TRUE(std::none_of(findings.begin(), findings.end(), [](const TSegnalazioniScad& f) { return f.tracciato; }));
 }
 
 TEST_F(DueDateModuleTest, BankDataDiscrepancies)
