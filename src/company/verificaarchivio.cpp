@@ -68,6 +68,8 @@ std::vector<ViolazioneArchivio> VerificaArchivio::esegui(const std::function<voi
 {
     db::Transaction t(archivio_, db::TransactionOptions::readOnlySnapshot());
     t.start();
+    registrazioni_.clear();
+    nominate_.clear();
     Elenco trovate;
     using Regola = void (VerificaArchivio::*)(db::Transaction&, Elenco&);
     const std::pair<const QString*, Regola> regole[] = {
@@ -123,9 +125,10 @@ void VerificaArchivio::registrazioniQuadrate(db::Transaction& t, Elenco& trovate
                 s.avere += centesimi;
         }
     }
-    db::Query q(t, QStringLiteral("SELECT CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE FROM PNOTA ORDER BY CODICEINTERNO"));
+    db::Query q(t, QStringLiteral("SELECT CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE FROM PNOTA"));
     q.execute();
     while (q.next()) {
+        registrazioni_.insert(q.field(0).asInt64());
         const auto trovata = somme.constFind(q.field(0).asInt64());
         if (trovata == somme.cend())
             trovate.push_back({kQuadratura, registrazione(q, 0, 1, 2), QStringLiteral("nessun movimento")});
@@ -178,28 +181,39 @@ void VerificaArchivio::protocolli(db::Transaction& t, Elenco& trovate)
     }
 }
 
-// Every mark of a posting on a due date names a registration that exists.
+// Every mark of a posting on a due date names a registration that exists;
+// one read of each table, against the registrations' keys already read.
 void VerificaArchivio::segniDelleScadenze(db::Transaction& t, Elenco& trovate)
 {
     for (const char* tabella : kTabelleScadenze) {
         const QString nomeTabella = QString::fromLatin1(tabella);
+        std::vector<const Segno*> segni;
+        QStringList colonne{QStringLiteral("CODICEINTERNO"), QStringLiteral("CODICEPERSONA"), QStringLiteral("NUMERODOCUMENTO"),
+                            QStringLiteral("DATADOCUMENTO"), QStringLiteral("NUMERORATA")};
         for (const Segno& segno : kSegniScadenze) {
-            const QString chiave = QString::fromLatin1(segno.chiave);
-            if (!db::catalog::fieldExists(t, nomeTabella, chiave))
+            if (!db::catalog::fieldExists(t, nomeTabella, QString::fromLatin1(segno.chiave)))
                 continue;
-            const QString marcata = segno.segno ? QStringLiteral("COALESCE(S.%1, 0) = 1").arg(QString::fromLatin1(segno.segno))
-                                                : QStringLiteral("S.%1 IS NOT NULL").arg(chiave);
-            db::Query q(t, QStringLiteral("SELECT S.CODICEINTERNO, S.CODICEPERSONA, S.NUMERODOCUMENTO, S.DATADOCUMENTO, "
-                                          "S.NUMERORATA, S.%1 FROM %2 S WHERE %3 AND NOT EXISTS (SELECT 1 FROM PNOTA P WHERE "
-                                          "P.CODICEINTERNO = S.%1) ORDER BY S.CODICEINTERNO")
-                               .arg(chiave, nomeTabella, marcata));
-            q.execute();
-            while (q.next())
+            segni.push_back(&segno);
+            colonne << (segno.segno ? QStringLiteral("COALESCE(%1, 0)").arg(QString::fromLatin1(segno.segno)) : QStringLiteral("1"))
+                    << QString::fromLatin1(segno.chiave);
+        }
+        db::Query q(t, QStringLiteral("SELECT %1 FROM %2").arg(colonne.join(QStringLiteral(", ")), nomeTabella));
+        q.execute();
+        while (q.next()) {
+            for (size_t i = 0; i < segni.size(); ++i) {
+                const int colonna = 5 + 2 * static_cast<int>(i);
+                const db::Field chiave = q.field(colonna + 1);
+                if (!chiave.isNull())
+                    nominate_.insert(chiave.asInt64());
+                const bool marcata = segni[i]->segno ? q.field(colonna).asInt() == 1 : !chiave.isNull();
+                if (!marcata || (!chiave.isNull() && registrazioni_.contains(chiave.asInt64())))
+                    continue;
                 trovate.push_back({kSegni, scadenza(nomeTabella, q),
-                                   q.field(5).isNull()
-                                       ? QStringLiteral("%1 ma %2 è vuoto").arg(QString::fromLatin1(segno.nome), chiave)
-                                       : QStringLiteral("%1 con la registrazione %2, che non esiste")
-                                             .arg(QString::fromLatin1(segno.nome), q.field(5).asString())});
+                                   chiave.isNull() ? QStringLiteral("%1 ma %2 è vuoto")
+                                                         .arg(QString::fromLatin1(segni[i]->nome), QString::fromLatin1(segni[i]->chiave))
+                                                   : QStringLiteral("%1 con la registrazione %2, che non esiste")
+                                                         .arg(QString::fromLatin1(segni[i]->nome), chiave.asString())});
+            }
         }
     }
 }
@@ -218,26 +232,13 @@ void VerificaArchivio::registrazioniDelleScadenze(db::Transaction& t, Elenco& tr
             causali << QStringLiteral("SELECT %1 FROM BANCHE").arg(QString::fromLatin1(campo));
     if (causali.isEmpty())
         return;
-    // the keys the due dates name, read once (no index leads from a
-    // registration to its due dates)
-    QSet<qint64> nominate;
-    for (const char* tabella : kTabelleScadenze)
-        for (const Segno& segno : kSegniScadenze) {
-            const QString chiave = QString::fromLatin1(segno.chiave);
-            if (!db::catalog::fieldExists(t, QString::fromLatin1(tabella), chiave))
-                continue;
-            db::Query chiavi(t, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(chiave, QString::fromLatin1(tabella)));
-            chiavi.execute();
-            while (chiavi.next())
-                nominate.insert(chiavi.field(0).asInt64());
-        }
     db::Query q(t, QStringLiteral("SELECT P.CODICEINTERNO, P.DATAREGISTRAZIONE, P.NREGISTRAZIONE, P.CAUSALE, "
                                   "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) FROM PNOTA P WHERE P.CAUSALE IN (%1) AND "
                                   "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) IS NOT NULL ORDER BY P.CODICEINTERNO")
                        .arg(causali.join(QStringLiteral(" UNION "))));
     q.execute();
     while (q.next())
-        if (!nominate.contains(q.field(0).asInt64()))
+        if (!nominate_.contains(q.field(0).asInt64()))
             trovate.push_back({kRegistrazioniScadenze, registrazione(q, 0, 1, 2),
                                QStringLiteral("causale %1 di %2, che nessuna scadenza nomina").arg(q.field(3).asString(), q.field(4).asString())});
 }

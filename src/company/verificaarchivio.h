@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,4 +51,8 @@ private:
     void contiDeiSoggetti(db::Transaction& t, Elenco& trovate);
 
     db::Database& archivio_;
+    // read by the first rules for the later ones: the registrations' keys,
+    // the keys the due dates name
+    QSet<qint64> registrazioni_;
+    QSet<qint64> nominate_;
 };
