@@ -18,6 +18,11 @@ namespace hostinstaller {
 
 namespace {
 
+QString demoArchivePath(const QString& cartella)
+{
+    return QDir(cartella).filePath(QStringLiteral("dati/archivio.fdb"));
+}
+
 QString userDatabasePath(const QString& cartella)
 {
     return QDir(cartella).filePath(QStringLiteral("user/user.fdb"));
@@ -37,9 +42,12 @@ void ensureUser(TTabXForm& session, const QString& ditta)
 
 } // namespace
 
+// Whole: the user database and the demo archive. A folder that another
+// program of the module began (`vartem` makes the user database alone) is
+// completed by the installation, which keeps what is there.
 bool installato(const QString& cartella)
 {
-    return QFile::exists(userDatabasePath(cartella));
+    return QFile::exists(userDatabasePath(cartella)) && QFile::exists(demoArchivePath(cartella));
 }
 
 HostInstallation installa(const QString& cartella, int clientiDemo)
@@ -50,7 +58,7 @@ HostInstallation installa(const QString& cartella, int clientiDemo)
     const QDir folder(installation.cartella);
     for (const char* sub : {"user", "dati", "lavoro", "temp"})
         folder.mkpath(QString::fromLatin1(sub));
-    installation.archivio = folder.filePath(QStringLiteral("dati/archivio.fdb"));
+    installation.archivio = demoArchivePath(installation.cartella);
 
     if (!QFile::exists(installation.archivio)) {
         // made under another name and renamed once whole: a first run

@@ -33,7 +33,8 @@ for path in ./usr/bin/vartem ./usr/bin/vartem-host ./usr/lib/vartem/bin/vartem .
             ./usr/lib/vartem/bin/Sentor/sentor ./usr/lib/vartem/lib/libvartem.so ./usr/lib/vartem/lib/libPraxet.so \
             ./usr/lib/vartem/lib/libPyrel.so ./usr/lib/vartem/lib/libMarvex.so ./usr/lib/vartem/lib/libDunmar.so \
             ./usr/share/applications/vartem.desktop ./usr/share/icons/hicolor/scalable/apps/vartem.svg \
-            ./usr/share/man/man1/vartem.1; do
+            ./usr/share/man/man1/vartem.1.gz ./usr/share/man/man1/vartem-host.1.gz ./usr/share/doc/vartem/copyright \
+            ./usr/share/doc/vartem/changelog.gz; do
   grep -qx -- "$path" "$work/contenuto" || fail "manca $path"
 done
 if grep -q 'test_\|libvartem_test\|finto' "$work/contenuto"; then fail "file di prova nel pacchetto"; fi
@@ -43,9 +44,20 @@ root="$work/radice"
 dpkg-deb -x "$deb" "$root"
 grep -qx 'Name=Vartem — clienti e fornitori' "$root/usr/share/applications/vartem.desktop" || fail "voce del menu"
 [ "$("$root/usr/bin/vartem" --version)" = "vartem $version" ] || fail "vartem --version"
-man -l "$root/usr/share/man/man1/vartem.1" 2>/dev/null | grep -q "vartem" || fail "man vartem"
+man -l "$root/usr/share/man/man1/vartem.1.gz" 2>/dev/null | grep -q "vartem" || fail "man vartem"
+man -l "$root/usr/share/man/man1/vartem-host.1.gz" 2>/dev/null | grep -q "programma ospite" || fail "man vartem-host"
+# the archive's own checker of Debian packages, when the machine has it
+if command -v lintian > /dev/null; then
+  lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+fi
 find "$root" | sort > "$work/prima"
 mkdir -p "$work/casa"
+# the command line run first makes the user database alone; the host run
+# after it completes the folder
+env -u VARTEM_CARTELLA_PROGRAMMA -u VARTEM_CARTELLA_LIBRERIE -u XDG_DATA_HOME HOME="$work/casa" \
+  "$root/usr/bin/vartem" impostazioni mostra > "$work/cli.log" 2>&1 || true
+[ -f "$work/casa/.local/share/vartem/user/user.fdb" ] || { cat "$work/cli.log" >&2; fail "utenti dalla riga di comando"; }
+[ ! -f "$work/casa/.local/share/vartem/dati/archivio.fdb" ] || fail "archivio dalla riga di comando"
 env -u VARTEM_CARTELLA_PROGRAMMA -u VARTEM_CARTELLA_LIBRERIE -u XDG_DATA_HOME HOME="$work/casa" QT_QPA_PLATFORM=offscreen \
   timeout 120 "$root/usr/bin/vartem-host" --schermata "$work/avvio.png" > "$work/host.log" 2>&1 \
   || { cat "$work/host.log" >&2; fail "vartem-host"; }
