@@ -76,6 +76,25 @@ protected:
         return riusciti;
     }
 
+    // The first `quante` keys of the open bank receipts (unpaid, not
+    // issued) of the own bank that has the most of them, and that bank.
+    struct RicevuteAperte {
+        QString banca;
+        QStringList chiavi;
+    };
+    static RicevuteAperte ricevuteAperte(db::Database& database, int quante)
+    {
+        const QString aperte = "FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING "
+                               "'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND COALESCE(S.EMESSARICHIESTAPAGAMENTO, 0) = 0";
+        RicevuteAperte r;
+        r.banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA " + aperte + " GROUP BY 1 ORDER BY COUNT(*) DESC");
+        r.chiavi = testing_support::value(database, QStringLiteral("SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST %1 S.CODICEINTERNO ")
+                                                        .arg(quante) +
+                                                        aperte + " AND S.CODICENSBANCA = " + r.banca + " ORDER BY S.CODICEINTERNO)")
+                       .split(',', Qt::SkipEmptyParts);
+        return r;
+    }
+
     // A demo archive of that size made by the command line in the host
     // folder; the parameters to attach to it.
     db::ConnectionParams archivioDemo(const QString& nome, int clienti, int fornitori, int scadenze, int registrazioni)
@@ -473,13 +492,9 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
 
     db::Database database;
     database.connect(parametri);
-    const QString riba = "FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING "
-                         "'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND COALESCE(S.EMESSARICHIESTAPAGAMENTO, 0) = 0 "
-                         "AND S.CODICENSBANCA = ";
-    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA " + riba + "S.CODICENSBANCA GROUP BY 1 "
-                                                           "ORDER BY COUNT(*) DESC");
-    const QString ricevute = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 10 S.CODICEINTERNO " +
-                                                                  riba + banca + " ORDER BY S.CODICEINTERNO)");
+    const RicevuteAperte aperte = ricevuteAperte(database, 10);
+    const QString banca = aperte.banca;
+    const QString ricevute = aperte.chiavi.join(',');
     const QString insoluta = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE PAGATO = 2");
     const QString aperta = testing_support::value(database, "SELECT MIN(S.CODICEINTERNO) FROM SCADCLI S WHERE COALESCE(S.PAGATO, 0) = 0 "
                                                             "AND S.TIPOPAGAMENTO <> 3");
@@ -558,14 +573,7 @@ TEST_F(IncassiCliTest, TheBankFileOfANewArchiveFollowsTheStandardLayoutFieldByFi
     const db::ConnectionParams parametri = archivioDemo("riba.fdb", 60, 10, 250, 60);
     db::Database database;
     database.connect(parametri);
-    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = "
-                                                           "S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI' AND "
-                                                           "COALESCE(S.PAGATO, 0) = 0 GROUP BY 1 ORDER BY COUNT(*) DESC");
-    const QString filtro = "FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING "
-                           "'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND S.CODICENSBANCA = " + banca;
-    const QStringList chiavi = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 8 S.CODICEINTERNO " +
-                                                                    filtro + " ORDER BY S.CODICEINTERNO)")
-                                   .split(',');
+    const auto [banca, chiavi] = ricevuteAperte(database, 8);
     ASSERT_GE(chiavi.size(), 3);
     const QStringList nsBanca = testing_support::value(database, "SELECT CODICESIA || '|' || CODICEBANCAABI || '|' || CODICESPORTELLOCAB "
                                                                  "|| '|' || NSNUMCONTOCORRENTE FROM BANCHE WHERE CODICE = " + banca)
@@ -652,14 +660,7 @@ TEST_F(IncassiCliTest, AmountsTheBankFileCannotCarryAreBlockingFindingsAndNothin
     const db::ConnectionParams parametri = archivioDemo("importi.fdb", 60, 10, 250, 60);
     db::Database database;
     database.connect(parametri);
-    const QString banca = testing_support::value(database, "SELECT FIRST 1 S.CODICENSBANCA FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = "
-                                                           "S.TIPOPAGAMENTO WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI' AND "
-                                                           "COALESCE(S.PAGATO, 0) = 0 GROUP BY 1 ORDER BY COUNT(*) DESC");
-    const QStringList chiavi = testing_support::value(database, "SELECT LIST(CODICEINTERNO) FROM (SELECT FIRST 4 S.CODICEINTERNO FROM "
-                                                                "SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO WHERE T.REGOLE "
-                                                                "CONTAINING 'TipoPagamentoRiba=SI' AND COALESCE(S.PAGATO, 0) = 0 AND "
-                                                                "S.CODICENSBANCA = " + banca + " ORDER BY S.CODICEINTERNO)")
-                                   .split(',');
+    const auto [banca, chiavi] = ricevuteAperte(database, 4);
     ASSERT_EQ(chiavi.size(), 4);
     const struct {
         const char* importo;
