@@ -343,6 +343,43 @@ protected:
         });
         form.esporta();
     }
+
+    // "Espor&ta" of query 1 in a window of its own, the findings window
+    // read and answered (OK when it offers it), the file exported to
+    // `file`: what the findings window listed and said.
+    struct Esportazione {
+        QStringList celle;
+        QString messaggio;
+        bool bloccata = false;
+    };
+    Esportazione esportaLeggendoSegnalazioni(const QString& file)
+    {
+        Esportazione esito;
+        TIntScadForm form(fixture.session(), false, 0);
+        form.aggiorna();
+        EXPECT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
+        fixture.messages().answerYes();
+        testing_support::quandoAperta<TSegnalazioniScadForm>([&](TSegnalazioniScadForm& finestra) {
+            for (int r = 0; r < finestra.Griglia->rowCount(); ++r)
+                for (int c = 0; c < finestra.Griglia->columnCount(); ++c)
+                    if (finestra.Griglia->item(r, c))
+                        esito.celle << finestra.Griglia->item(r, c)->text();
+            esito.messaggio = finestra.LabelMessaggio->text();
+            esito.bloccata = finestra.BtnChiudi->isVisible();
+            if (esito.bloccata) {
+                finestra.BtnChiudi->click();
+                return;
+            }
+            testing_support::quandoAperta<TExpRibaForm>([&](TExpRibaForm& anteprima) {
+                anteprima.EditFile->setText(file);
+                anteprima.BtnEsporta->click();
+            });
+            finestra.BtnOk->click();
+        });
+        form.esporta();
+        form.close();
+        return esito;
+    }
 };
 
 TEST_F(RibaTest, TheWindowExportsEachReceiptOnceAndMarksThemIssued)
@@ -436,30 +473,9 @@ TEST_F(RibaTest, ACollectedReceiptNeverGoesToTheBankAndAnUnpaidOneIsToldFirst)
         impostaStato(fixture.archive().database(), caso);
         fixture.session().IBTransaction1().restart();
         const QString file = cartella.filePath(QStringLiteral("RIBA%1.TXT").arg(&caso - casi));
-        QStringList trovate;
-        bool chiudi = false;
-        TIntScadForm form(fixture.session(), false, 0);
-        form.aggiorna();
-        ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
-        fixture.messages().answerYes();
-        testing_support::quandoAperta<TSegnalazioniScadForm>([&](TSegnalazioniScadForm& finestra) {
-            for (int r = 0; r < finestra.Griglia->rowCount(); ++r)
-                for (int c = 0; c < finestra.Griglia->columnCount(); ++c)
-                    if (finestra.Griglia->item(r, c))
-                        trovate << finestra.Griglia->item(r, c)->text();
-            chiudi = finestra.BtnChiudi->isVisible();
-            if (chiudi) {
-                finestra.BtnChiudi->click();
-                return;
-            }
-            testing_support::quandoAperta<TExpRibaForm>([&](TExpRibaForm& anteprima) {
-                anteprima.EditFile->setText(file);
-                anteprima.BtnEsporta->click();
-            });
-            finestra.BtnOk->click();
-        });
-        form.esporta();
-        form.close();
+        const Esportazione esito = esportaLeggendoSegnalazioni(file);
+        const QStringList& trovate = esito.celle;
+        const bool chiudi = esito.bloccata;
         EXPECT_TRUE(trovate.contains(QString::fromUtf8(caso.segnalazione))) << trovate.join(" | ").toStdString();
         EXPECT_EQ(chiudi, caso.bloccante);
         EXPECT_EQ(QFile::exists(file), !caso.bloccante);
@@ -584,32 +600,10 @@ TEST_F(RibaTest, SettingsOffTheStandardAreWarnedInTheFindingsAndTheOperatorMayGo
     exec("UPDATE SCADCLI SET CODICEBANCAABI = '03069'");
     QTemporaryDir cartella;
     const QString file = cartella.filePath("RIBA.TXT");
-    TIntScadForm form(fixture.session(), false, 0);
-    form.aggiorna();
-    ASSERT_TRUE(form.GridInterrogazioni->posiziona("ID", 1));
-    fixture.messages().answerYes();
-    QStringList celle;
-    QString messaggio;
-    bool prosegue = false;
-    testing_support::quandoAperta<TSegnalazioniScadForm>([&](TSegnalazioniScadForm& finestra) {
-        for (int r = 0; r < finestra.Griglia->rowCount(); ++r)
-            for (int c = 0; c < finestra.Griglia->columnCount(); ++c)
-                if (finestra.Griglia->item(r, c))
-                    celle << finestra.Griglia->item(r, c)->text();
-        messaggio = finestra.LabelMessaggio->text();
-        prosegue = finestra.BtnOk->isVisible();
-        if (!prosegue) {
-            finestra.BtnChiudi->click();
-            return;
-        }
-        testing_support::quandoAperta<TExpRibaForm>([&](TExpRibaForm& anteprima) {
-            anteprima.EditFile->setText(file);
-            anteprima.BtnEsporta->click();
-        });
-        finestra.BtnOk->click();
-    });
-    form.esporta();
-    EXPECT_TRUE(prosegue);
+    const Esportazione esito = esportaLeggendoSegnalazioni(file);
+    const QStringList& celle = esito.celle;
+    const QString& messaggio = esito.messaggio;
+    EXPECT_TRUE(!esito.bloccata);
     EXPECT_TRUE(messaggio.startsWith("Con le impostazioni attuali alcuni campi del flusso non seguono il tracciato standard CBI"))
         << messaggio.toStdString();
     auto nomina = [&](const char* inizio) {
