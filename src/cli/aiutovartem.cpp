@@ -24,9 +24,10 @@ const Voce kOpzioni[] = {
 const Voce kComandi[] = {
     {"archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] [--scadenze N] [--registrazioni N]",
      "crea un archivio (con --demo o una dimensione lo riempie con una ditta di prova)"},
-    {"archivio verifica [PERCORSO]",
+    {"archivio verifica [PERCORSO] [--ripara]",
      "controlla che i conti dell'archivio tornino (quadrature, protocolli, scadenze e registrazioni, rate, Ri.Ba., "
-     "ritenute, sottoconti) ed elenca ogni violazione; stato 1 se ce n'è una"},
+     "ritenute, sottoconti) e fa controllare le pagine al motore di Firebird; elenca ogni violazione, stato 1 se ce "
+     "n'è una; --ripara fa prima riparare le pagine al motore (archivio chiuso negli altri programmi)"},
     {"conti genera clienti|fornitori --mastro-conto CODICE --opzione 0|1|2|3",
      "crea i sottoconti dei clienti o fornitori (avanzamento su stderr, riepilogo su stdout)"},
     {"conti mastri clienti|fornitori",

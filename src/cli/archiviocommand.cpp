@@ -7,6 +7,7 @@
 #include "cli/anagrafichecommand.h"
 #include "company/archivionuovo.h"
 #include "company/verificaarchivio.h"
+#include "company/verificapagine.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
@@ -21,7 +22,7 @@ int usage()
 {
     QTextStream(stderr) << "Uso: vartem archivio crea PERCORSO [--demo] [--clienti N] [--fornitori N] "
                            "[--scadenze N] [--registrazioni N]\n"
-                           "     vartem archivio verifica [PERCORSO]"
+                           "     vartem archivio verifica [PERCORSO] [--ripara]"
                         << Qt::endl;
     return 2;
 }
@@ -38,29 +39,71 @@ bool readCount(const QStringList& arguments, qsizetype& i, int& out)
     return true;
 }
 
-// Lists every breach of the archive's books; status 1 when there is one.
+// Lists every breach of the archive's books, then what the engine's check
+// of its pages found (with --ripara after the engine's mend); status 1 when
+// there is a breach or the pages could not be checked.
 int verifica(GlobalOptions options, const QStringList& arguments)
 {
-    if (arguments.size() > 2)
-        return usage();
-    if (arguments.size() == 2)
-        options.archivio = arguments[1];
-    return withDataModule(options, [](TDataModuleVartem& dataModule) {
+    bool ripara = false;
+    bool percorso = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--ripara"))
+            ripara = true;
+        else if (!percorso && !arguments[i].startsWith(QLatin1String("--")))
+            options.archivio = arguments[i], percorso = true;
+        else
+            return usage();
+    }
+    // the engine's check of the pages needs the archive to itself and sees
+    // it as it was left: first, with only the session's opening before it
+    db::ConnectionParams archivio;
+    const int aperto = withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        archivio = dataModule.sessione().IBDatabase1().params();
+        return 0;
+    });
+    if (aperto != 0)
+        return aperto;
+    QTextStream(stderr) << "Controllo: " << VerificaPagine::kControllo << Qt::endl;
+    EsitoVerificaPagine pagine;
+    try {
+        pagine = VerificaPagine::esegui(archivio, ripara);
+    } catch (const db::DbError& errore) {
+        return fail(QStringLiteral("controllo delle pagine dell'archivio non eseguito (l'archivio va chiuso negli altri "
+                                   "programmi): ") +
+                    errore.message());
+    }
+    std::size_t violazioni = 0;
+    QTextStream out(stdout);
+    const int esitoConti = withDataModule(options, [&](TDataModuleVartem& dataModule) {
         QTextStream err(stderr);
         VerificaArchivio verifica(dataModule.sessione().IBDatabase1());
         const std::vector<ViolazioneArchivio> trovate =
             verifica.esegui([&err](const QString& controllo) { err << "Controllo: " << controllo << Qt::endl; });
-        QTextStream out(stdout);
         for (const ViolazioneArchivio& violazione : trovate)
             out << violazione.controllo << ": " << violazione.riga << ": " << violazione.dettaglio << Qt::endl;
-        if (trovate.empty()) {
+        if (trovate.empty())
             out << "Nessuna violazione: i conti dell'archivio sono coerenti" << Qt::endl;
-            return 0;
-        }
-        out << (trovate.size() == 1 ? QStringLiteral("1 violazione trovata") : QStringLiteral("%1 violazioni trovate").arg(trovate.size()))
-            << Qt::endl;
-        return 1;
+        violazioni = trovate.size();
+        return 0;
     });
+    if (esitoConti != 0)
+        return esitoConti;
+    for (const ViolazioneArchivio& violazione : pagine.errori)
+        out << violazione.controllo << ": " << violazione.riga << ": " << violazione.dettaglio << Qt::endl;
+    for (const QString& avviso : pagine.avvisi)
+        out << "Avviso: " << avviso << Qt::endl;
+    if (pagine.errori.empty())
+        out << VerificaPagine::kControllo << (ripara ? ": riparate, nessun errore" : ": nessun errore") << Qt::endl;
+    else if (!ripara)
+        out << "Per far riparare le pagine al motore di Firebird, con l'archivio chiuso negli altri programmi: "
+               "vartem archivio verifica --ripara"
+            << (percorso ? QStringLiteral(" ") + options.archivio : QString()) << Qt::endl;
+    violazioni += pagine.errori.size();
+    if (violazioni == 0)
+        return 0;
+    out << (violazioni == 1 ? QStringLiteral("1 violazione trovata") : QStringLiteral("%1 violazioni trovate").arg(violazioni))
+        << Qt::endl;
+    return 1;
 }
 
 } // namespace

@@ -23,7 +23,7 @@ QString defaultPassword()
 
 namespace {
 
-Firebird::IXpbBuilder* buildDpb(StatusGuard& status, const ConnectionParams& params, int pageSize)
+Firebird::IXpbBuilder* buildDpb(StatusGuard& status, const ConnectionParams& params, int pageSize, int validationSwitches)
 {
     auto& client = FirebirdClient::instance();
     Firebird::IXpbBuilder* dpb = client.util()->getXpbBuilder(&status.wrapper(), Firebird::IXpbBuilder::DPB, nullptr, 0);
@@ -40,6 +40,8 @@ Firebird::IXpbBuilder* buildDpb(StatusGuard& status, const ConnectionParams& par
         if (!params.forcedWrites)
             dpb->insertInt(&status.wrapper(), isc_dpb_force_write, 0);
     }
+    if (validationSwitches > 0)
+        dpb->insertInt(&status.wrapper(), isc_dpb_verify, validationSwitches);
     return dpb;
 }
 
@@ -64,13 +66,18 @@ void Database::create(const ConnectionParams& params, int pageSize)
     attach(params, pageSize);
 }
 
-void Database::attach(const ConnectionParams& params, int pageSizeOfNewDatabase)
+void Database::connectValidating(const ConnectionParams& params, int switches)
+{
+    attach(params, 0, switches);
+}
+
+void Database::attach(const ConnectionParams& params, int pageSizeOfNewDatabase, int validationSwitches)
 {
     disconnect();
     StatusGuard status;
     Firebird::IXpbBuilder* dpb = nullptr;
     try {
-        dpb = buildDpb(status, params, pageSizeOfNewDatabase);
+        dpb = buildDpb(status, params, pageSizeOfNewDatabase, validationSwitches);
         const QByteArray name = params.name.toUtf8();
         Firebird::IProvider* provider = FirebirdClient::instance().provider();
         const unsigned length = dpb->getBufferLength(&status.wrapper());

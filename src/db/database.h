@@ -35,6 +35,11 @@ public:
     // Creates a new database file (dialect 3, UTF8 default character set)
     // and leaves this object attached to it.
     void create(const ConnectionParams& params, int pageSize = 4096);
+    // Attaches while the engine validates the database's pages (it needs the
+    // database to itself); `switches` are the engine's validation switches.
+    // The attachment then answers the validation's counts (see
+    // pagevalidation.h).
+    void connectValidating(const ConnectionParams& params, int switches);
     void disconnect();
 
     bool isConnected() const { return attachment_ != nullptr; }
@@ -44,8 +49,9 @@ public:
     Firebird::IAttachment* attachment() const;
 
 private:
-    // A page size above 0 creates the database.
-    void attach(const ConnectionParams& params, int pageSizeOfNewDatabase);
+    // A page size above 0 creates the database; validation switches above 0
+    // validate it on attaching.
+    void attach(const ConnectionParams& params, int pageSizeOfNewDatabase, int validationSwitches = 0);
 
     Firebird::IAttachment* attachment_ = nullptr;
     ConnectionParams params_;

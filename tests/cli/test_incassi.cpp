@@ -485,7 +485,7 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     const db::ConnectionParams parametri = archivioDemo("libri.fdb", 60, 15, 250, 60);
     const QStringList su{"--archivio", parametri.name};
     const QStringList verifica{"archivio", "verifica", parametri.name};
-    const QString coerente = "Nessuna violazione: i conti dell'archivio sono coerenti\n";
+    const QString coerente = "Nessuna violazione: i conti dell'archivio sono coerenti\nPagine dell'archivio: nessun errore\n";
     const Esito prima = vartem(verifica);
     EXPECT_EQ(prima.stato, 0) << prima.out.toStdString();
     EXPECT_EQ(prima.out, coerente);

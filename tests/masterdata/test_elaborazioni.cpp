@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "company/verificapagine.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -137,6 +138,27 @@ TEST_F(ElaborazioniTest, WideningIsRefusedOrDoneEverywhereAtOnce)
     EXPECT_TRUE(riepilogo.contains("- Tabella TABX, campo TESTO : aggiornati 1 record"));
 }
 
+namespace {
+
+// Runs the widening of the customer codes from 4 to 5 digits on the archive
+// and kills it with SIGKILL when it reaches the entry `fermata` of its
+// update phase, its transaction open.
+void uccidiAllargamento(const QString& percorso, int fermata)
+{
+    QProcess programma;
+    programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_allargamento_interrotto"),
+                    {percorso, "4", "5", QString::number(fermata)});
+    ASSERT_TRUE(programma.waitForStarted(10000));
+    while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
+    }
+    ASSERT_EQ(programma.readLine().trimmed(), "A META");
+    ::kill(static_cast<pid_t>(programma.processId()), SIGKILL);
+    programma.waitForFinished(10000);
+}
+
+} // namespace
+
 TEST(AllargamentoInterrottoTest, AWideningKilledInTheMiddleLeavesEveryOldCode)
 {
     QTemporaryDir cartella;
@@ -148,16 +170,7 @@ TEST(AllargamentoInterrottoTest, AWideningKilledInTheMiddleLeavesEveryOldCode)
     }
     for (int fermata : {10, 55}) {
         SCOPED_TRACE(fermata);
-        QProcess programma;
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        programma.start(QDir(QCoreApplication::applicationDirPath()).filePath("test_allargamento_interrotto"),
-                        {percorso, "4", "5", QString::number(fermata)});
-        ASSERT_TRUE(programma.waitForStarted(10000));
-        while (!programma.canReadLine() && programma.waitForReadyRead(60000)) {
-        }
-        ASSERT_EQ(programma.readLine().trimmed(), "A META");
-        ::kill(static_cast<pid_t>(programma.processId()), SIGKILL);
-        programma.waitForFinished(10000);
+        uccidiAllargamento(percorso, fermata);
         testing_support::validaArchivio(percorso);
         db::Database archivio;
         db::ConnectionParams parametri;
@@ -166,6 +179,49 @@ TEST(AllargamentoInterrottoTest, AWideningKilledInTheMiddleLeavesEveryOldCode)
         EXPECT_EQ(codici(archivio), kCodiciOriginali) << "the codes of the columns done before the kill are back too";
         EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = S.CODICEPERSONA"), "1");
     }
+}
+
+// With thousands of rows the engine writes, before the kill, pages of older
+// record versions that the pointer pages of their tables do not list yet
+// (careful write: a page goes to disk before the pages that name it, and
+// the pointer page had not followed). The data are whole; the engine's own
+// validation reports those pages and puts them back in their pointer page.
+TEST(AllargamentoInterrottoTest, TheEngineReportsAndMendsThePagesAKilledWideningOfManyRowsLeaves)
+{
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath("archivio.fdb");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, percorso);
+        db::Transaction righe(archivio);
+        righe.start();
+        // variables of the block, not parameters: run as they stand
+        db::Query::executeImmediate(righe, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 9000) DO BEGIN "
+                                        "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES (LPAD(:I, 4, '0'), 'Cliente ' || :I); "
+                                        "INSERT INTO SCADCLI (CODICEINTERNO, CODICEPERSONA, CODICEPERSONAALTERNATIVO, NUMERORATA, "
+                                        "IMPORTORATA) VALUES (:I, LPAD(:I, 4, '0'), LPAD(:I, 4, '0'), 1, 10); "
+                                        "INSERT INTO SCADCLI (CODICEINTERNO, CODICEPERSONA, CODICEPERSONAALTERNATIVO, NUMERORATA, "
+                                        "IMPORTORATA) VALUES (:I + 100000, LPAD(:I, 4, '0'), LPAD(:I, 4, '0'), 2, 10); "
+                                        "I = I + 1; END END");
+        righe.commit();
+    }
+    uccidiAllargamento(percorso, 64);
+    db::ConnectionParams parametri;
+    parametri.name = percorso;
+    const EsitoVerificaPagine lasciate = VerificaPagine::esegui(parametri, false);
+    ASSERT_EQ(lasciate.errori.size(), 1u) << "the engine's check sees the archive as the kill left it";
+    EXPECT_EQ(lasciate.errori[0].controllo, "Pagine dell'archivio");
+    EXPECT_EQ(lasciate.errori[0].riga, "pagine puntatori");
+    EXPECT_TRUE(lasciate.errori[0].dettaglio.endsWith(" errori")) << lasciate.errori[0].dettaglio.toStdString();
+
+    EXPECT_TRUE(VerificaPagine::esegui(parametri, true).errori.empty()) << "mended by the engine";
+    testing_support::validaArchivio(percorso);
+    db::Database archivio;
+    archivio.connect(parametri);
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM CLIENTI WHERE CHAR_LENGTH(CODICE) = 4"), "9000");
+    EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = S.CODICEPERSONA "
+                                               "AND C.CODICE = S.CODICEPERSONAALTERNATIVO"),
+              "18000");
 }
 
 TEST_F(ElaborazioniTest, TheCounterAccountsAreImportedFromTheGoodLinesOnly)
