@@ -150,12 +150,15 @@ double importInOneUnit(TTabXForm& session, TDataModuleContabF& accounting, const
 {
     db::Transaction transaction(session.IBDatabase1());
     return seconds([&] {
+        std::vector<TRegistrazione> registrations;
+        registrations.reserve(count);
+        for (int i = 0; i < count; ++i)
+            registrations.push_back(registration(i, day));
         TScriviDBRegistrazione writer(transaction, accounting);
+        writer.Prenota(registrations);
         writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
-            for (int i = 0; i < count; ++i) {
-                TRegistrazione r = registration(i, day);
+            for (TRegistrazione& r : registrations)
                 write(r);
-            }
         });
         transaction.commit();
     });

@@ -26,6 +26,7 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
 {
     const QString next = TDataModuleContabF::sqlProssimoNumeroRegistrazione();
     nextNumber_ = std::make_unique<db::Query>(*transaction_, next);
+    nextKey_ = std::make_unique<db::Query>(*transaction_, QStringLiteral("SELECT GEN_ID(PNOTACODICEINTERNO, 1) FROM RDB$DATABASE"));
     try {
         reservation_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N)"));
@@ -39,12 +40,33 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
                                           "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
                                           "AND NREGISTRAZIONE = :N)"));
+        // numbers from :DA on, each taken unless a registration has it or
+        // another writer holds it (its insert conflicts: skipped), until
+        // :QUANTI are taken; bounded, like the one-by-one search
+        booking_ = std::make_unique<db::Query>(
+            *transaction_,
+            QStringLiteral("EXECUTE BLOCK (D DATE = :D, DA INTEGER = :DA, QUANTI INTEGER = :QUANTI) RETURNS (N INTEGER) AS "
+                           "DECLARE PRESO SMALLINT; DECLARE FINO INTEGER; "
+                           "BEGIN N = :DA; FINO = :DA + :QUANTI + 10000; "
+                           "WHILE (:QUANTI > 0 AND :N < :FINO) DO BEGIN "
+                           "PRESO = 0; "
+                           "IF (NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D AND NREGISTRAZIONE = :N)) THEN "
+                           "BEGIN "
+                           "INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (:D, :N); "
+                           "PRESO = 1; "
+                           "WHEN GDSCODE unique_key_violation, GDSCODE no_dup, GDSCODE lock_conflict, GDSCODE deadlock, "
+                           "GDSCODE update_conflict DO PRESO = 0; "
+                           "END "
+                           "IF (PRESO = 1) THEN BEGIN QUANTI = :QUANTI - 1; SUSPEND; END "
+                           "N = :N + 1; "
+                           "END END"));
         release_ = std::make_unique<db::Query>(
             *transaction_, QStringLiteral("DELETE FROM NUMERAZIONEPNOTA WHERE DATAREGISTRAZIONE = :D AND NREGISTRAZIONE = :N"));
     } catch (const db::DbError&) {
         reservation_.reset();
         reservationWithKey_.reset();
         reservationAfterOwn_.reset();
+        booking_.reset();
         release_.reset();
     }
 }
@@ -52,6 +74,10 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
 NumerazioneRegistrazioni::~NumerazioneRegistrazioni()
 {
     try {
+        for (const auto& [day, numbers] : prenotati_) {
+            for (int number : numbers)
+                held_.push_back({day, number});
+        }
         for (const Held& held : held_) {
             release_->setParam(kDay, held.day);
             release_->setParam(QStringLiteral("N"), int64_t(held.number));
@@ -121,9 +147,50 @@ std::optional<int> NumerazioneRegistrazioni::takeHeld(const QDate& day)
     return number;
 }
 
+std::optional<int> NumerazioneRegistrazioni::takeBooked(const QDate& day)
+{
+    const auto booked = prenotati_.find(day);
+    if (booked == prenotati_.end() || booked->second.empty())
+        return std::nullopt;
+    const int number = booked->second.front();
+    booked->second.pop_front();
+    return number;
+}
+
+void NumerazioneRegistrazioni::prenota(const QDate& giorno, int quanti)
+{
+    if (!booking_ || quanti <= 0)
+        return;
+    booking_->setParam(kDay, giorno);
+    booking_->setParam(QStringLiteral("DA"), int64_t(std::max(nextCommitted(giorno), minimo(giorno))));
+    booking_->setParam(QStringLiteral("QUANTI"), int64_t(quanti));
+    booking_->execute();
+    std::deque<int>& numbers = prenotati_[giorno];
+    while (booking_->next()) {
+        const int number = booking_->field(0).asInt();
+        numbers.push_back(number);
+        riservato(giorno, number);
+    }
+    booking_->close();
+}
+
+void NumerazioneRegistrazioni::prenotaChiavi(int chiavi)
+{
+    if (chiavi <= 0)
+        return;
+    const int ultima = static_cast<int>(db::catalog::nextGeneratorValue(*transaction_, QStringLiteral("PNOTACODICEINTERNO"), chiavi));
+    chiavePrenotata_ = ultima - chiavi + 1;
+    ultimaChiavePrenotata_ = ultima;
+}
+
 int NumerazioneRegistrazioni::nuovaChiave()
 {
-    return static_cast<int>(db::catalog::nextGeneratorValue(*transaction_, QStringLiteral("PNOTACODICEINTERNO")));
+    if (chiavePrenotata_ <= ultimaChiavePrenotata_)
+        return chiavePrenotata_++;
+    nextKey_->open();
+    const int chiave = nextKey_->field(0).asInt();
+    nextKey_->close();
+    return chiave;
 }
 
 std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
@@ -150,6 +217,8 @@ NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChia
 {
     const bool held = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.day == giorno; });
     if (!held) {
+        if (const std::optional<int> prenotato = takeBooked(giorno))
+            return {*prenotato, nuovaChiave()};
         if (const std::optional<int> seguente = dopoIPropri(giorno))
             return {*seguente, nuovaChiave()};
     }
@@ -176,6 +245,8 @@ int NumerazioneRegistrazioni::riserva(const QDate& giorno)
 {
     if (const std::optional<int> held = takeHeld(giorno))
         return *held;
+    if (const std::optional<int> prenotato = takeBooked(giorno))
+        return *prenotato;
     if (const std::optional<int> seguente = dopoIPropri(giorno))
         return *seguente;
     return reserveFrom(giorno, nextCommitted(giorno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,14 @@ public:
     int riserva(const QDate& giorno);
     // A new registration key.
     int nuovaChiave();
+    // Numbers and keys for registrations about to be written (an import):
+    // `quanti` numbers of the day taken at once, from the day's next free
+    // one on, skipping those in use or held by another writer, and
+    // `chiavi` keys in one step of the generator. The next `riserva` of
+    // the day and the next keys come from them; numbers not used are given
+    // back when the numbering ends.
+    void prenota(const QDate& giorno, int quanti);
+    void prenotaChiavi(int chiavi);
     // A number whose registration was not written: it stays held for the
     // next registration of that day, and is given back when the numbering
     // ends (another writer meanwhile takes the next one, as it would if
@@ -62,6 +71,7 @@ private:
     std::optional<int> dopoIPropri(const QDate& day);
     int reserveFrom(const QDate& day, int number);
     std::optional<int> takeHeld(const QDate& day);
+    std::optional<int> takeBooked(const QDate& day);
 
     std::unique_ptr<db::Transaction> transaction_;
     std::unique_ptr<db::Query> nextNumber_;
@@ -70,7 +80,14 @@ private:
     std::unique_ptr<db::Query> reservationWithKey_;
     std::unique_ptr<db::Query> reservationAfterOwn_;
     std::unique_ptr<db::Query> release_;
+    // prepared once: a registration written per key asked
+    std::unique_ptr<db::Query> nextKey_;
+    std::unique_ptr<db::Query> booking_;
     std::vector<Held> held_;
+    // numbers taken at once and not used yet, per day in order, and keys
+    std::map<QDate, std::deque<int>> prenotati_;
+    int chiavePrenotata_ = 0;
+    int ultimaChiavePrenotata_ = -1;
     // the highest number taken per day, committed or not
     std::map<QDate, int> ultimoRiservato_;
 };

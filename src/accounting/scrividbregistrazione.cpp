@@ -1,6 +1,7 @@
 #include "accounting/scrividbregistrazione.h"
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "accounting/numerazioneregistrazioni.h"
@@ -187,6 +188,21 @@ void TScriviDBRegistrazione::ScriviUnita(const OperazioneUnita& operazione)
             numbering_->rilascia(number.day, number.number);
         throw;
     }
+}
+
+void TScriviDBRegistrazione::Prenota(const std::vector<TRegistrazione>& registrazioni)
+{
+    std::map<QDate, int> numeriPerGiorno;
+    int chiavi = 0;
+    for (const TRegistrazione& registrazione : registrazioni) {
+        if (registrazione.PNota.NREGISTRAZIONE == 0)
+            ++numeriPerGiorno[registrazione.PNota.DATAREGISTRAZIONE];
+        if (registrazione.PNota.CODICEINTERNO == 0)
+            ++chiavi;
+    }
+    for (const auto& [giorno, quanti] : numeriPerGiorno)
+        numbering_->prenota(giorno, quanti);
+    numbering_->prenotaChiavi(chiavi);
 }
 
 void TScriviDBRegistrazione::ScriviRegistrazione(TRegistrazione& registrazione, const CompletamentoRegistrazione& stessaUnita)

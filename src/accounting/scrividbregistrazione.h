@@ -43,6 +43,11 @@ public:
     using OperazioneUnita = std::function<void(const ScritturaNellaUnita& scrivi)>;
     void ScriviUnita(const OperazioneUnita& operazione);
 
+    // Takes at once the numbers of each day and the keys the registrations
+    // will need (those still without them), before a unit writes many of
+    // them (an import): one step per day instead of one per registration.
+    void Prenota(const std::vector<TRegistrazione>& registrazioni);
+
 private:
     bool assignNumberAndKey(TPNota& pnota);
     void writeHeader(const TPNota& pnota);

@@ -62,6 +62,7 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
         const size_t total = registrations.size();
         size_t lastTenth = 0;
         try {
+            writer.Prenota(registrations);
             writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
                 for (TRegistrazione& registration : registrations) {
                     write(registration);

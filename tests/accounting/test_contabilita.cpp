@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "accounting/datamodulecontabf.h"
+#include "accounting/numerazioneregistrazioni.h"
 #include "accounting/registrazionejson.h"
 #include "accounting/scrividbregistrazione.h"
 #include "common/arrotonda.h"
@@ -372,6 +373,50 @@ TEST_F(AccountingTest, OneUnitNumbersItsRegistrationsOfADayInARow)
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(numbers[static_cast<size_t>(i)], i < 150 ? i + 1 : i + 2) << i;
     EXPECT_EQ(value("SELECT COUNT(DISTINCT NREGISTRAZIONE) FROM PNOTA WHERE DATAREGISTRAZIONE = '2026-06-01'").toInt(), 301);
+}
+
+// An import takes each day's numbers at once, from the day's next free one
+// on, skipping a number another writer holds, and its keys in one step;
+// the numbers it did not use are free again when it ends.
+TEST_F(AccountingTest, AnImportTakesTheNumbersOfEachDayAtOnce)
+{
+    const QDate day(2026, 7, 1);
+    const QDate nextDay(2026, 7, 2);
+    exec("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE) VALUES (900001, '2026-07-01', 2)");
+    NumerazioneRegistrazioni other(fixture.archive().database());
+    ASSERT_EQ(other.riserva(day), 3) << "held by another writer, not committed";
+    auto registration = [](const QDate& d) {
+        TRegistrazione r;
+        r.PNota.DATAREGISTRAZIONE = d;
+        r.Movimenti.resize(1);
+        r.Movimenti[0].CONTO = "05001000001";
+        return r;
+    };
+    std::vector<TRegistrazione> file(5, registration(day));
+    file.push_back(registration(nextDay));
+    file.push_back(registration(nextDay));
+    db::Transaction unitTransaction(fixture.archive().database());
+    {
+        TScriviDBRegistrazione unit(unitTransaction, *dm);
+        unit.Prenota(file);
+        // the last registration of the file is not written
+        unit.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
+            for (size_t i = 0; i + 1 < file.size(); ++i)
+                write(file[i]);
+        });
+    }
+    unitTransaction.commit();
+    const std::vector<int> expected{4, 5, 6, 7, 8, 1};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(file[i].PNota.NREGISTRAZIONE, expected[i]) << i;
+        EXPECT_EQ(file[i].PNota.CODICEINTERNO, file[0].PNota.CODICEINTERNO + static_cast<int>(i)) << i;
+    }
+    db::Transaction laterTransaction(fixture.archive().database());
+    TScriviDBRegistrazione later(laterTransaction, *dm);
+    TRegistrazione r = registration(nextDay);
+    later.ScriviRegistrazione(r);
+    EXPECT_EQ(r.PNota.NREGISTRAZIONE, 2) << "the number the import took and did not use";
+    EXPECT_GT(r.PNota.CODICEINTERNO, file[5].PNota.CODICEINTERNO + 1);
 }
 
 TEST_F(AccountingTest, ProtocolNumbers)

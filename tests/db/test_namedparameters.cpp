@@ -36,4 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"SELECT ':NO', \"A:B\" FROM T WHERE C=:SI", "SELECT ':NO', \"A:B\" FROM T WHERE C=?", {"SI"}, {0}},
         NamedCase{"SELECT 'it''s :X' FROM T -- :Y\nWHERE /* :Z */ A=:W", "SELECT 'it''s :X' FROM T -- :Y\nWHERE /* :Z */ A=?",
                   {"W"}, {0}},
-        NamedCase{"INSERT INTO T VALUES (?, :N)", "INSERT INTO T VALUES (?, ?)", {"N"}, {-1, 0}}));
+        NamedCase{"INSERT INTO T VALUES (?, :N)", "INSERT INTO T VALUES (?, ?)", {"N"}, {-1, 0}},
+        // a block's variables after its header's AS stay as they are
+        NamedCase{"EXECUTE BLOCK (D DATE = :D, K INTEGER = ?) RETURNS (N INTEGER) AS BEGIN INSERT INTO T VALUES (:D, :K) "
+                  "RETURNING X INTO :N; SUSPEND; END",
+                  "EXECUTE BLOCK (D DATE = ?, K INTEGER = ?) RETURNS (N INTEGER) AS BEGIN INSERT INTO T VALUES (:D, :K) "
+                  "RETURNING X INTO :N; SUSPEND; END",
+                  {"D"}, {0, -1}},
+        NamedCase{"execute  block as declare n integer; begin select :a from t into :n; end",
+                  "execute  block as declare n integer; begin select :a from t into :n; end", {}, {}},
+        NamedCase{"SELECT A AS B FROM T WHERE C = :C", "SELECT A AS B FROM T WHERE C = ?", {"C"}, {0}}));
