@@ -1,6 +1,7 @@
 #include "fogliocalcolo/fogliocalcolo.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QDate>
 #include <QDir>
@@ -23,6 +24,56 @@ bool numero(const QString& cella, double& valore)
     bool ok = false;
     valore = QString(cella).replace(u',', u'.').toDouble(&ok);
     return ok;
+}
+
+// Digits after the decimal comma of a number cell's text.
+int decimali(const QString& cella)
+{
+    const qsizetype virgola = cella.indexOf(u',');
+    if (virgola < 0)
+        return 0;
+    qsizetype fine = virgola + 1;
+    while (fine < cella.size() && cella[fine].isDigit())
+        ++fine;
+    return static_cast<int>(fine - virgola - 1);
+}
+
+QStringList celleDellaRiga(QFile& ingresso, const QString& separatore, bool& fine)
+{
+    QByteArray byte = ingresso.readLine();
+    while (byte.endsWith('\n') || byte.endsWith('\r'))
+        byte.chop(1);
+    fine = byte.isEmpty() && ingresso.atEnd();
+    return QString::fromUtf8(byte).split(separatore);
+}
+
+// The columns of amounts: number columns whose values have one or two
+// decimals (a whole amount among them shows its decimals too); integers
+// (keys, numbers) and values with more decimals keep the general format.
+std::set<int> colonneDiImporti(QFile& ingresso, const QString& separatore, const std::set<int>* colonneNumeriche, long massimoRighe)
+{
+    std::map<int, int> massimiDecimali;
+    long riga = 0;
+    while (!ingresso.atEnd() && (massimoRighe <= 0 || riga < massimoRighe)) {
+        bool fine = false;
+        const QStringList celle = celleDellaRiga(ingresso, separatore, fine);
+        if (fine)
+            break;
+        for (int c = 0; riga > 0 && c < celle.size(); ++c) {
+            double valore = 0;
+            if ((!colonneNumeriche || colonneNumeriche->count(c) > 0) && numero(celle[c], valore)) {
+                int& massimo = massimiDecimali[c];
+                massimo = std::max(massimo, decimali(celle[c]));
+            }
+        }
+        ++riga;
+    }
+    std::set<int> importi;
+    for (const auto& [colonna, massimo] : massimiDecimali) {
+        if (massimo >= 1 && massimo <= 2)
+            importi.insert(colonna);
+    }
+    return importi;
 }
 
 } // namespace
@@ -48,6 +99,9 @@ int converti(const QString& fileCsv, const QString& fileXls, const QString& sepa
     QFile ingresso(fileCsv);
     if (!ingresso.open(QIODevice::ReadOnly))
         return 0;
+    const std::set<int> importi = colonneDiImporti(ingresso, separatore, colonneNumeriche, massimoRighe);
+    if (!ingresso.seek(0))
+        return 0;
     // written beside the target, renamed at the end
     const QString temporaneo = fileXls + QStringLiteral(".tmp");
     lxw_workbook* cartella = workbook_new(QFile::encodeName(temporaneo).constData());
@@ -60,16 +114,16 @@ int converti(const QString& fileCsv, const QString& fileXls, const QString& sepa
     format_set_num_format(formatoData, "dd/mm/yyyy");
     lxw_format* formatoNumero = workbook_add_format(cartella);
     format_set_num_format(formatoNumero, "General");
+    lxw_format* formatoImporto = workbook_add_format(cartella);
+    format_set_num_format(formatoImporto, "#,##0.00");
     std::vector<int> larghezze;
     lxw_row_t riga = 0;
     static const QRegularExpression formaData(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
     while (!ingresso.atEnd() && (massimoRighe <= 0 || static_cast<long>(riga) < massimoRighe)) {
-        QByteArray byte = ingresso.readLine();
-        while (byte.endsWith('\n') || byte.endsWith('\r'))
-            byte.chop(1);
-        if (byte.isEmpty() && ingresso.atEnd())
+        bool fine = false;
+        const QStringList celle = celleDellaRiga(ingresso, separatore, fine);
+        if (fine)
             break;
-        const QStringList celle = QString::fromUtf8(byte).split(separatore);
         for (int c = 0; c < celle.size(); ++c) {
             const QString& cella = celle[c];
             if (static_cast<int>(larghezze.size()) <= c)
@@ -86,7 +140,7 @@ int converti(const QString& fileCsv, const QString& fileXls, const QString& sepa
             const bool numerica = colonneNumeriche ? colonneNumeriche->count(c) > 0 : true;
             const QRegularExpressionMatch data = formaData.match(cella);
             if (numerica && numero(cella, valore)) {
-                worksheet_write_number(foglio, riga, colonna, valore, formatoNumero);
+                worksheet_write_number(foglio, riga, colonna, valore, importi.count(c) > 0 ? formatoImporto : formatoNumero);
             } else if (data.hasMatch() && QDate(data.captured(3).toInt(), data.captured(2).toInt(), data.captured(1).toInt()).isValid()) {
                 lxw_datetime quando = {data.captured(3).toInt(), data.captured(2).toInt(), data.captured(1).toInt(), 0, 0, 0};
                 worksheet_write_datetime(foglio, riga, colonna, &quando, formatoData);

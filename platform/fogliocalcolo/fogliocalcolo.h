@@ -8,7 +8,9 @@
 // The spreadsheet writer of the platform's export libraries: a text file
 // of separated values into a real .xlsx workbook, numbers as numbers
 // (decimal comma), dates (dd/mm/yyyy) as dates, the rest as text, the first
-// line in bold, columns as wide as their longest value.
+// line in bold, columns as wide as their longest value. Amounts (the number
+// columns whose values have one or two decimals) show two decimals and the
+// thousands separator ("#,##0.00"), staying numbers.
 namespace foglio_calcolo {
 
 // colonneNumeriche: the zero-based columns written as numbers (null: every

@@ -15,3 +15,21 @@ run_sanitized_tests() {
     ctest --test-dir "$SANITIZER_BUILD_DIR" -L '^test_nucleo$' --output-on-failure --timeout 600 -j"$(nproc)"
   )
 }
+
+# Every test program under the sanitizers, windows included (offscreen), with
+# the test server for the multi-user tests: the whole suite built a second
+# time, so it is a command of its own (scripts/sanitizzatori), not part of
+# the test command. The package test is left out (it packs this build).
+run_all_sanitized_tests() {
+  cmake -S "$ROOT" -B "$SANITIZER_BUILD_DIR" -DCMAKE_BUILD_TYPE=None -DVARTEM_SANITIZERS=ON \
+    > "$SANITIZER_BUILD_DIR.cmake.log" 2>&1 || { cat "$SANITIZER_BUILD_DIR.cmake.log"; return 1; }
+  cmake --build "$SANITIZER_BUILD_DIR" -j"$(nproc)"
+  (
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$SANITIZER_BUILD_DIR" -E '^DebianPackage' -LE '^test_nucleo$' --output-on-failure --timeout 900 \
+      -j"$(nproc)" "$@"
+  )
+}

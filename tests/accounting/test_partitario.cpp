@@ -25,6 +25,7 @@
 #include "common/errors.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
+#include "support/cartellaxlsx.h"
 #include "support/finestramodale.h"
 #include "support/comandosucopia.h"
 #include "support/testsession.h"
@@ -254,6 +255,54 @@ TEST_F(PartitarioTest, TheExportIsReadBackAsASpreadsheetWithNumbersAsNumbers)
     EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"G3\"( s=\"\\d+\")?><v>50</v></c>")));
     EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"B3\" s=\"\\d+\"><v>46054</v></c>"))) << "01/02/2026 as a serial date";
     EXPECT_TRUE(foglio.contains(QRegularExpression("<c r=\"D3\" t=\"s\"><v>\\d+</v></c>"))) << "texts as texts";
+}
+
+// In the workbook the ledger's amounts show two decimals and the thousands
+// separator, staying numbers; the key, the numbers and the protocol (whole
+// in every line) do not.
+TEST_F(PartitarioTest, TheWorkbookShowsTheAmountsWithTwoDecimals)
+{
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath("partitario.csv");
+    const QString xlsx = cartella.filePath("partitario.xlsx");
+    EsportazioneCsvPartitario esportazione(csv);
+    ASSERT_TRUE(esportazione.apri());
+    TPartitario_Riga fattura;
+    fattura.CodiceInternoReg = 1234;
+    fattura.DataRegistrazione = QDate(2026, 3, 12);
+    fattura.NRegistrazione = 7;
+    fattura.Causale = "Fattura";
+    fattura.Dare = 4016.5;
+    fattura.SaldoProg = 4016.5;
+    fattura.NProtocollo = 12;
+    TPartitario_Riga incasso = fattura;
+    incasso.CodiceInternoReg = 1235;
+    incasso.Dare = 0;
+    incasso.Avere = 1000.25;
+    incasso.SaldoProg = 3016.25;
+    esportazione.riga(fattura);
+    esportazione.riga(incasso);
+    ASSERT_TRUE(esportazione.chiudi());
+    ASSERT_EQ(EsportazioneCsvPartitario::convertiInFoglio(csv, xlsx), "");
+
+    const testing_support::CartellaXlsx foglio(xlsx);
+    const int importo = foglio.stileConFormato("#,##0.00");
+    ASSERT_GE(importo, 0) << foglio.parte("xl/styles.xml").toStdString();
+    const QString stileImporto = QString(" s=\"%1\"").arg(importo);
+    struct Cella {
+        const char* riferimento;
+        const char* valore;
+        bool importo;
+    };
+    // a whole amount in a column of amounts shows its decimals too
+    for (const Cella& c : {Cella{"F2", "4016.5", true}, Cella{"F3", "0", true}, Cella{"G3", "1000.25", true}, Cella{"H3", "3016.25", true},
+                           Cella{"A2", "1234", false}, Cella{"C2", "7", false}, Cella{"K2", "12", false}}) {
+        SCOPED_TRACE(c.riferimento);
+        const QString elemento = foglio.cella(c.riferimento);
+        EXPECT_TRUE(elemento.contains(QString("<v>%1</v>").arg(c.valore))) << elemento.toStdString();
+        EXPECT_FALSE(elemento.contains(" t=\"")) << "a number, not a text";
+        EXPECT_EQ(elemento.contains(stileImporto), c.importo) << elemento.toStdString();
+    }
 }
 
 TEST_F(PartitarioTest, TheCommandLinePrintsOrExportsTheLedger)

@@ -18,6 +18,7 @@
 #include "print/rendererreport.h"
 #include "print/stampakzr.h"
 #include "print/stampakzr2.h"
+#include "support/cartellaxlsx.h"
 #include "support/testsession.h"
 
 namespace {
@@ -431,25 +432,10 @@ TEST(RendererReport, AmountsKeepTheirFormatInTheWorkbookAndLongTextsWrap)
 
     const QString xlsx = QDir(cartella.path()).filePath("righe.xlsx");
     renderer.xlsx(xlsx);
-    auto parte = [&](const char* nome) {
-        QProcess unzip;
-        unzip.start("unzip", {"-p", xlsx, nome});
-        EXPECT_TRUE(unzip.waitForFinished(30000));
-        return QString::fromUtf8(unzip.readAllStandardOutput());
-    };
-    const QString stili = parte("xl/styles.xml");
-    const QRegularExpression formato(R"X(<numFmt numFmtId="(\d+)" formatCode="#,##0.00"/>)X");
-    const QRegularExpressionMatch trovato = formato.match(stili);
-    ASSERT_TRUE(trovato.hasMatch()) << stili.toStdString();
-    // the cell style (xf) whose number format is that one
-    const QString xfs = stili.section("<cellXfs", 1, 1).section("</cellXfs>", 0, 0);
-    const QStringList elenco = xfs.split("<xf ", Qt::SkipEmptyParts).mid(1);
-    int stile = -1;
-    for (int i = 0; i < elenco.size(); ++i)
-        if (elenco[i].contains(QString("numFmtId=\"%1\"").arg(trovato.captured(1))))
-            stile = i;
-    ASSERT_GE(stile, 0) << xfs.toStdString();
-    const QString foglio = parte("xl/worksheets/sheet1.xml");
+    const testing_support::CartellaXlsx cartellaXlsx(xlsx);
+    const int stile = cartellaXlsx.stileConFormato("#,##0.00");
+    ASSERT_GE(stile, 0) << cartellaXlsx.parte("xl/styles.xml").toStdString();
+    const QString foglio = cartellaXlsx.parte("xl/worksheets/sheet1.xml");
     EXPECT_TRUE(foglio.contains(QString(R"(<c r="C2" s="%1"><v>4355.7</v></c>)").arg(stile))) << foglio.toStdString();
     EXPECT_TRUE(foglio.contains(QString(R"(<c r="C3" s="%1"><v>122</v></c>)").arg(stile))) << foglio.toStdString();
     EXPECT_TRUE(foglio.contains(R"(<c r="A2"><v>1</v></c>)")) << "a number that is no amount keeps the general format";
