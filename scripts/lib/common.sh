@@ -4,7 +4,7 @@ BUILD_DIR="$ROOT/build"
 
 # Debian 12 packages the module needs to build, run and test.
 PACKAGES=(
-  cmake make g++ pkg-config clang
+  cmake make g++ pkg-config clang ccache
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -28,8 +28,14 @@ install_missing_packages() {
   fi
 }
 
+# Configures the build folder and builds the targets named (all of them,
+# tests included, when none is).
 build_project() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "$BUILD_DIR.cmake.log" 2>&1 \
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$BUILD_DIR.cmake.log" 2>&1 \
     || { cat "$BUILD_DIR.cmake.log"; return 1; }
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD_DIR" -j"$(nproc)" --target "$@"
+  else
+    cmake --build "$BUILD_DIR" -j"$(nproc)"
+  fi
 }

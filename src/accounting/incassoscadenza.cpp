@@ -16,11 +16,6 @@
 
 namespace {
 
-QString testo(const db::Field& campo)
-{
-    return campo.isNull() ? QString() : campo.asString();
-}
-
 // A due date that another operator holds or has just posted: told to the
 // operator as a warning, nothing written.
 struct RifiutoScadenza {
@@ -88,19 +83,19 @@ ScadenzaDaContabilizzare IncassoScadenza::leggiRiga(const db::Query& riga)
 {
     ScadenzaDaContabilizzare scadenza;
     scadenza.DataDoc = riga.field(0).asDate();
-    scadenza.NumeroDoc = testo(riga.field(1));
-    scadenza.LineaDoc = testo(riga.field(2));
-    scadenza.TipoDoc = testo(riga.field(3));
+    scadenza.NumeroDoc = riga.field(1).asString();
+    scadenza.LineaDoc = riga.field(2).asString();
+    scadenza.TipoDoc = riga.field(3).asString();
     scadenza.ImportoRata = riga.field(4).isNull() ? 0.0 : riga.field(4).asDouble();
     scadenza.DataScad = riga.field(5).asDate();
-    scadenza.TipoPagamento = testo(riga.field(6));
+    scadenza.TipoPagamento = riga.field(6).asString();
     scadenza.CodicePagamento = riga.field(7).isNull() ? 0 : riga.field(7).asInt();
     scadenza.NumeroRata = riga.field(8).isNull() ? 0 : riga.field(8).asInt();
-    scadenza.Pagato = testo(riga.field(9)) == QLatin1String("SI");
-    scadenza.Soggetto = testo(riga.field(10));
-    scadenza.RagSoc = testo(riga.field(11));
+    scadenza.Pagato = riga.field(9).asString() == QLatin1String("SI");
+    scadenza.Soggetto = riga.field(10).asString();
+    scadenza.RagSoc = riga.field(11).asString();
     scadenza.IdDocumento = riga.field(12).isNull() ? 0 : riga.field(12).asInt();
-    scadenza.Note = testo(riga.field(13));
+    scadenza.Note = riga.field(13).asString();
     scadenza.CodiceInterno = riga.field(14).asInt();
     return scadenza;
 }

@@ -13,11 +13,6 @@
 
 namespace {
 
-db::ParamValue testoONull(const QString& testo)
-{
-    return db::textOrNull(testo);
-}
-
 db::ParamValue interoONull(int32_t valore)
 {
     return valore == 0 ? db::nullValue() : db::ParamValue(int64_t(valore));
@@ -99,17 +94,17 @@ void TMostraPartitario::CalcolaEScrivi(const QString& conto)
             inserimento.setParam(indice[N], ++nriga);
             inserimento.setParam(indice[DATA], dataONull(r.DataRegistrazione));
             inserimento.setParam(indice[NREG], interoONull(r.NRegistrazione));
-            inserimento.setParam(indice[CAUSALE], testoONull(r.Causale));
-            inserimento.setParam(indice[DESCR], testoONull(r.DescrizioneSupplementare));
+            inserimento.setParam(indice[CAUSALE], db::textOrNull(r.Causale));
+            inserimento.setParam(indice[DESCR], db::textOrNull(r.DescrizioneSupplementare));
             inserimento.setParam(indice[DARE], importoONull(r.Dare));
             inserimento.setParam(indice[AVERE], importoONull(r.Avere));
-            inserimento.setParam(indice[CONTRO], testoONull(r.ControPartita));
-            inserimento.setParam(indice[OPERAZIONE], testoONull(r.DescrizioneOperazione));
+            inserimento.setParam(indice[CONTRO], db::textOrNull(r.ControPartita));
+            inserimento.setParam(indice[OPERAZIONE], db::textOrNull(r.DescrizioneOperazione));
             inserimento.setParam(indice[PROT], interoONull(r.NProtocollo));
             inserimento.setParam(indice[SALDO], r.SaldoProg);
             inserimento.setParam(indice[REG], interoONull(r.CodiceInternoReg));
             inserimento.setParam(indice[DATADOC], dataONull(r.DataDocumento));
-            inserimento.setParam(indice[NUMDOC], testoONull(r.NumeroDocumento));
+            inserimento.setParam(indice[NUMDOC], db::textOrNull(r.NumeroDocumento));
             inserimento.execute();
         });
         scrittura.commit();

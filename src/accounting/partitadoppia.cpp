@@ -9,6 +9,7 @@
 #include "accounting/ritenuteacconto.h"
 #include "accounting/scrividbregistrazione.h"
 #include "common/errors.h"
+#include "common/formatoitaliano.h"
 #include "common/letturacampi.h"
 #include "common/parametricampi.h"
 #include "common/sqltext.h"
@@ -23,11 +24,6 @@
 namespace {
 
 using sqltext::acuteForApostrophes;
-
-QString giorno(const QDate& data)
-{
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 // An amount as the edit fields show it: up to two decimals, comma.
 QString testoImporto(double valore)
@@ -237,7 +233,7 @@ RegistrazioneManuale PartitaDoppia::carica(int codice, bool tuttiICampi)
         }
         if (tuttiICampi || c.DATADOCUMENTO) {
             const QDate documento = riga.field(QStringLiteral("DATADOCUMENTO")).asDate();
-            t.dataDocumento = documento.isValid() ? giorno(documento) : QString();
+            t.dataDocumento = documento.isValid() ? formato_italiano::data(documento) : QString();
         }
         if (tuttiICampi || c.NUMERODOCUMENTO)
             t.nDocumento = campo("NDOCUMENTO");
@@ -430,7 +426,7 @@ bool PartitaDoppia::verifica(RegistrazioneManuale& registrazione)
         if (doppia.open() &&
             !messages().askYesNo(QStringLiteral("Attenzione: probabile inserimento doppio di una fattura. Proseguire lo "
                                                 "stesso?\r\r(Vedi registrazione n° ") +
-                                 doppia.field(0).asString() + QStringLiteral(" del ") + giorno(doppia.field(1).asDate()) +
+                                 doppia.field(0).asString() + QStringLiteral(" del ") + formato_italiano::data(doppia.field(1).asDate()) +
                                  QStringLiteral(")")))
             return false;
     }

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "accounting/datamodulecontabf.h"
+#include "common/formatoitaliano.h"
 #include "common/letturacampi.h"
 #include "session/tabxform.h"
 
@@ -86,17 +87,12 @@ VincoliRegistrazione VincoliRegistrazione::leggi(TDataModuleContabF& contabilita
 
 namespace {
 
-QString giorno(const QDate& data)
-{
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 } // namespace
 
 std::optional<QString> VincoliRegistrazione::bloccoData(const QDate& data) const
 {
     if (dataBlocco.isValid() && data.isValid() && data <= dataBlocco)
-        return QStringLiteral("Attenzione: la registrazione presenta una data precedente alla data blocco ") + giorno(dataBlocco);
+        return QStringLiteral("Attenzione: la registrazione presenta una data precedente alla data blocco ") + formato_italiano::data(dataBlocco);
     return std::nullopt;
 }
 
@@ -121,7 +117,7 @@ std::optional<QString> VincoliRegistrazione::bloccoModifica(const QDate& data, i
     if (stampataInDefinitiva(nRigaBollato))
         return QStringLiteral("Attenzione: la registrazione risulta già stampata in definitava nel giornale");
     if (ultimaChiusura.isValid() && data.isValid() && data <= ultimaChiusura)
-        return QStringLiteral("Attenzione: la registrazione rientra nella chiusura effettuata il ") + giorno(ultimaChiusura);
+        return QStringLiteral("Attenzione: la registrazione rientra nella chiusura effettuata il ") + formato_italiano::data(ultimaChiusura);
     return std::nullopt;
 }
 
@@ -131,6 +127,6 @@ std::optional<QString> VincoliRegistrazione::bloccoMemorizzazione(const QDate& d
         return blocco;
     if (ultimaChiusura.isValid() && data.isValid() && data <= ultimaChiusura)
         return QStringLiteral("Attenzione: la registrazione presenta una data precedente alla data dell'ultima chiusura ") +
-               giorno(ultimaChiusura);
+               formato_italiano::data(ultimaChiusura);
     return std::nullopt;
 }

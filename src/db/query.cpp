@@ -809,6 +809,15 @@ QVariant Field::value() const
     }
 }
 
+QString Field::asTrimmedString() const
+{
+    QString valore = asString();
+    // most texts have no blanks to drop: no second copy for them
+    if (!valore.isEmpty() && (valore.front().isSpace() || valore.back().isSpace()))
+        return valore.trimmed();
+    return valore;
+}
+
 QString Field::asString() const
 {
     if (isNull())

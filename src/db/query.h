@@ -52,6 +52,8 @@ public:
     QString name() const;
     bool isNull() const;
     QString asString() const;
+    // The text without its leading and trailing blanks (empty for NULL).
+    QString asTrimmedString() const;
     int asInt() const;
     int64_t asInt64() const;
     double asDouble() const;

@@ -163,17 +163,6 @@ QString numero(qint64 valore, int cifre)
     return testo;
 }
 
-QString testo(const db::Field& f)
-{
-    if (f.isNull())
-        return {};
-    QString valore = f.asString();
-    // most texts have no blanks to drop: no second copy for them
-    if (!valore.isEmpty() && (valore.front().isSpace() || valore.back().isSpace()))
-        return valore.trimmed();
-    return valore;
-}
-
 // The CBI basic set: letters without accents, digits, blank and the usual
 // punctuation; accented letters become their base letter.
 QString caratteriBase(const QString& testo)
@@ -572,20 +561,20 @@ const RicevutaRiba* LetturaRicevute::prossima()
     r.importo = q.field(1).isNull() ? 0.0 : q.field(1).asDouble();
     r.scadenza = q.field(2).asDate();
     r.dataDocumento = q.field(3).asDate();
-    r.numeroDocumento = testo(q.field(4));
-    r.abi = testo(q.field(5));
-    r.cab = testo(q.field(6));
-    r.conto = testo(q.field(7));
-    r.descrizioneBanca = testo(q.field(8));
-    r.note = testo(q.field(9));
-    r.ragioneSociale = testo(q.field(10));
-    r.indirizzo = testo(q.field(11));
-    r.cap = testo(q.field(12));
-    r.citta = testo(q.field(13));
-    r.provincia = testo(q.field(14));
+    r.numeroDocumento = q.field(4).asTrimmedString();
+    r.abi = q.field(5).asTrimmedString();
+    r.cab = q.field(6).asTrimmedString();
+    r.conto = q.field(7).asTrimmedString();
+    r.descrizioneBanca = q.field(8).asTrimmedString();
+    r.note = q.field(9).asTrimmedString();
+    r.ragioneSociale = q.field(10).asTrimmedString();
+    r.indirizzo = q.field(11).asTrimmedString();
+    r.cap = q.field(12).asTrimmedString();
+    r.citta = q.field(13).asTrimmedString();
+    r.provincia = q.field(14).asTrimmedString();
     r.identificativoFiscale.clear();
     for (int i : {15, 16, 17}) {
-        r.identificativoFiscale = testo(q.field(i));
+        r.identificativoFiscale = q.field(i).asTrimmedString();
         if (!r.identificativoFiscale.isEmpty())
             break;
     }

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString testo(const db::Field& campo)
-{
-    return campo.isNull() ? QString() : campo.asString().trimmed();
-}
-
 int intero(const db::Field& campo)
 {
     return campo.isNull() ? 0 : campo.asInt();
@@ -83,7 +78,7 @@ std::optional<QString> RegistrazioniScadenze::controllaPagamento(int32_t, bool c
     const QString codice = QString::number(codicePagamento);
     if (!pagamento.open())
         return QStringLiteral("La scadenza selezionata ha il pagamento ") + virgolette(codice) + QStringLiteral(" che non risulta codificato");
-    if (testo(pagamento.field(0)) != QLatin1String("MP12"))
+    if (pagamento.field(0).asTrimmedString() != QLatin1String("MP12"))
         return QStringLiteral("La scadenza selezionata ha il pagamento ") + virgolette(codice) +
             QStringLiteral(" che non è di tipo Riba (MP12)");
     return std::nullopt;
@@ -98,7 +93,7 @@ std::optional<QString> RegistrazioniScadenze::controllaCliente(const QString& cl
     riga.setParam(QStringLiteral("C"), cliente);
     if (!riga.open())
         return inizio + QStringLiteral(" che non risulta codificato");
-    conto = testo(riga.field(0));
+    conto = riga.field(0).asTrimmedString();
     if (conto.isEmpty())
         return inizio + QStringLiteral(" che non ha un conto impostato");
     if (riga.field(1).isNull())
@@ -140,7 +135,7 @@ std::variant<RegistrazioniInsoluto, QString> RegistrazioniScadenze::rateDa(int32
     RegistrazioniInsoluto insoluto;
     insoluto.tipo = tipo;
     insoluto.chiave = chiave;
-    insoluto.cliente = testo(riga.field(5));
+    insoluto.cliente = riga.field(5).asTrimmedString();
     if (const std::optional<QString> rifiuto = controllaCliente(insoluto.cliente, insoluto.contoCliente))
         return *rifiuto;
     insoluto.ragioneSociale = db::Query::selectValue(*lettura, QStringLiteral("SELECT RAGSOC FROM CLIENTI WHERE CODICE = :C"),
@@ -164,13 +159,13 @@ std::variant<RegistrazioniInsoluto, QString> RegistrazioniScadenze::rateDa(int32
         r.NUMERORATA = intero(rate.field(0));
         r.DATASCADENZA = rate.field(1).asDate();
         r.IMPORTORATA = rate.field(2).isNull() ? 0.0 : rate.field(2).asDouble();
-        r.NUMERODOCUMENTO = testo(rate.field(3));
+        r.NUMERODOCUMENTO = rate.field(3).asTrimmedString();
         r.DATADOCUMENTO = rate.field(4).asDate();
-        r.LINEADOCUMENTO = testo(rate.field(5));
-        r.IDDOCUMENTO = testo(rate.field(6));
-        r.CODICEINTERNO = testo(rate.field(7));
+        r.LINEADOCUMENTO = rate.field(5).asTrimmedString();
+        r.IDDOCUMENTO = rate.field(6).asTrimmedString();
+        r.CODICEINTERNO = rate.field(7).asTrimmedString();
         r.TIPODOC = static_cast<int16_t>(intero(rate.field(8)));
-        r.NOTE = testo(rate.field(9));
+        r.NOTE = rate.field(9).asTrimmedString();
         tutte.emplace_back(r, rate.field(10).asInt() == 1);
     }
     if (pagamento) {
@@ -189,13 +184,13 @@ std::variant<RegistrazioniInsoluto, QString> RegistrazioniScadenze::rateDa(int32
                                   tabella() + QStringLiteral(" A WHERE ") + filtroSessione(QStringLiteral("A.")) +
                                   QStringLiteral(" AND A.CODICEINTERNO = :K)"));
     banca.setParam(QStringLiteral("K"), int64_t(chiave));
-    const QString nsBanca = testo(riga.field(4));
+    const QString nsBanca = riga.field(4).asTrimmedString();
     const QString inizioBanca = QStringLiteral("La scadenza selezionata ha la ns. banca ") + virgolette(nsBanca);
     if (!banca.open())
         return inizioBanca + QStringLiteral(" che non risulta codificata");
     if (banca.field(1).isNull())
         return inizioBanca + QStringLiteral(" che non ha una causale contabile configurata per gli insoluti");
-    insoluto.causale = testo(banca.field(1));
+    insoluto.causale = banca.field(1).asTrimmedString();
     const double spese = banca.field(2).isNull() ? 0.0 : banca.field(2).asDouble();
     TCausale causale;
     if (!contabilita_.DecodificaCausale(insoluto.causale, causale))
@@ -431,7 +426,7 @@ std::variant<GiroEffetti, QString> RegistrazioniScadenze::preparaGiro()
     db::Query banca(*lettura, QStringLiteral("SELECT CRITERI_CONTAB_SCAD_RIBA, CAUSALE_GIRO_EFFETTI_A_BANCA FROM BANCHE WHERE CODICE = :C"));
     banca.setParam(QStringLiteral("C"), int64_t(giro.banca));
     if (!banca.open() || intero(banca.field(0)) != 1 || banca.field(1).isNull() ||
-        !contabilita_.DecodificaCausale(testo(banca.field(1)), giro.causale))
+        !contabilita_.DecodificaCausale(banca.field(1).asTrimmedString(), giro.causale))
         return testoRifiutoGiro();
     return giro;
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString testo(const db::Field& campo)
-{
-    return campo.isNull() ? QString() : campo.asString();
-}
-
 int impostazioneIntera(TTabXForm& sessione, const QString& nome, int predefinito)
 {
     bool ok = false;
@@ -244,39 +239,39 @@ void StampaScadenze::componiDettaglio(TStKZRStampa& stampa, const Interrogazione
         // the alternative payer, when it is in use, takes the customer's place
         const bool conAlternativo = alternativo && !righe.field(dopoBanca + 6).isNull() && !righe.field(dopoBanca + 7).isNull();
         for (int i = 0; i < nAnagrafica; ++i)
-            valore(anagrafica[i], testo(righe.field(2 + i)));
+            valore(anagrafica[i], righe.field(2 + i).asString());
         if (conAlternativo) {
             const QStringList sostituiti = {QStringLiteral("RAGSOC"), QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"), QStringLiteral("CITTA"),
                                             QStringLiteral("PROVINCIA"), QStringLiteral("NAZIONE"), QStringLiteral("CODICEPAESE")};
             for (int i = 0; i < sostituiti.size(); ++i)
-                valore(sostituiti[i], testo(righe.field(dopoBanca + 7 + i)));
+                valore(sostituiti[i], righe.field(dopoBanca + 7 + i).asString());
         }
         const auto [ragSoc1, ragSoc2] = spezzaRagioneSociale(
             riga.valori[static_cast<size_t>(colonne.indexOf(QStringLiteral("RAGSOC")))].valore.toString());
         valore(QStringLiteral("RAGSOC1"), ragSoc1);
         valore(QStringLiteral("RAGSOC2"), ragSoc2);
         for (int i = 0; i < static_cast<int>(banca.size()); ++i)
-            valore(banca[i], testo(righe.field(primaBanca + i)));
+            valore(banca[i], righe.field(primaBanca + i).asString());
         valore(QStringLiteral("DATADOCUMENTO"), righe.field(dopoBanca).asDate());
-        valore(QStringLiteral("NUMERODOCUMENTO"), testo(righe.field(dopoBanca + 1)));
+        valore(QStringLiteral("NUMERODOCUMENTO"), righe.field(dopoBanca + 1).asString());
         const bool notaCredito = !righe.field(dopoBanca + 4).isNull() && righe.field(dopoBanca + 4).asInt() == 1;
         double importo = righe.field(dopoBanca + 2).isNull() ? 0.0 : righe.field(dopoBanca + 2).asDouble();
         if (notaCredito && q.noteCreditoDetr)
             importo = -importo;
         valore(QStringLiteral("IMPORTORATA"), formato_italiano::importo(importo, 2));
-        valore(QStringLiteral("TIPOPAGAMENTO"), testo(righe.field(dopoBanca + 3)));
+        valore(QStringLiteral("TIPOPAGAMENTO"), righe.field(dopoBanca + 3).asString());
         valore(QStringLiteral("TIPODOC"), notaCredito ? QStringLiteral("NC") : QStringLiteral("FT"));
-        QString note = testo(righe.field(dopoBanca + 5));
+        QString note = righe.field(dopoBanca + 5).asString();
         note.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
         valore(QStringLiteral("NOTE"), note);
         if (!fornitori) {
-            valore(QStringLiteral("CODICEPERSONAALTERNATIVO"), testo(righe.field(dopoBanca + 6)));
+            valore(QStringLiteral("CODICEPERSONAALTERNATIVO"), righe.field(dopoBanca + 6).asString());
             const QStringList alternativi = {QStringLiteral("ALTERNATIVO_RAGSOC"), QStringLiteral("ALTERNATIVO_INDIRIZZO"),
                                              QStringLiteral("ALTERNATIVO_CAP"), QStringLiteral("ALTERNATIVO_CITTA"),
                                              QStringLiteral("ALTERNATIVO_PROVINCIA"), QStringLiteral("ALTERNATIVO_NAZIONE"),
                                              QStringLiteral("ALTERNATIVO_CODICEPAESE")};
             for (int i = 0; i < alternativi.size(); ++i)
-                valore(alternativi[i], testo(righe.field(dopoBanca + 7 + i)));
+                valore(alternativi[i], righe.field(dopoBanca + 7 + i).asString());
         }
         totale += importo;
         totalePagina += importo;
