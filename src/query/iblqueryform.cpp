@@ -236,6 +236,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
 
 TIBLQueryForm::~TIBLQueryForm()
 {
+    liberaSemaforoSuccessive();
     GridRisultato->Chiudi();
     if (transazione_->isActive())
         transazione_->commit();
@@ -544,13 +545,49 @@ void TIBLQueryForm::mostraLivello(size_t livello)
 
 void TIBLQueryForm::precedente()
 {
-    if (livello_ > 0)
+    if (livello_ > 0) {
         vaiA(livello_ - 1);
+        liberaSemaforoSuccessive();
+    }
+}
+
+// One user works on chained queries in one program at a time on an archive:
+// their temporary tables are named after the user.
+bool TIBLQueryForm::occupaSemaforoSuccessive()
+{
+    if (!semaforo_) {
+        auto semaforo = std::make_unique<TSemaforiSituazioni>(apertura_.utente, *connessione_);
+        QString errore;
+        if (!semaforo->PreparaSemafori(errore)) {
+            messaggi_.error(errore);
+            return false;
+        }
+        semaforo_ = std::move(semaforo);
+    }
+    if (semaforo_->occupato())
+        return true;
+    const QString nome = QStringLiteral("QUERY_SUCC_%1").arg(apertura_.utente, 4, 10, QChar(u'0'));
+    if (semaforo_->OccupaSituazione(nome, nome))
+        return true;
+    messaggi_.warning(QStringLiteral("ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE SUGLI "
+                                     "STESSI ARCHIVI.\rQUESTA OPERATIVITA' NON E' AMMESSA E PROVOCA UN BLOCCO DI TUTTE LE "
+                                     "SESSIONI COINVOLTE.\rSI PREGA DI CHIUDERE TUTTE LE ISTANZE DEL GESTIONALE APERTE CON "
+                                     "L'UTENTE CORRENTE E POI DOPO AVERLE RIAPERTE DI OPERARE CON UNA SOLA DI ESSE CON LE QUERY "
+                                     "SUCCESSIVE."));
+    return false;
+}
+
+void TIBLQueryForm::liberaSemaforoSuccessive()
+{
+    if (semaforo_ && semaforo_->occupato())
+        semaforo_->LiberaSituazione();
 }
 
 void TIBLQueryForm::successiva()
 {
     if (livello_ + 1 < catena_.size()) {
+        if (!occupaSemaforoSuccessive())
+            return;
         vaiA(livello_ + 1);
         return;
     }
@@ -560,21 +597,8 @@ void TIBLQueryForm::successiva()
     }
     if (!messaggi_.askYesNo(QStringLiteral("Creare una query successiva sul risultato della query corrente?")))
         return;
-    // one chain per user on the same archive at a time
-    if (!semaforo_) {
-        auto semaforo = std::make_unique<TSemaforiSituazioni>(apertura_.utente, *connessione_);
-        QString errore;
-        if (!semaforo->PreparaSemafori(errore)) {
-            messaggi_.error(errore);
-            return;
-        }
-        if (!semaforo->OccupaSituazione(QStringLiteral("QUERYSUCCESSIVE%1").arg(apertura_.utente), apertura_.tabella)) {
-            messaggi_.warning(QStringLiteral("ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE "
-                                             "SUGLI STESSI ARCHIVI."));
-            return;
-        }
-        semaforo_ = std::move(semaforo);
-    }
+    if (!occupaSemaforoSuccessive())
+        return;
     Livello nuovo;
     motore_->RiempiDaRisultato(nuovo.condizioni, istruzione_);
     catena_.push_back(nuovo);
@@ -594,6 +618,8 @@ void TIBLQueryForm::eliminaSuccessiva()
     // nothing of the deleted query is kept
     catena_.pop_back();
     mostraLivello(catena_.size() - 1);
+    if (catena_.size() == 1)
+        liberaSemaforoSuccessive();
 }
 
 void TIBLQueryForm::apriRisultato()

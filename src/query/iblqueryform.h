@@ -146,6 +146,10 @@ private:
     query::Istruzione istruzione_;
     std::vector<Livello> catena_;      // the current level's entries live in condizioni_/istruzione_
     size_t livello_ = 0;
+    // taken before a step into a successive query; released going back,
+    // when no successive query is left and when the window closes
+    bool occupaSemaforoSuccessive();
+    void liberaSemaforoSuccessive();
     std::unique_ptr<class TSemaforiSituazioni> semaforo_;
     bool aggiornando_ = false;
 };

@@ -286,12 +286,26 @@ TEST_F(QueryFormTest, ASuccessiveQueryRunsOnThePreviousResultAndTheChainIsKept)
         fixture.messages().answerYes();
         altra.successiva();
         EXPECT_EQ(fixture.messages().texts(Kind::Warning),
-                  QStringList{"ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE SUGLI STESSI ARCHIVI."});
+                  QStringList{"ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE CON LO STESSO UTENTE SUGLI STESSI ARCHIVI.\r"
+                              "QUESTA OPERATIVITA' NON E' AMMESSA E PROVOCA UN BLOCCO DI TUTTE LE SESSIONI COINVOLTE.\r"
+                              "SI PREGA DI CHIUDERE TUTTE LE ISTANZE DEL GESTIONALE APERTE CON L'UTENTE CORRENTE E POI DOPO AVERLE "
+                              "RIAPERTE DI OPERARE CON UNA SOLA DI ESSE CON LE QUERY SUCCESSIVE."});
         EXPECT_EQ(altra.lunghezzaCatena(), 1);
+        EXPECT_EQ(value("SELECT LIST(SITUAZIONEOCCUPATA || ':' || IIF(DATAORALIBERAZIONE IS NULL, 'in uso', 'libero')) "
+                        "FROM (SELECT * FROM SEMAFORI_LOG WHERE SITUAZIONE = 'QUERY_SUCC_0000' ORDER BY ID)"),
+                  "0:in uso,1:in uso");
 
-        // back to the first: changing it validates the one after
+        // back to the first: the semaphore is released, with its time in
+        // the log, and the other window may chain now
         f.precedente();
         EXPECT_EQ(f.livello(), 0);
+        EXPECT_EQ(value("SELECT LIST(SITUAZIONEOCCUPATA || ':' || IIF(DATAORALIBERAZIONE IS NULL, 'in uso', 'libero')) "
+                        "FROM (SELECT * FROM SEMAFORI_LOG WHERE SITUAZIONE = 'QUERY_SUCC_0000' ORDER BY ID)"),
+                  "0:libero,1:in uso");
+        fixture.messages().answerYes();
+        altra.successiva();
+        EXPECT_EQ(altra.lunghezzaCatena(), 2);
+        // changing the first query validates the one after
         f.eliminaSuccessiva();
         EXPECT_EQ(fixture.messages().texts(Kind::Warning).last(), "Attenzione: Si può eliminare soltanto l'ultima query successiva!");
         f.selezionaRiga("CODICE");
@@ -305,6 +319,10 @@ TEST_F(QueryFormTest, ASuccessiveQueryRunsOnThePreviousResultAndTheChainIsKept)
         EXPECT_EQ(f.lunghezzaCatena(), 1) << "N is gone: the successive query no longer holds";
         EXPECT_TRUE(fixture.messages().texts(Kind::Warning).last().startsWith("Attenzione: la query successiva 2 non è più valida"));
     }
+    EXPECT_EQ(value("SELECT LIST(SITUAZIONEOCCUPATA || ':' || IIF(DATAORALIBERAZIONE IS NULL, 'in uso', 'libero')) "
+                    "FROM (SELECT * FROM SEMAFORI_LOG WHERE SITUAZIONE = 'QUERY_SUCC_0000' ORDER BY ID)"),
+              "0:libero,1:in uso,0:libero")
+        << "closing the window that held it released it";
     // a chain kept in the history opens again whole
     {
         TIBLQueryForm f(apertura(519003), fixture.messages());
