@@ -59,11 +59,58 @@ bool prepareFolder(const QString& folder)
     }
 }
 
+// The host's options, for the windows' run and for the help alike.
+void descriviOpzioni(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Programma ospite del modulo clienti e fornitori"));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto ed esce.")});
+    parser.addOption({QStringLiteral("cartella"), QStringLiteral("Cartella del programma (utenti, archivi)."),
+                      QStringLiteral("cartella")});
+    parser.addOption({QStringLiteral("utente"), QStringLiteral("Numero dell'utente (predefinito 1)."), QStringLiteral("numero"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("installa"), QStringLiteral("Installa nella cartella senza aprire finestre."),
+                      QStringLiteral("cartella")});
+    parser.addOption({QStringLiteral("schermata"), QStringLiteral("Salva un'immagine PNG della finestra aperta e termina."),
+                      QStringLiteral("file")});
+    parser.addPositionalArgument(QStringLiteral("funzione"),
+                                 QStringLiteral("Funzione da aprire direttamente: il nome esportato (ShowPartitaFormX) o il "
+                                                "titolo del programma ospite (\"Prima nota\")."),
+                                 QStringLiteral("[FUNZIONE [CODICE [COLONNA]]]"));
+}
+
+bool chiedeAiuto(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argomento(argv[i]);
+        if (argomento == "-h" || argomento == "--help")
+            return true;
+    }
+    return false;
+}
+
+QString funzioniDisponibili()
+{
+    QStringList nomi;
+    for (const VartemLibrary::Function& function : VartemLibrary::functions())
+        nomi << QStringLiteral("%1 (\"%2\")").arg(QLatin1String(function.name), QString::fromUtf8(function.title));
+    return nomi.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     db::prepareEmbeddedLockFolder();
+    // the help is printed without a window system
+    if (chiedeAiuto(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("vartem-host"));
+        installaTraduzioniQt();
+        QCommandLineParser parser;
+        descriviOpzioni(parser);
+        QTextStream(stdout) << parser.helpText() << QStringLiteral("\nFunzioni: ") << funzioniDisponibili() << Qt::endl;
+        return 0;
+    }
     // --installa works without a window system.
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--installa") {
@@ -82,18 +129,7 @@ int main(int argc, char** argv)
     installaTraduzioniQt();
     const TerminazioneOrdinata terminazione;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Programma ospite del modulo clienti e fornitori"));
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("cartella"), QStringLiteral("Cartella del programma (utenti, archivi)."),
-                      QStringLiteral("cartella")});
-    parser.addOption({QStringLiteral("utente"), QStringLiteral("Numero dell'utente (predefinito 1)."), QStringLiteral("numero"),
-                      QStringLiteral("1")});
-    parser.addOption({QStringLiteral("installa"), QStringLiteral("Installa nella cartella senza aprire finestre."),
-                      QStringLiteral("cartella")});
-    parser.addOption({QStringLiteral("schermata"), QStringLiteral("Salva un'immagine PNG della finestra aperta e termina."),
-                      QStringLiteral("file")});
-    parser.addPositionalArgument(QStringLiteral("funzione"), QStringLiteral("Funzione da aprire direttamente."),
-                                 QStringLiteral("[FUNZIONE [CODICE [COLONNA]]]"));
+    descriviOpzioni(parser);
     parser.process(app);
 
     // an installed host keeps its folder in the user's home, made on the first start
@@ -129,10 +165,10 @@ int main(int argc, char** argv)
 
     const QStringList arguments = parser.positionalArguments();
     if (!arguments.isEmpty()) {
-        const QString name = arguments[0];
-        const VartemLibrary::Function* function = VartemLibrary::find(name);
+        const VartemLibrary::Function* function = VartemLibrary::find(arguments[0]);
         if (!function)
-            return fail(QStringLiteral("funzione sconosciuta: ") + name);
+            return fail(QStringLiteral("funzione sconosciuta: %1. Funzioni: %2").arg(arguments[0], funzioniDisponibili()));
+        const QString name = QLatin1String(function->name);
         if (!library.exports(name))
             return fail(QStringLiteral("la funzione %1 non è disponibile in questa versione del modulo").arg(name));
         const QString result = launcher.apri(name, arguments.value(1), arguments.value(2));

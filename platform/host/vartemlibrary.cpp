@@ -53,7 +53,7 @@ const std::vector<VartemLibrary::Function>& VartemLibrary::functions()
 const VartemLibrary::Function* VartemLibrary::find(const QString& name)
 {
     for (const Function& function : functions()) {
-        if (name == QLatin1String(function.name))
+        if (name == QLatin1String(function.name) || name.compare(QString::fromUtf8(function.title), Qt::CaseInsensitive) == 0)
             return &function;
     }
     return nullptr;

@@ -17,6 +17,7 @@ public:
     };
 
     static const std::vector<Function>& functions();
+    // by export name, or by the launcher's caption (any case)
     static const Function* find(const QString& name);
 
     // Looks for libvartem.so beside the host, then in ../lib.

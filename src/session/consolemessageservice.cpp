@@ -5,9 +5,13 @@
 namespace {
 
 // A message that already opens with its kind ("Attenzione: ...") is
-// printed as it is, not with the kind twice.
-void write(const QString& kind, const QString& text)
+// printed as it is, not with the kind twice. The messages break their
+// lines with a carriage return, as the windows show them: on a terminal it
+// becomes a new line, or the next line would overwrite the first.
+void write(const QString& kind, const QString& message)
 {
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QTextStream err(stderr);
     if (text.startsWith(kind + u':'))
         err << text << Qt::endl;

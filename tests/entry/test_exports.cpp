@@ -515,6 +515,49 @@ TEST_F(ExportsTest, HostEndsInOrderOnSigtermWithAWindowOpen)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// The host's help needs no window system; a function is found by its export
+// name or by the launcher's caption, and an unknown one is told with the
+// list of the valid ones.
+TEST_F(ExportsTest, TheHostHelpsWithoutADisplayAndOpensAFunctionByItsCaption)
+{
+    const QString programma = QDir(QCoreApplication::applicationDirPath()).filePath("vartem-host");
+    struct Esito {
+        int stato;
+        QString out;
+        QString err;
+    };
+    auto esegui = [&](const QStringList& argomenti, bool schermo) {
+        QProcess host;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove("DISPLAY");
+        ambiente.remove("WAYLAND_DISPLAY");
+        ambiente.remove("QT_QPA_PLATFORM");
+        if (schermo)
+            ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(ambiente);
+        host.start(programma, argomenti);
+        EXPECT_TRUE(host.waitForFinished(60000));
+        return Esito{host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1, QString::fromUtf8(host.readAllStandardOutput()),
+                     QString::fromUtf8(host.readAllStandardError())};
+    };
+    const Esito aiuto = esegui({"--help"}, false);
+    EXPECT_EQ(aiuto.stato, 0) << aiuto.err.toStdString();
+    EXPECT_TRUE(aiuto.out.contains("Mostra questo aiuto")) << aiuto.out.toStdString();
+    EXPECT_TRUE(aiuto.out.contains("ShowPartitaFormX (\"Prima nota\")")) << aiuto.out.toStdString();
+    EXPECT_FALSE(aiuto.out.contains("Displays help"));
+
+    const Esito sconosciuta = esegui({"--cartella", host.path(), "Nessuna"}, true);
+    EXPECT_EQ(sconosciuta.stato, 1);
+    EXPECT_TRUE(sconosciuta.err.contains("funzione sconosciuta: Nessuna. Funzioni: ")) << sconosciuta.err.toStdString();
+    EXPECT_TRUE(sconosciuta.err.contains("ShowClientiFormX")) << sconosciuta.err.toStdString();
+
+    QTemporaryDir cartella;
+    const QString immagine = cartella.filePath("prima-nota.png");
+    const Esito titolo = esegui({"--cartella", host.path(), "--schermata", immagine, "prima nota"}, true);
+    EXPECT_EQ(titolo.stato, 0) << titolo.err.toStdString();
+    EXPECT_TRUE(QFile::exists(immagine)) << "the journal window opened by its caption";
+}
+
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)
 {
     QTemporaryDir host;

@@ -16,6 +16,10 @@ TEST(MessaggiConsoleTest, EachKindIsNamedOnce)
         {&ConsoleMessageService::error, "Errore: disco pieno", "Errore: disco pieno\n"},
         {&ConsoleMessageService::error, "disco pieno", "Errore: disco pieno\n"},
         {&ConsoleMessageService::information, "Elaborazione completata", "Informazione: Elaborazione completata\n"},
+        // the windows' line breaks are new lines on a terminal
+        {&ConsoleMessageService::warning, "Attenzione: la scadenza non è ancora stata pagata.\rProcedo con il pagamento?",
+         "Attenzione: la scadenza non è ancora stata pagata.\nProcedo con il pagamento?\n"},
+        {&ConsoleMessageService::error, "Riga 1\r\nRiga 2", "Errore: Riga 1\nRiga 2\n"},
     };
     for (const auto& caso : casi) {
         ConsoleMessageService messaggi;
