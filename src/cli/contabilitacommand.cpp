@@ -160,8 +160,6 @@ int runPartitarioCommand(const GlobalOptions& options, const QStringList& argume
                 return fail(QStringLiteral("Impossibile accedere al file \"%1\" in scrittura").arg(fileCsv));
         }
         QTextStream uscita(stdout);
-        if (!esportazione)
-            uscita << "DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO\n";
         int righe = 0;
         const auto importo = [](double v) { return QString::number(v, 'f', 2).replace(u'.', u','); };
         calcolo.Calcola(partitario, [&](const TPartitario_Riga& r) {
@@ -170,13 +168,21 @@ int runPartitarioCommand(const GlobalOptions& options, const QStringList& argume
                 esportazione->riga(r);
                 return;
             }
+            // the heading only above lines: a ledger without any prints nothing but the error
+            if (righe == 1)
+                uscita << "DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO\n";
             uscita << (r.DataRegistrazione.isValid() ? r.DataRegistrazione.toString(QStringLiteral("dd/MM/yyyy")) : QString()) << ';'
                    << r.NRegistrazione << ';' << r.DescrizioneOperazione << ';' << r.ControPartita << ';' << importo(r.Dare) << ';'
                    << importo(r.Avere) << ';' << importo(r.SaldoProg) << '\n';
         });
         uscita.flush();
-        if (righe == 0)
+        if (righe == 0) {
+            if (esportazione) {
+                esportazione->chiudi();
+                QFile::remove(fileCsv);
+            }
             return fail(QStringLiteral("Non è stato individuato nessun movimento da mostrare nel partitario"));
+        }
         if (esportazione && !esportazione->chiudi())
             return fail(QStringLiteral("Impossibile accedere al file \"%1\" in scrittura").arg(fileCsv));
         if (!xlsx.isEmpty()) {

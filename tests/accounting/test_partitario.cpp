@@ -314,10 +314,19 @@ TEST_F(PartitarioTest, TheCommandLinePrintsOrExportsTheLedger)
     EXPECT_EQ(righe.uscita, "DATA;NREG;DESCRIZIONE;CONTROPARTITA;DARE;AVERE;SALDO\n"
                             "10/01/2026;1;FT n.12 del 10/01/2026;Ricavi vendite;122,00;0,00;122,00\n"
                             "01/02/2026;2;Incasso Saldo fattura;Banca;0,00;50,00;72,00\n");
-    const auto nessuna = copia.vartem({"partitario", kCliente, "--dal", "01/06/2026", "--progressivi"});
-    EXPECT_EQ(nessuna.stato, 1);
-    EXPECT_TRUE(nessuna.errori.contains("Non è stato individuato nessun movimento da mostrare nel partitario"));
+    // nothing is printed or written before the error: no heading, no file
     QTemporaryDir cartella;
+    const QStringList senzaMovimenti[] = {{"partitario", kCliente, "--dal", "01/06/2026", "--progressivi"},
+                                          {"partitario", "99999999999"},
+                                          {"partitario", "99999999999", "--csv", cartella.filePath("vuoto.csv")}};
+    for (const QStringList& argomenti : senzaMovimenti) {
+        SCOPED_TRACE(argomenti.join(' ').toStdString());
+        const auto nessuna = copia.vartem(argomenti);
+        EXPECT_EQ(nessuna.stato, 1);
+        EXPECT_TRUE(nessuna.errori.contains("Non è stato individuato nessun movimento da mostrare nel partitario"));
+        EXPECT_EQ(nessuna.uscita, "");
+    }
+    EXPECT_FALSE(QFile::exists(cartella.filePath("vuoto.csv")));
     const auto foglio = copia.vartem({"partitario", kCliente, "--xlsx", cartella.filePath("p.xlsx")});
     ASSERT_EQ(foglio.stato, 0) << foglio.errori.toStdString();
     EXPECT_TRUE(QFile::exists(cartella.filePath("p.xlsx")));
