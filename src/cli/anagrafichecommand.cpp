@@ -53,8 +53,20 @@ int withDataModule(const GlobalOptions& options, const std::function<int(TDataMo
         db::restoreDefaultTerminationSignal();
         // without the user or the archive nothing is done: the session has
         // said why
-        if (!chain->sessione().IBDatabaseUser().isConnected() || !chain->sessione().IBDatabase1().isConnected())
+        if (!chain->sessione().IBDatabaseUser().isConnected())
             return 1;
+        if (!chain->sessione().IBDatabase1().isConnected()) {
+            // the session said it failed; which archive, and from where
+            if (chain->sessione().archivioInUso())
+                return 1;
+            if (!options.archivio.isEmpty())
+                return fail(QStringLiteral("archivio indicato con --archivio: %1").arg(options.archivio));
+            const QString parametro = chain->sessione().GetV(QStringLiteral("Archivio")).trimmed();
+            return fail(QStringLiteral("archivio del parametro \"Archivio\" dell'utente %1: %2")
+                            .arg(options.utente)
+                            .arg(parametro.isEmpty() ? QStringLiteral("(vuoto; indicare l'archivio con --archivio PERCORSO)")
+                                                     : parametro));
+        }
         return work(chain->dataModule());
     } catch (const db::DbError& error) {
         return fail(QStringLiteral("Errore interno: ") + error.message());

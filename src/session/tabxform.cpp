@@ -207,9 +207,11 @@ void TTabXForm::ConnettiDatabase1(const QString& name)
     locator.setAttesaSeInUso(attesaSeInUsoMs_);
     // Without a path there is no archive to open: never create one in
     // whatever folder the program happens to run from.
+    archivioInUso_ = false;
     if (path.trimmed().isEmpty() || !locator.ApriDatabaseDaIni(*archive_, folder, file)) {
         // an archive held by another program has had its one clear message
-        if (!locator.archivioInUso())
+        archivioInUso_ = locator.archivioInUso();
+        if (!archivioInUso_)
             messages_->error(QStringLiteral("Errore apertura archivio"));
         return;
     }

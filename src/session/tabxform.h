@@ -48,6 +48,8 @@ public:
 
     // Opens IBDatabase1 on the path held in MemTabX under that name.
     void ConnettiDatabase1(const QString& name);
+    // after a failed ConnettiDatabase1: the archive was held by another program (told already)
+    bool archivioInUso() const { return archivioInUso_; }
 
     // What the accounting and due-date data modules need before they work:
     // "Archivio", "BinDir" and "TabTempDir" in MemTabX (each loaded from the
@@ -92,4 +94,5 @@ private:
     std::unique_ptr<db::Database> userDatabase_;
     std::unique_ptr<db::Transaction> userTransaction_;
     int attesaSeInUsoMs_ = 0;
+    bool archivioInUso_ = false;
 };

@@ -77,6 +77,10 @@ TEST_F(CliTest, ReportsAnArchiveThatCannotBeOpened)
     const Outcome missing = vartem({"--archivio", host.filePath("nuovo.fdb"), "saldo", "05001000001"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(QFile::exists(host.filePath("nuovo.fdb"))) << "only archivio crea makes archives";
+    // without --archivio the user's parameter is named, and what it holds
+    const Outcome senza = vartem({"saldo", "05001000001"});
+    EXPECT_EQ(senza.status, 1);
+    EXPECT_TRUE(senza.err.contains("Errore: archivio del parametro \"Archivio\" dell'utente 1: ")) << senza.err.toStdString();
     EXPECT_EQ(vartem({"--help"}).status, 0);
     EXPECT_EQ(vartem({"sconosciuto"}).status, 2);
 }
