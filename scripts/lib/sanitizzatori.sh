@@ -25,8 +25,11 @@ run_all_sanitized_tests() {
     > "$SANITIZER_BUILD_DIR.cmake.log" 2>&1 || { cat "$SANITIZER_BUILD_DIR.cmake.log"; return 1; }
   cmake --build "$SANITIZER_BUILD_DIR" -j"$(nproc)"
   (
-    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
-    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+    # the programs the tests start write what the tests read on stderr:
+    # no list of the suppressions used there; the C host loads the
+    # sanitized module without the runtime linked first
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$SANITIZER_BUILD_DIR" -E '^DebianPackage' -LE '^test_nucleo$' --output-on-failure --timeout 900 \
