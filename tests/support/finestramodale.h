@@ -8,18 +8,10 @@
 
 namespace testing_support {
 
-// How many times, 10 ms apart at least, the window is looked for: an
-// unoptimised build under the sanitizers opens windows many times slower.
-#ifdef VARTEM_SANITIZED_BUILD
-constexpr int kTentativiFinestraModale = 6000;
-#else
-constexpr int kTentativiFinestraModale = 300;
-#endif
-
 // Runs `azione` on the modal window of that type as soon as it is open
 // (a modal run blocks the test until the window ends).
 template <typename Finestra>
-void quandoAperta(std::function<void(Finestra&)> azione, int tentativi = kTentativiFinestraModale)
+void quandoAperta(std::function<void(Finestra&)> azione, int tentativi = 300)
 {
     QTimer::singleShot(10, [azione, tentativi] {
         if (auto* finestra = qobject_cast<Finestra*>(QApplication::activeModalWidget())) {
