@@ -1,5 +1,7 @@
 #include "schema/demo/demoarchive.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "schema/demo/demobooks.h"
 #include "session/tabxsettings.h"
 
 namespace demo {
@@ -200,8 +203,13 @@ public:
         subjects(false, size_.fornitori);
         discountLists();
         withholdingTax();
-        documents();
-        writeAccountTotals();
+        transaction_.commit();
+        const BooksPlan plan = documents();
+        const std::vector<int32_t> registrations = keepBooks(archive_, plan);
+        transaction_.start();
+        for (size_t i = 0; i < registrations.size() && i < kInvoicesWithLines; ++i)
+            invoice(registrations[i], plan.invoices[i]);
+        count();
         transaction_.commit();
         return summary_;
     }
@@ -503,46 +511,16 @@ private:
         ++summary_.causali;
     }
 
-    // The professionals' withholding data and two invoices each: one paid
-    // last month, whose tax falls due on the 16th of this month, one unpaid.
+    // The professionals' withholding data; their invoices are planned with
+    // the year's documents.
     void withholdingTax()
     {
-        std::vector<QString> professionals;
-        {
-            db::Query q(transaction_, QStringLiteral("SELECT CODICE FROM FORNITO WHERE ESISTERITENUTAACC = '1' ORDER BY CODICE"));
-            q.execute();
-            while (q.next())
-                professionals.push_back(q.field(0).asString());
-        }
-        db::Query fattra(transaction_, QStringLiteral(
-            "INSERT INTO FATTRA (ID, DATAFATTURA, NUMEROFATTURA, FORNITORE, RATA, COMPENSI, IVA, RIMBORSI, TOTALEFATTURA, "
-            "ALTRESOMMENONSOGG, PERCDAASSARITENUTA, IMPONIBILEIRPEF, PERCRITENUTA, IMPORTORITENUTA, COMPENSONETTO, IMPORTODAPAGARE, "
-            "DATAPAGAMENTO, DATASCADENZAVERS, PERCENSARCO, IMPORTOENASARCO) VALUES (GEN_ID(IDFATTRACOUNTER, 1), :D, :N, :F, 1, "
-            ":C, :I, 0, :T, 0, 100, :C, 20, :R, :NETTO, :P, :PAG, :SCAD, 0, 0)"));
-        const QDate lastMonth = today_.addMonths(-1);
-        for (const QString& code : professionals) {
+        db::Query q(transaction_, QStringLiteral("SELECT CODICE FROM FORNITO WHERE ESISTERITENUTAACC = '1' ORDER BY CODICE"));
+        q.execute();
+        while (q.next())
+            professionals_.push_back(q.field(0).asString());
+        for (const QString& code : professionals_)
             exec(QStringLiteral("INSERT INTO FORNRA (CODICE, PERCIMPONIBILE, CAUSALERITENUTA) VALUES (:C, 100, 1)"), {{"C", code}});
-            for (int k = 0; k < 2; ++k) {
-                const bool paid = k == 0;
-                const double fees = 500.0 + 100.0 * pick(26);
-                const double vat = std::round(fees * 22.0) / 100.0;
-                const double withheld = std::round(fees * 20.0) / 100.0;
-                const QDate invoice = paid ? QDate(lastMonth.year(), lastMonth.month(), 1 + pick(10)) : today_.addDays(-pick(20));
-                const QDate payment = QDate(lastMonth.year(), lastMonth.month(), 15 + pick(10));
-                fattra.setParam(QStringLiteral("D"), invoice);
-                fattra.setParam(QStringLiteral("N"), QStringLiteral("%1/%2").arg(1 + pick(90)).arg(invoice.year()));
-                fattra.setParam(QStringLiteral("F"), code);
-                fattra.setParam(QStringLiteral("C"), fees);
-                fattra.setParam(QStringLiteral("I"), vat);
-                fattra.setParam(QStringLiteral("T"), fees + vat);
-                fattra.setParam(QStringLiteral("R"), withheld);
-                fattra.setParam(QStringLiteral("NETTO"), fees - withheld);
-                fattra.setParam(QStringLiteral("P"), fees - withheld + vat);
-                fattra.setParam(QStringLiteral("PAG"), paid ? db::ParamValue(payment) : db::nullValue());
-                fattra.setParam(QStringLiteral("SCAD"), paid ? db::ParamValue(QDate(today_.year(), today_.month(), 16)) : db::nullValue());
-                fattra.execute();
-            }
-        }
     }
 
     // The lines of contact, the operator of the demo user and the reminder
@@ -766,216 +744,115 @@ private:
         }
     }
 
-    struct Movement {
-        QString account;
-        QChar side;
-        double taxable = 0;
-        int vatCode = 0;
-        double tax = 0;
-        double total = 0;
-    };
-
-    // An invoice in the VAT register of its side, with the next protocol of
-    // that register (invoices are posted in date order). The registration's
-    // key.
-    int post(int causal, const QDate& date, const QString& document, const QDate& documentDate,
-             const Subject& subject, bool customer, double total, double taxable, const std::vector<Movement>& movements)
-    {
-        const QString registerType = customer ? QStringLiteral("V") : QStringLiteral("A");
-        const int key = write(causal, date, document, documentDate, subject, customer, total, taxable, movements, registerType,
-                              QStringLiteral("Fatt. n. %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")));
-        if (lastInvoice_ < kInvoicesWithLines)
-            invoice(key, customer, document, documentDate, subject, total, taxable);
-        return key;
-    }
-
-    // The collection of a customer's instalment (payment of a supplier's)
-    // through the own bank of the subject, as the collection window posts
-    // it: the bank against the subject, the document repeated. Its key.
-    int postCollection(bool customer, const Subject& subject, const QDate& date, const QString& document,
-                       const QDate& documentDate, double amount)
-    {
-        const bool secondBank = subject.ownBank == 2;
-        const int causal = customer ? (secondBank ? 19 : 5) : (secondBank ? 20 : 6);
-        const QString bankAccount = secondBank ? kBank2Account : kBank1Account;
-        const std::vector<Movement> movements =
-            customer ? std::vector<Movement>{{bankAccount, u'D', 0, 0, 0, amount}, {subject.account, u'A', 0, 0, 0, amount}}
-                     : std::vector<Movement>{{subject.account, u'D', 0, 0, 0, amount}, {bankAccount, u'A', 0, 0, 0, amount}};
-        return write(causal, date, document, documentDate, subject, customer, amount, 0, movements, QString(),
-                     QStringLiteral("FT N° %1 del %2").arg(document, documentDate.toString("dd/MM/yyyy")));
-    }
-
-    int write(int causal, const QDate& date, const QString& document, const QDate& documentDate, const Subject& subject,
-              bool customer, double total, double taxable, const std::vector<Movement>& movements,
-              const QString& registerType, const QString& description)
-    {
-        const int key = ++lastRegistration_;
-        const int number = ++registrationsOfDay_[date];
-        const bool vat = !registerType.isEmpty();
-        const int protocol = vat ? ++protocols_[registerType] : 0;
-        exec(QStringLiteral("INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, ESERCIZIO, CAUSALE, "
-                            "DESCRIZIONESUPPLEMENTARE, NOTE, NDOCUMENTO, DATADOCUMENTO, LINEADOCUMENTO, TIPOREGISTROIVA, "
-                            "NREGISTROIVA, NPROTOCOLLO, CODICECLIENTE, CODICEFORNITORE, IMPORTO, IMPONIBILE, DIVISA, "
-                            "CAMBIO, PAGAMENTO, FLAGCLIFOR, ANNOCOMPLIQIVA, MESECOMPLIQIVA) VALUES (:K, :D, :N, :E, :C, "
-                            ":DS, :DS, :ND, :DD, 'NO LINEA', :TR, :NR, :P, :CL, :FO, :I, :IMP, 1, 1, :PAG, :F, :A, :M)"),
-             {{"K", int64_t(key)}, {"D", date}, {"N", int64_t(number)}, {"E", QStringLiteral("C")},
-              {"C", int64_t(causal)}, {"DS", description.left(30)},
-              {"ND", document}, {"DD", documentDate}, {"TR", db::textOrNull(registerType)},
-              {"NR", vat ? db::ParamValue(int64_t(1)) : db::nullValue()},
-              {"P", vat ? db::ParamValue(int64_t(protocol)) : db::nullValue()},
-              {"CL", customer ? db::ParamValue(subject.code) : db::nullValue()},
-              {"FO", customer ? db::nullValue() : db::ParamValue(subject.code)}, {"I", total},
-              {"IMP", vat ? db::ParamValue(taxable) : db::nullValue()},
-              {"PAG", int64_t(subject.payment)}, {"F", int64_t(customer ? 0 : 1)},
-              {"A", QString::number(date.year())}, {"M", QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))}});
-        int row = 0;
-        for (const Movement& movement : movements) {
-            exec(QStringLiteral("INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPONIBILE, CODICEIVA, "
-                                "IMPOSTA, IMPORTOTOTALE) VALUES (:K, :R, :C, :DA, :IMP, :IVA, :TAX, :TOT)"),
-                 {{"K", int64_t(key)}, {"R", int64_t(++row)}, {"C", movement.account}, {"DA", QString(movement.side)},
-                  {"IMP", movement.vatCode ? db::ParamValue(movement.taxable) : db::nullValue()},
-                  {"IVA", movement.vatCode ? db::ParamValue(int64_t(movement.vatCode)) : db::nullValue()},
-                  {"TAX", movement.vatCode ? db::ParamValue(movement.tax) : db::nullValue()},
-                  {"TOT", movement.vatCode ? db::nullValue() : db::ParamValue(movement.total)}});
-            const double amount = movement.vatCode ? movement.tax : movement.total;
-            auto& totals = accountTotals_[movement.account];
-            (movement.side == u'D' ? totals.first : totals.second) += amount;
-            ++summary_.movimenti;
-        }
-        ++summary_.registrazioni;
-        return key;
-    }
-
-    // The invoice behind a posted registration, with its lines, for the
-    // first registrations of the archive.
-    static constexpr int kInvoicesWithLines = 300;
-    void invoice(int registration, bool customer, const QString& document, const QDate& documentDate,
-                 const Subject& subject, double total, double taxable)
+    // The invoice behind a posted registration, with its lines, as the
+    // invoicing program leaves it, for the first registrations of the
+    // archive.
+    static constexpr size_t kInvoicesWithLines = 300;
+    void invoice(int32_t registration, const PlannedInvoice& planned)
     {
         const int id = ++lastInvoice_;
-        const QString table = customer ? QStringLiteral("FATTURE") : QStringLiteral("FATTURECAR");
+        const QString table = planned.customer ? QStringLiteral("FATTURE") : QStringLiteral("FATTURECAR");
+        const double tax = std::round(planned.taxable * planned.rate) / 100.0;
         exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (ID, DATADOCUMENTO, NDOCUMENTO, LINEA, ") +
-                 (customer ? QStringLiteral("CODICECLIENTE") : QStringLiteral("CODICEFORNITORE")) +
+                 (planned.customer ? QStringLiteral("CODICECLIENTE") : QStringLiteral("CODICEFORNITORE")) +
                  QStringLiteral(", IDPNOTA, TOTALEIMPONIBILE, TOTALEIVA, TOTALEDOCUMENTO) VALUES (:ID, :DD, :ND, "
                                 "'NO LINEA', :S, :P, :IMP, :IVA, :TOT)"),
-             {{"ID", int64_t(id)}, {"DD", documentDate}, {"ND", document}, {"S", subject.code},
-              {"P", int64_t(registration)}, {"IMP", taxable}, {"IVA", cents(total - taxable)}, {"TOT", total}});
-        const double first = cents(taxable * 0.6);
+             {{"ID", int64_t(id)}, {"DD", planned.date}, {"ND", planned.document}, {"S", planned.subject},
+              {"P", int64_t(registration)}, {"IMP", planned.taxable}, {"IVA", tax}, {"TOT", cents(planned.taxable + tax)}});
+        const double first = cents(planned.taxable * 0.6);
         const std::pair<const char*, double> lines[] = {{"Servizio di consulenza", first},
-                                                        {"Materiale di consumo", cents(taxable - first)}};
+                                                        {"Materiale di consumo", cents(planned.taxable - first)}};
         int row = 0;
         for (const auto& [description, amount] : lines)
             exec(QStringLiteral("INSERT INTO RIGHE") + table +
                      QStringLiteral(" (IDFATTURA, NRIGA, CODICEARTICOLO, DESCRIZIONE, QUANTITA, PREZZO, CODICEIVA, IMPORTO) "
-                                    "VALUES (:ID, :R, :A, :D, 1, :I, 22, :I)"),
+                                    "VALUES (:ID, :R, :A, :D, 1, :I, :V, :I)"),
                  {{"ID", int64_t(id)}, {"R", int64_t(++row)}, {"A", QStringLiteral("ART%1").arg(row, 3, 10, QChar(u'0'))},
-                  {"D", QString::fromLatin1(description)}, {"I", amount}});
+                  {"D", QString::fromLatin1(description)}, {"I", amount}, {"V", int64_t(planned.vatCode)}});
     }
 
-    // The instalments of a posted document from the subject's payment
-    // terms, with the subject's bank; those fallen due more than ten days
-    // ago are settled: collected (paid) and posted, or, for a bank receipt,
-    // now and then returned unpaid and left for the operator to post.
-    void instalments(bool customer, const Subject& subject, const QString& document, const QDate& documentDate, double total)
+    // What the books hold, counted.
+    void count()
     {
-        const Payment& payment = kPayments[subject.payment - 1];
-        const int count = payment.instalments;
-        const double share = cents(total / count);
-        QDate start = payment.start == 1 ? QDate(documentDate.year(), documentDate.month(), documentDate.daysInMonth())
-                                         : documentDate;
-        const QString table = customer ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR");
-        const bool receipt = payment.type == 3;
-        for (int n = 1; n <= count; ++n) {
-            const double amount = n == 1 ? cents(total - share * (count - 1)) : share;
-            QDate due = start.addDays(payment.firstDays).addMonths((n - 1) * payment.monthsBetween);
-            if (payment.start == 1)
-                due = QDate(due.year(), due.month(), due.daysInMonth());
-            const bool past = due < today_.addDays(-10);
-            const int paid = past ? (receipt && chance(6) ? 2 : 1) : 0;
-            const int posting = paid == 1 ? postCollection(customer, subject, due, document, documentDate, amount) : 0;
-            const int key = customer ? ++lastCustomerDue_ : ++lastSupplierDue_;
-            const bool bank = subject.bank != 0;
-            exec(QStringLiteral("INSERT INTO ") + table +
-                     QStringLiteral(" (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, CODICEPERSONA, "
-                                    "NUMERORATA, TOTALERATE, DATASCADENZA, IMPORTORATA, IMPORTODOCUMENTO, TIPODOC, "
-                                    "CODICEPAGAMENTO, TIPOPAGAMENTO, CODICEBANCAAPPOGGIO, DESCRIZIONEBANCA, CODICEBANCAABI, "
-                                    "CODICESPORTELLOCAB, CIN, NCONTOCORRENTE, CODICEIBAN, CODICENSBANCA, "
-                                    "EMESSARICHIESTAPAGAMENTO, PAGATO, CONTABILIZZATO, ID_CONTABILIZZATO, CONTABILIZZATO_INS, "
-                                    "CONTABILIZZATO_PAGINS, RAGGRUPPATO) VALUES (:K, :DD, :ND, 'NO LINEA', :P, :N, :T, :DS, :I, "
-                                    ":ID, 0, :PAG, :TP, :BA, :BD, :ABI, :CAB, :CIN, :CC, :IBAN, :NS, :EM, :PG, :CO, :IDCO, 0, 0, 0)"),
-                 {{"K", int64_t(key)}, {"DD", documentDate}, {"ND", document}, {"P", subject.code}, {"N", int64_t(n)},
-                  {"T", int64_t(count)}, {"DS", due}, {"I", amount}, {"ID", total}, {"PAG", int64_t(payment.code)},
-                  {"TP", int64_t(payment.type)}, {"BA", bank ? db::ParamValue(int64_t(subject.bank)) : db::nullValue()},
-                  {"BD", db::textOrNull(subject.bankName)}, {"ABI", db::textOrNull(subject.abi)},
-                  {"CAB", db::textOrNull(subject.cab)}, {"CIN", db::textOrNull(subject.cin)},
-                  {"CC", db::textOrNull(subject.bankAccount)}, {"IBAN", db::textOrNull(subject.iban)},
-                  {"NS", int64_t(subject.ownBank)}, {"EM", int64_t(receipt && past ? 1 : 0)}, {"PG", int64_t(paid)},
-                  {"CO", int64_t(posting ? 1 : 0)}, {"IDCO", posting ? db::ParamValue(int64_t(posting)) : db::nullValue()}});
-            if (customer)
-                ++summary_.scadenzeClienti;
-            else
-                ++summary_.scadenzeFornitori;
-        }
+        auto rows = [&](const char* table) {
+            return static_cast<int>(db::Query::selectValue(transaction_, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table))
+                                        .toLongLong());
+        };
+        summary_.registrazioni = rows("PNOTA");
+        summary_.movimenti = rows("PNOTAMOV");
+        summary_.scadenzeClienti = rows("SCADCLI");
+        summary_.scadenzeFornitori = rows("SCADFOR");
     }
 
-    struct Document {
-        bool customer;
-        const Subject* subject;
-        QDate date;
-        const VatCode* vat;
-        double taxable;
-    };
+    PlannedInvoice planInvoice(bool customer, const Subject& subject, const QDate& date, const VatCode& vat, double taxable)
+    {
+        PlannedInvoice p;
+        p.customer = customer;
+        p.subject = subject.code;
+        p.account = subject.account;
+        p.date = date;
+        p.vatCode = vat.code;
+        p.rate = vat.rate;
+        p.taxable = taxable;
+        p.payment = subject.payment;
+        return p;
+    }
 
     // The year's invoices up to yesterday, as many as the sizes ask
     // (registrations, and instalments counted on the subjects' payment
-    // terms), each posted with its instalments, in date order so that the
-    // registers' protocols and the sales numbers follow the dates.
-    void documents()
+    // terms), in date order so that the registers' protocols and the
+    // sales numbers follow the dates; three invoices of each professional
+    // (paid two months ago, paid last month, open), and the subjects of
+    // the reverse-charge and intra-EU purchases.
+    BooksPlan documents()
     {
-        if (customers_.empty() && suppliers_.empty())
-            return;
+        BooksPlan plan;
+        plan.today = today_;
+        std::vector<const Subject*> ordinarySuppliers;
+        for (const Subject& s : suppliers_)
+            if (std::find(professionals_.begin(), professionals_.end(), s.code) == professionals_.end())
+                ordinarySuppliers.push_back(&s);
+        if (customers_.empty() && ordinarySuppliers.empty())
+            return plan;
         const QDate yearStart(today_.year(), 1, 1);
         const int span = std::max(1, static_cast<int>(yearStart.daysTo(today_)));
-        std::vector<Document> planned;
         int instalmentsPlanned = 0;
-        while (static_cast<int>(planned.size()) < size_.registrazioni || instalmentsPlanned < size_.scadenze) {
-            const bool customer = suppliers_.empty() || (!customers_.empty() && chance(65));
+        while (static_cast<int>(plan.invoices.size()) < size_.registrazioni || instalmentsPlanned < size_.scadenze) {
+            const bool customer = ordinarySuppliers.empty() || (!customers_.empty() && chance(65));
             const Subject& subject = customer ? customers_[pick(static_cast<int>(customers_.size()))]
-                                              : suppliers_[pick(static_cast<int>(suppliers_.size()))];
+                                              : *ordinarySuppliers[pick(static_cast<int>(ordinarySuppliers.size()))];
             const QDate date = std::min(yearStart.addDays(pick(span)), today_.addDays(-1));
             const VatCode& vat = chance(85) ? kVatCodes[0] : kVatCodes[1 + pick(2)];
-            const double taxable = cents(50 + pick(500000) / 100.0);
-            planned.push_back({customer, &subject, date, &vat, taxable});
+            plan.invoices.push_back(planInvoice(customer, subject, date, vat, cents(50 + pick(500000) / 100.0)));
             instalmentsPlanned += kPayments[subject.payment - 1].instalments;
         }
-        std::stable_sort(planned.begin(), planned.end(), [](const Document& a, const Document& b) { return a.date < b.date; });
-        int salesNumber = 0;
-        for (const Document& d : planned) {
-            const Subject& subject = *d.subject;
-            const QString document = d.customer ? QString::number(++salesNumber)
-                                                : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(d.date.year() % 100);
-            const double tax = cents(d.taxable * d.vat->rate / 100.0);
-            const double total = cents(d.taxable + tax);
-            std::vector<Movement> movements;
-            if (d.customer) {
-                movements.push_back({subject.account, u'D', 0, 0, 0, total});
-                movements.push_back({kRevenues, u'A', 0, 0, 0, d.taxable});
-                movements.push_back({kVatOnSales, u'A', d.taxable, d.vat->code, tax, 0});
-            } else {
-                movements.push_back({subject.account, u'A', 0, 0, 0, total});
-                movements.push_back({kPurchases, u'D', 0, 0, 0, d.taxable});
-                movements.push_back({kVatOnPurchases, u'D', d.taxable, d.vat->code, tax, 0});
+        for (const Subject& s : suppliers_) {
+            if (std::find(professionals_.begin(), professionals_.end(), s.code) == professionals_.end())
+                continue;
+            for (int k = 2; k >= 0; --k) {
+                const QDate month = today_.addMonths(-k);
+                const QDate date = k == 0 ? today_.addDays(-1 - pick(10)) : QDate(month.year(), month.month(), 1 + pick(10));
+                PlannedInvoice p = planInvoice(false, s, date, kVatCodes[0], 500.0 + 100.0 * pick(26));
+                p.withholding = true;
+                if (k > 0)
+                    p.paidOn = date.addDays(10 + pick(5));
+                plan.invoices.push_back(p);
             }
-            post(d.customer ? 1 : 3, d.date, document, d.date, subject, d.customer, total, d.taxable, movements);
-            instalments(d.customer, subject, document, d.date, total);
         }
-        reverseChargePurchase();
-        for (const auto& [registerType, protocol] : protocols_)
-            exec(QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = :P WHERE CODICE = :C AND NUMERO = 1"),
-                 {{"P", int64_t(protocol)}, {"C", registerType}});
-        setGenerator(QStringLiteral("PNOTACODICEINTERNO"), lastRegistration_);
-        setGenerator(QStringLiteral("CODICEINTERNOSCADCLICOUNTER"), lastCustomerDue_);
-        setGenerator(QStringLiteral("CODICEINTERNOSCADFORCOUNTER"), lastSupplierDue_);
+        std::stable_sort(plan.invoices.begin(), plan.invoices.end(),
+                         [](const PlannedInvoice& a, const PlannedInvoice& b) { return a.date < b.date; });
+        int salesNumber = 0;
+        for (PlannedInvoice& p : plan.invoices)
+            p.document = p.customer ? QString::number(++salesNumber)
+                                    : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(p.date.year() % 100);
+        if (!ordinarySuppliers.empty()) {
+            plan.openReverseChargeSupplier = suppliers_.front().code;
+            plan.reverseChargeSupplier = ordinarySuppliers.size() > 1 ? ordinarySuppliers[1]->code : QString();
+            plan.intraSupplier = ordinarySuppliers.back()->code;
+        }
+        if (!customers_.empty())
+            plan.intraCustomer = customers_.front().code;
+        return plan;
     }
 
     // The causals, settings and intra-EU invoice type of the purchases whose
@@ -1035,33 +912,6 @@ private:
             tabx::setta(transaction_, QString::fromLatin1(name), QString::fromLatin1(value), std::nullopt);
     }
 
-    // A reverse-charge purchase of the first supplier, to be compensated.
-    void reverseChargePurchase()
-    {
-        if (suppliers_.empty())
-            return;
-        const Subject& supplier = suppliers_.front();
-        const QDate date = today_.addDays(-1);
-        post(11, date, QStringLiteral("RC/%1").arg(date.year() % 100), date, supplier, false, 1220, 1000,
-             {{supplier.account, u'A', 0, 0, 0, 1220}, {kPurchases, u'D', 0, 0, 0, 1000}, {kVatOnPurchases, u'D', 1000, 22, 220, 0}});
-    }
-
-    void setGenerator(const QString& name, int value)
-    {
-        db::Query::executeImmediate(transaction_, QStringLiteral("SET GENERATOR %1 TO %2").arg(name).arg(value));
-    }
-
-    void writeAccountTotals()
-    {
-        db::Query update(transaction_, QStringLiteral("UPDATE PCONTI SET PROGRDARE = :D, PROGRAVERE = :A WHERE CODICE = :C"));
-        for (const auto& [code, totals] : accountTotals_) {
-            update.setParam(QStringLiteral("D"), cents(totals.first));
-            update.setParam(QStringLiteral("A"), cents(totals.second));
-            update.setParam(QStringLiteral("C"), code);
-            update.execute();
-        }
-    }
-
     db::Database& archive_;
     DemoSize size_;
     QRandomGenerator random_;
@@ -1070,13 +920,8 @@ private:
     DemoSummary summary_;
     std::vector<Subject> customers_;
     std::vector<Subject> suppliers_;
-    std::map<QDate, int> registrationsOfDay_;
-    std::map<QString, int> protocols_;
-    std::map<QString, std::pair<double, double>> accountTotals_;
+    std::vector<QString> professionals_;
     int lastInvoice_ = 0;
-    int lastRegistration_ = 0;
-    int lastCustomerDue_ = 0;
-    int lastSupplierDue_ = 0;
 };
 
 } // namespace

@@ -8,7 +8,8 @@ namespace db { class Database; }
 
 // Fills an empty archive with a realistic Italian company: master data with
 // valid VAT numbers, tax codes and IBANs, banks, payment terms, VAT codes,
-// chart of accounts, causals, registrations and due dates.
+// chart of accounts and causals; then the year's books, kept by the
+// module's own operations in date order (see demobooks.h).
 namespace demo {
 
 struct DemoSize {

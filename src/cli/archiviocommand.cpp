@@ -1,6 +1,7 @@
 #include "cli/archiviocommand.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -12,6 +13,7 @@
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
 #include "schema/archiveschema.h"
+#include "common/errors.h"
 #include "schema/demo/demoarchive.h"
 #include "session/tabxform.h"
 #include "masterdata/datamodulevartem.h"
@@ -143,10 +145,23 @@ int runArchivioCommand(const GlobalOptions& options, const QStringList& argument
         QTextStream(stderr) << "Errore: il file " << path << " esiste già; l'archivio non è stato creato." << Qt::endl;
         return 1;
     }
+    db::Database archive;
+    // a demo that stops halfway leaves no archive behind
+    auto discard = [&](const QString& message) {
+        QTextStream(stderr) << message << Qt::endl;
+        if (archive.isConnected() && !path.contains(u':')) {
+            try {
+                archive.disconnect();
+            } catch (const db::DbError&) {
+            }
+            if (QFile::remove(path))
+                QTextStream(stderr) << "L'archivio " << path << " non è stato creato." << Qt::endl;
+        }
+        return 1;
+    };
     try {
         QElapsedTimer timer;
         timer.start();
-        db::Database archive;
         archivio_nuovo::crea(archive, path);
         db::restoreDefaultTerminationSignal();
         out << "Creato l'archivio " << path << Qt::endl;
@@ -156,8 +171,9 @@ int runArchivioCommand(const GlobalOptions& options, const QStringList& argument
         }
         out << QStringLiteral("Tempo: %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1) << Qt::endl;
     } catch (const db::DbError& error) {
-        QTextStream(stderr) << "Errore interno: " << error.message() << Qt::endl;
-        return 1;
+        return discard(QStringLiteral("Errore interno: ") + error.message());
+    } catch (const ErroreOperazione& error) {
+        return discard(QStringLiteral("Errore: ") + error.message());
     }
     return 0;
 }

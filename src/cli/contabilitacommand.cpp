@@ -28,6 +28,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/sessioneeditazionescadenze.h"
 #include "duedates/registrazioniscadenze.h"
 #include "masterdata/datamodulevartem.h"
 #include "session/tabxform.h"
@@ -341,9 +342,42 @@ int runIncassiCommand(const GlobalOptions& options, const QStringList& arguments
     });
 }
 
+namespace {
+
+// "Segna Insoluto" (2) and "Segna pag. insoluto" (3) of the due-date
+// session window, on one customer due date.
+int segnaInsoluto(const GlobalOptions& options, const QStringList& arguments, int pagato)
+{
+    const QString uso = QStringLiteral("uso: vartem insoluti %1 --scadenza ID").arg(arguments.value(0));
+    if (arguments.size() != 3 || arguments[1] != QLatin1String("--scadenza"))
+        return fail(uso);
+    bool intera = false;
+    const qint64 codice = arguments[2].toLongLong(&intera);
+    if (!intera || codice <= 0 || codice > std::numeric_limits<int32_t>::max())
+        return fail(QStringLiteral("la scadenza deve essere il codice interno di una scadenza (numero intero positivo)"));
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TDataModuleScadPagF scadenze(dataModule.sessione());
+        try {
+            SessioneEditazioneScadenze::assegnaStatoAllaScadenza(scadenze, 0, static_cast<int32_t>(codice), pagato);
+        } catch (const ErroreOperazione& errore) {
+            return fail(errore.message());
+        }
+        QTextStream(stdout) << "SCADENZA=" << codice << " PAGATO=" << pagato << Qt::endl;
+        return 0;
+    });
+}
+
+} // namespace
+
 int runInsolutiCommand(const GlobalOptions& options, const QStringList& arguments)
 {
-    const QString uso = QStringLiteral("uso: vartem insoluti registra --scadenza ID [--data GG/MM/AAAA]");
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("segna"))
+        return segnaInsoluto(options, arguments, 2);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("segna-pagato"))
+        return segnaInsoluto(options, arguments, 3);
+    const QString uso = QStringLiteral("uso: vartem insoluti registra --scadenza ID [--data GG/MM/AAAA]\n"
+                                       "     vartem insoluti segna --scadenza ID\n"
+                                       "     vartem insoluti segna-pagato --scadenza ID");
     if (arguments.size() % 2 != 1 || arguments.isEmpty() || arguments[0] != QLatin1String("registra"))
         return fail(uso);
     QString chiave;
@@ -380,8 +414,12 @@ int runInsolutiCommand(const GlobalOptions& options, const QStringList& argument
         scadenze.CheckLockScadCli(testoChiave, false);
         RegistrazioniScadenze registrazioni(scadenze, accounting, 0);
         auto preparato = registrazioni.preparaInsoluto(static_cast<int32_t>(codice));
-        if (const QString* rifiuto = std::get_if<QString>(&preparato))
-            return fail(*rifiuto);
+        if (const QString* rifiuto = std::get_if<QString>(&preparato)) {
+            // the window's first step has its own command
+            const bool daSegnare = rifiuto->contains(QLatin1String("non risulta insoluta"));
+            return fail(daSegnare ? *rifiuto + QStringLiteral(" (segnarla prima con: vartem insoluti segna --scadenza %1)").arg(codice)
+                                  : *rifiuto);
+        }
         RegistrazioniInsoluto& insoluto = std::get<RegistrazioniInsoluto>(preparato);
         try {
             registrazioni.scrivi(insoluto, giorno);

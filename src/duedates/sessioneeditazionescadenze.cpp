@@ -451,6 +451,26 @@ std::optional<SessioneEditazioneScadenze::Riga> SessioneEditazioneScadenze::riga
     return r;
 }
 
+void SessioneEditazioneScadenze::assegnaStatoAllaScadenza(TDataModuleScadPagF& scadenze, int tipo, int32_t chiave, int pagato)
+{
+    SessioneEditazioneScadenze sessione(scadenze, tipo, false);
+    sessione.apriChiavi({chiave}, true);
+    try {
+        const std::optional<Riga> r = sessione.riga(chiave);
+        if (r && r->raggruppato > 0 && r->intRagg > 0)
+            throw ErroreOperazione(QStringLiteral("Scadenza raggruppata: impossibile assegnare lo stato alla singola scadenza; "
+                                                  "assegnarlo alla scadenza capogruppo %1").arg(r->intRagg));
+        if (const std::optional<QString> rifiuto = sessione.controllaStato(chiave, pagato))
+            throw ErroreOperazione(*rifiuto);
+        sessione.assegnaStato(chiave, pagato);
+        sessione.salva();
+    } catch (const ErroreOperazione&) {
+        sessione.termina();
+        throw;
+    }
+    sessione.termina();
+}
+
 std::optional<QString> SessioneEditazioneScadenze::controllaStato(int32_t chiave, int pagato) const
 {
     const std::optional<Riga> r = riga(chiave);

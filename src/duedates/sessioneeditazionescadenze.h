@@ -80,6 +80,11 @@ public:
     std::optional<QString> controllaStato(int32_t chiave, int pagato) const;
     // Sets the state on the due date and on the rows merged into it.
     void assegnaStato(int32_t chiave, int pagato);
+    // The same on one live due date of that variant, as the window does it
+    // on a session of that due date alone, saved at once (the command
+    // line's marks). Throws ErroreOperazione with the refusal or failure;
+    // nothing is changed then.
+    static void assegnaStatoAllaScadenza(TDataModuleScadPagF& scadenze, int tipo, int32_t chiave, int pagato);
     // Historical mode: the snapshot rows whose live row differs in a column.
     qint64 differenze(const QStringList& colonne, const QStringList& colonneDistinte = {}) const;
     static QString testoDifferenze();

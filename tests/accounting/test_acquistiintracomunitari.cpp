@@ -574,8 +574,10 @@ TEST(AcquistiIvaDemoTest, OnTheDemoArchiveBothPurchasesArePostedFromTheJournalAn
     ScriptedMessageService& messaggi = fixture.messages();
     fixture.session().IBTransaction1().restart();
 
-    const QString acquistoRc = value("SELECT CODICEINTERNO FROM PNOTA WHERE CAUSALE = 11");
+    // the demo compensated one reverse-charge purchase and left the later one
+    const QString acquistoRc = value("SELECT MAX(CODICEINTERNO) FROM PNOTA WHERE CAUSALE = 11");
     ASSERT_FALSE(acquistoRc.isEmpty());
+    const QString ultimaDelDemo = value("SELECT MAX(CODICEINTERNO) FROM PNOTA");
     TPartitaForm partita(fixture.session());
     partita.selezionaRegistrazione(acquistoRc.toInt());
     bool compensato = false;
@@ -619,18 +621,20 @@ TEST(AcquistiIvaDemoTest, OnTheDemoArchiveBothPurchasesArePostedFromTheJournalAn
     partita.AzioneFattureIntra->trigger();
     ASSERT_TRUE(registrata) << messaggi.texts(Kind::Warning).join('|').toStdString()
                             << messaggi.texts(Kind::Error).join('|').toStdString();
-    EXPECT_EQ(partita.codiceCorrente(), value("SELECT CODICEINTERNO FROM PNOTA WHERE CAUSALE = 14").toInt());
+    EXPECT_EQ(partita.codiceCorrente(), value("SELECT MAX(CODICEINTERNO) FROM PNOTA WHERE CAUSALE = 14").toInt());
 
     // what the purchases deduct in the purchase register, the compensating
     // and integrating sales owe in the sales register
     EXPECT_EQ(value("SELECT CAST(SUM(IIF(P.TIPOREGISTROIVA = 'A', M.IMPOSTA, 0)) AS NUMERIC(15,2)) || '|' || "
                     "CAST(SUM(IIF(P.TIPOREGISTROIVA = 'V', M.IMPOSTA, 0)) AS NUMERIC(15,2)) FROM PNOTA P JOIN PNOTAMOV M ON "
-                    "M.CODICEREGISTRAZIONE = P.CODICEINTERNO WHERE P.CAUSALE IN (11, 12, 14, 15) AND M.CODICEIVA IS NOT NULL"),
+                    "M.CODICEREGISTRAZIONE = P.CODICEINTERNO WHERE P.CAUSALE IN (11, 12, 14, 15) AND M.CODICEIVA IS NOT NULL AND "
+                    "(P.CODICEINTERNO = " + acquistoRc + " OR P.CODICEINTERNO > " + ultimaDelDemo + ")"),
               "440.00|440.00");
     // and each registration written balances (a VAT row weighs its tax)
     EXPECT_EQ(value("SELECT COUNT(*) || '|' || SUM(IIF(ABS(SALDO) < 0.001, 1, 0)) FROM (SELECT SUM(IIF(M.DAREAVERE = 'D', 1, -1) "
                     "* IIF(M.CODICEIVA IS NULL, M.IMPORTOTOTALE, M.IMPOSTA)) AS SALDO FROM PNOTA P JOIN PNOTAMOV M ON "
-                    "M.CODICEREGISTRAZIONE = P.CODICEINTERNO WHERE P.CAUSALE IN (12, 13, 14, 15, 16) GROUP BY P.CODICEINTERNO)"),
+                    "M.CODICEREGISTRAZIONE = P.CODICEINTERNO WHERE P.CAUSALE IN (12, 13, 14, 15, 16) AND P.CODICEINTERNO > " +
+                    ultimaDelDemo + " GROUP BY P.CODICEINTERNO)"),
               "5|5");
 }
 

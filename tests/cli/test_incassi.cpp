@@ -255,11 +255,13 @@ TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
     const QString archivio = parametri.name;
     db::Database database;
     database.connect(parametri);
-    const QString professionista =
-        testing_support::value(database, "SELECT FIRST 1 FORNITORE FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL ORDER BY ID");
+    // the records paid last month, whose tax falls due this month and is
+    // not transferred yet (the older ones the demo transferred)
+    const QString daGirare = "FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL AND GIRORITENUTA IS NULL";
+    const QString professionista = testing_support::value(database, "SELECT FIRST 1 FORNITORE " + daGirare + " ORDER BY ID");
     ASSERT_FALSE(professionista.isEmpty()) << "the demo has withholding records";
-    const QString dovute = testing_support::value(database, "SELECT COUNT(*) FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL");
-    const QString scadenza = testing_support::value(database, "SELECT FIRST 1 DATASCADENZAVERS FROM FATTRA WHERE DATASCADENZAVERS IS NOT NULL");
+    const QString scadenza = testing_support::value(database, "SELECT FIRST 1 DATASCADENZAVERS " + daGirare);
+    const QString dovute = testing_support::value(database, "SELECT COUNT(*) " + daGirare + " AND DATASCADENZAVERS = '" + scadenza + "'");
     const QString registrazioni = testing_support::value(database, "SELECT COUNT(*) FROM PNOTA");
     testing_support::exec(database, "UPDATE CAURITA SET CAUSALEGIRORITENUTA = NULL");
     database.disconnect();
@@ -310,10 +312,11 @@ TEST_F(IncassiCliTest, WithholdingRecordsAreComputedAndTheirTransferPostedOnce)
     database.connect(parametri);
     EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTA"), QString::number(registrazioni.toInt() + dovute.toInt()));
     EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM FATTRA A JOIN PNOTA B ON B.CODICEINTERNO = A.GIRORITENUTA "
-                                               "WHERE B.CAUSALE = 10 AND B.CODICEFORNITORE = A.FORNITORE"),
+                                               "WHERE B.CAUSALE = 10 AND B.CODICEFORNITORE = A.FORNITORE AND A.DATASCADENZAVERS = '" + scadenza + "'"),
               dovute);
     EXPECT_EQ(testing_support::value(database, "SELECT COUNT(*) FROM PNOTAMOV M JOIN FATTRA A ON M.CODICEREGISTRAZIONE = A.GIRORITENUTA "
-                                               "WHERE M.CONTO = '13002000001' AND M.DAREAVERE = 'A' AND M.IMPORTOTOTALE = A.IMPORTORITENUTA"),
+                                               "WHERE M.CONTO = '13002000001' AND M.DAREAVERE = 'A' AND M.IMPORTOTOTALE = A.IMPORTORITENUTA "
+                                               "AND A.DATASCADENZAVERS = '" + scadenza + "'"),
               dovute);
 }
 
@@ -495,7 +498,8 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     const RicevuteAperte aperte = ricevuteAperte(database, 10);
     const QString banca = aperte.banca;
     const QString ricevute = aperte.chiavi.join(',');
-    const QString insoluta = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE PAGATO = 2");
+    const QString insoluta = testing_support::value(database, "SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE PAGATO = 2 AND "
+                                                              "COALESCE(CONTABILIZZATO_INS, 0) = 0");
     const QString aperta = testing_support::value(database, "SELECT MIN(S.CODICEINTERNO) FROM SCADCLI S WHERE COALESCE(S.PAGATO, 0) = 0 "
                                                             "AND S.TIPOPAGAMENTO <> 3");
     const QString conto = testing_support::value(database, "SELECT C.CONTO FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = "
@@ -512,6 +516,27 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     EXPECT_TRUE(QFile::exists(flusso));
     const Esito insoluto = vartem(QStringList{"--si"} + su + QStringList{"insoluti", "registra", "--scadenza", insoluta});
     EXPECT_EQ(insoluto.stato, 0) << insoluto.err.toStdString() << insoluto.out.toStdString();
+    // a receipt of the new file comes back: the window's two steps, then
+    // the payment of the unpaid receipt, each refused when out of turn
+    const QString tornata = aperte.chiavi.first();
+    const struct {
+        QStringList comando;
+        int stato;
+        QString testo;
+    } passi[] = {
+        {{"insoluti", "registra", "--scadenza", tornata}, 1, "segnarla prima con: vartem insoluti segna --scadenza " + tornata},
+        {{"insoluti", "segna", "--scadenza", tornata}, 0, "SCADENZA=" + tornata + " PAGATO=2\n"},
+        {{"insoluti", "segna", "--scadenza", tornata}, 1, "La scadenza selezionata risulta già insoluta"},
+        {{"insoluti", "registra", "--scadenza", tornata}, 0, "CODICEINTERNO="},
+        {{"insoluti", "segna-pagato", "--scadenza", tornata}, 0, "SCADENZA=" + tornata + " PAGATO=3\n"},
+        {{"insoluti", "segna"}, 1, "uso: vartem insoluti segna --scadenza ID"},
+    };
+    for (const auto& passo : passi) {
+        const Esito esito = vartem(QStringList{"--si"} + su + passo.comando);
+        EXPECT_EQ(esito.stato, passo.stato) << passo.comando.join(' ').toStdString() << esito.err.toStdString();
+        EXPECT_TRUE((passo.stato == 0 ? esito.out : esito.err).contains(passo.testo))
+            << passo.comando.join(' ').toStdString() << ": " << esito.out.toStdString() << esito.err.toStdString();
+    }
     const Esito incasso = vartem(QStringList{"--si"} + su + QStringList{"incassi", "registra", "--scadenza", aperta});
     EXPECT_EQ(incasso.stato, 0) << incasso.err.toStdString() << incasso.out.toStdString();
     const Esito partitario = vartem(su + QStringList{"partitario", conto});
@@ -546,6 +571,29 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     EXPECT_TRUE(rotto.out.startsWith("Registrazione non quadrata: PNOTA " + fattura + " (n. ")) << rotto.out.toStdString();
     EXPECT_TRUE(rotto.out.endsWith("\n1 violazione trovata\n")) << rotto.out.toStdString();
     EXPECT_TRUE(rotto.err.contains("Controllo: Protocollo IVA\n"));
+}
+
+// The demo's books are written by many units of work: a building killed
+// at any point leaves an archive that opens and whose books agree.
+TEST_F(IncassiCliTest, ADemoKilledWhileItsBooksAreWrittenLeavesBooksThatAgree)
+{
+    for (const int dopoMs : {700, 1800, 3200}) {
+        const QString nome = host.filePath(QStringLiteral("interrotto%1.fdb").arg(dopoMs));
+        std::unique_ptr<QProcess> processo = avvia({"archivio", "crea", nome, "--demo", "--clienti", "60", "--fornitori", "15",
+                                                    "--scadenze", "250", "--registrazioni", "60"});
+        QByteArray letto;
+        while (!letto.contains("Creato l'archivio") && processo->waitForReadyRead(30000))
+            letto += processo->readAllStandardOutput();
+        ASSERT_TRUE(letto.contains("Creato l'archivio")) << letto.toStdString();
+        processo->waitForFinished(dopoMs);
+        const bool finito = processo->state() == QProcess::NotRunning;
+        processo->kill();
+        processo->waitForFinished(10000);
+        const Esito verifica = vartem({"archivio", "verifica", nome});
+        EXPECT_EQ(verifica.stato, 0) << dopoMs << " ms" << (finito ? " (finished first)" : "") << ": " << verifica.out.toStdString()
+                                     << verifica.err.toStdString();
+        EXPECT_TRUE(verifica.out.startsWith("Nessuna violazione")) << verifica.out.toStdString();
+    }
 }
 
 namespace {

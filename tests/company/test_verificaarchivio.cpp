@@ -64,6 +64,67 @@ TEST(VerificaArchivioTest, TheDemoCompanyAsANewUserGetsItHasNoBreach)
                     "0");
 }
 
+// The demo's books are what the module's operations leave: last month's
+// receipts went to the bank in a file and came back collected but for
+// three unpaid ones, two of them posted with the bank's charge; the
+// professionals' withholding records follow their invoices and payments,
+// the tax already due moved to the tax office; a reverse-charge purchase
+// is compensated and another waits; an intra-EU purchase has its
+// integrating sale; the overdue instalments have their reminders.
+TEST(VerificaArchivioTest, TheDemoCompanysBooksAreTheOperationsOfAFewMonths)
+{
+    testing_support::TestArchive archivio;
+    demo::fillDemoArchive(archivio.database(), demo::DemoSize{});
+    db::Database& db = archivio.database();
+    const QDate oggi = QDate::currentDate();
+    const QDate meseScorso(oggi.addMonths(-1).year(), oggi.addMonths(-1).month(), 1);
+    const QString ricevuteDelMese = QStringLiteral("FROM SCADCLI WHERE TIPOPAGAMENTO = 3 AND DATASCADENZA BETWEEN '%1' AND '%2'")
+                                        .arg(meseScorso.toString(Qt::ISODate), meseScorso.addMonths(1).addDays(-1).toString(Qt::ISODate));
+    const int ricevute = value(db, "SELECT COUNT(*) " + ricevuteDelMese).toInt();
+    ASSERT_GT(ricevute, 3);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) " + ricevuteDelMese + " AND EMESSARICHIESTAPAGAMENTO = 1").toInt(), ricevute)
+        << "last month's receipts all went to the bank";
+    EXPECT_EQ(value(db, "SELECT COUNT(*) " + ricevuteDelMese + " AND PAGATO = 1 AND CONTABILIZZATO = 1").toInt(), ricevute - 3);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) " + ricevuteDelMese + " AND PAGATO = 2").toInt(), 3);
+    // the two posted unpaid receipts: the customer charged again with the
+    // bank's charge, the own bank credited, the charge recovered
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM SCADCLI S JOIN CLIENTI C ON C.CODICE = S.CODICEPERSONA JOIN BANCHE B ON B.CODICE = "
+                        "S.CODICENSBANCA JOIN PNOTAMOV M1 ON M1.CODICEREGISTRAZIONE = S.ID_CONTABILIZZATO_INS AND M1.DAREAVERE = 'D' "
+                        "AND M1.CONTO = C.CONTO JOIN PNOTAMOV M2 ON M2.CODICEREGISTRAZIONE = S.ID_CONTABILIZZATO_INS AND "
+                        "M2.DAREAVERE = 'A' AND M2.CONTO = B.CONTO WHERE S.CONTABILIZZATO_INS = 1 AND "
+                        "ABS(M1.IMPORTOTOTALE - S.IMPORTORATA - 5) < 0.005 AND ABS(M2.IMPORTOTOTALE - S.IMPORTORATA) < 0.005"),
+              "2");
+    EXPECT_EQ(value(db, "SELECT COUNT(DISTINCT S.ID_CONTABILIZZATO_INS) FROM SCADCLI S JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = "
+                        "S.ID_CONTABILIZZATO_INS WHERE S.CONTABILIZZATO_INS = 1 AND M.CONTO = '28001000002' AND M.DAREAVERE = 'A' "
+                        "AND M.IMPORTOTOTALE = 5"),
+              "2");
+    // every professional: three invoices, two paid, the older one's tax
+    // transferred by a registration of the transfer causal
+    const int professionisti = value(db, "SELECT COUNT(*) FROM FORNITO WHERE ESISTERITENUTAACC = '1'").toInt();
+    ASSERT_GT(professionisti, 0);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM FATTRA").toInt(), 3 * professionisti);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM FATTRA WHERE DATAPAGAMENTO IS NOT NULL").toInt(), 2 * professionisti);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM FATTRA F JOIN PNOTA P ON P.CODICEINTERNO = F.GIRORITENUTA WHERE P.CAUSALE = 10 "
+                        "AND F.DATASCADENZAVERS < CURRENT_DATE").toInt(),
+              professionisti);
+    // a professional's instalments pay the invoice less the withheld tax
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM FATTRA F WHERE ABS(F.IMPORTODAPAGARE - (SELECT SUM(S.IMPORTORATA) FROM SCADFOR S "
+                        "WHERE S.CODICEPERSONA = F.FORNITORE AND S.NUMERODOCUMENTO = F.NUMEROFATTURA AND S.DATADOCUMENTO = "
+                        "F.DATAFATTURA)) > 0.005"),
+              "0");
+    // the reverse charge: two purchases, one with its compensating sale and
+    // transfer; the intra-EU purchase with its integrating sale and transfer
+    EXPECT_EQ(value(db, "SELECT LIST(CAUSALE || ':' || N, ' ') FROM (SELECT CAUSALE, COUNT(*) AS N FROM PNOTA WHERE CAUSALE "
+                        "BETWEEN 11 AND 16 GROUP BY CAUSALE ORDER BY CAUSALE)"),
+              "11:2 12:1 13:1 14:1 15:1 16:1");
+    // the reminders of the overdue instalments, in one list
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM CONTATT_LISTE"), "1");
+    EXPECT_GT(value(db, "SELECT COUNT(*) FROM CONTATT_LISTE_DETT").toInt(), 0);
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM INTSCAC WHERE TITOLO = 'Scadenze non pagate'"), "1");
+    // nothing is dated after yesterday
+    EXPECT_EQ(value(db, "SELECT COUNT(*) FROM PNOTA WHERE DATAREGISTRAZIONE >= CURRENT_DATE"), "0");
+}
+
 // The window's print: the breaches of the grid, in the grid's order, in the
 // report that the preview prints or exports.
 TEST(VerificaArchivioFormTest, TheBreachesOfTheGridAreTheRowsOfItsReport)

@@ -375,9 +375,10 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
     ScriptedMessageService& messaggi = fixture.messages();
 
     const QString insoluta = value("SELECT FIRST 1 S.CODICEINTERNO FROM SCADCLI S JOIN PAGAMENT P ON P.CODICE = S.CODICEPAGAMENTO "
-                                   "WHERE S.PAGATO = 2 AND P.MODALITAPAGAMENTO = 'MP12' AND S.CODICENSBANCA IS NOT NULL ORDER BY 1");
+                                   "WHERE S.PAGATO = 2 AND COALESCE(S.CONTABILIZZATO_INS, 0) = 0 AND P.MODALITAPAGAMENTO = 'MP12' AND "
+                                   "S.CODICENSBANCA IS NOT NULL ORDER BY 1");
     ASSERT_FALSE(insoluta.isEmpty());
-    exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, CODICECLIFOR) SELECT 1, 'Insoluti', 1, 0, "
+    exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, CODICECLIFOR) SELECT 101, 'Insoluti', 1, 0, "
          "4, 2, CODICEPERSONA FROM SCADCLI WHERE CODICEINTERNO = " + insoluta);
     fixture.session().IBTransaction1().restart();
     TIntScadForm form(fixture.session(), false, 0);
@@ -391,7 +392,7 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
         if (!chiave.isEmpty())
             ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", chiave.toLongLong()));
     };
-    apri(1, insoluta);
+    apri(101, insoluta);
     testing_support::quandoAperta<TContabInsolutForm>([](TContabInsolutForm& finestra) { finestra.BtnSi->click(); });
     form.contabilizzaInsoluto();
     messaggi.answerYes();
@@ -406,8 +407,8 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
     EXPECT_TRUE(messaggi.texts(ScriptedMessageService::Kind::Error).isEmpty()) << messaggi.texts().join(" | ").toStdString();
     EXPECT_EQ(value("SELECT PAGATO || ' ' || CONTABILIZZATO_INS || ' ' || CONTABILIZZATO_PAGINS FROM SCADCLI WHERE CODICEINTERNO = " + insoluta),
               "3 1 1");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA WHERE CODICEINTERNO IN (SELECT ID_CONTABILIZZATO_INS FROM SCADCLI UNION SELECT "
-                    "ID_CONTABILIZZATO_PAGINS FROM SCADCLI)"),
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA WHERE CODICEINTERNO IN (SELECT ID_CONTABILIZZATO_INS FROM SCADCLI WHERE CODICEINTERNO = " +
+                    insoluta + " UNION SELECT ID_CONTABILIZZATO_PAGINS FROM SCADCLI WHERE CODICEINTERNO = " + insoluta + ")"),
               "2");
 
     // a day's bank receipts of the bills-in-hand bank
@@ -416,8 +417,8 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
                                  "COALESCE(CODICEINTRAGGRUPP,0) = 0 GROUP BY DATASCADENZA ORDER BY COUNT(*) DESC, 1");
     ASSERT_FALSE(giorno.isEmpty());
     exec("INSERT INTO INTSCAC (ID, TITOLO, TIPOREPORT, ORDINAMENTO, SELEZIONE, SELEZIONE1, DATASCADENZAINIZIALE, DATASCADENZAFINALE, "
-         "CODICENSBANCA, CODICETIPOPAGAMENTO) VALUES (2, 'Ri.Ba. del giorno', 1, 0, 2, 0, '" + giorno + "', '" + giorno + "', 1, 3)");
-    apri(2, {});
+         "CODICENSBANCA, CODICETIPOPAGAMENTO) VALUES (102, 'Ri.Ba. del giorno', 1, 0, 2, 0, '" + giorno + "', '" + giorno + "', 1, 3)");
+    apri(102, {});
     ASSERT_TRUE(form.emissione());
     messaggi.answerYes();
     form.segnaTuttoEmessa();
