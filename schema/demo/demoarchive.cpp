@@ -15,6 +15,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/flussosdd.h"
 #include "schema/demo/demobooks.h"
 #include "session/tabxsettings.h"
 
@@ -201,6 +202,7 @@ public:
         contactRegister();
         subjects(true, size_.clienti);
         subjects(false, size_.fornitori);
+        directDebitMandates();
         discountLists();
         withholdingTax();
         transaction_.commit();
@@ -259,6 +261,9 @@ private:
             {"FTE_PICedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
             {"FTE_CFCedente", QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001"))},
             {"FTE_CodIVABollo", QStringLiteral("302")},
+            {sdd::kChiaveIdentificativo, sdd::identificativo_creditore::componi(
+                                             QStringLiteral("IT"), QStringLiteral("ZZZ"),
+                                             QStringLiteral("0123456001") + checkdigits::partitaIva(QStringLiteral("0123456001")))},
             {"CausalePagIncCli", QStringLiteral("1")},
             {"CausalePagPagFor", QStringLiteral("1")},
             {"FasciaDefault", QStringLiteral("1")},
@@ -347,8 +352,10 @@ private:
                   {"M1", int64_t(payment.type == 3 ? 8 : 0)}, {"G", int64_t(payment.firstDays)},
                   {"I", int64_t(payment.monthsBetween)},
                   {"COND", payment.instalments > 1 ? QStringLiteral("TP01") : QStringLiteral("TP02")},
-                  {"MOD", payment.type == 3 ? QStringLiteral("MP12") : payment.type == 2 ? QStringLiteral("MP05")
-                                                                                           : QStringLiteral("MP01")}});
+                  {"MOD", payment.type == 3   ? QStringLiteral("MP12")
+                              : payment.type == 2 ? QStringLiteral("MP05")
+                              : payment.type == 4 ? QStringLiteral("MP19")
+                                                  : QStringLiteral("MP01")}});
             ++summary_.pagamenti;
         }
     }
@@ -666,7 +673,7 @@ private:
                 legal = QString::fromLatin1(kLegalCodes[form]);
             }
             const Payment& payment = pick(kPayments);
-            const bool bankDetails = payment.type == 3 || chance(40);
+            const bool bankDetails = payment.type == 3 || payment.type == 4 || chance(40);
             const Bank& bank = kBanks[2 + pick(static_cast<int>(std::size(kBanks)) - 2)];
             const QString bankAccount = digits(12);
             const QString cin = checkdigits::controlLetter(QString::fromLatin1(bank.abi) + bank.cab + bankAccount);
@@ -742,6 +749,18 @@ private:
             else
                 ++summary_.fornitori;
         }
+    }
+
+    // The customers paying by direct debit signed their mandate when they
+    // became customers: a recurrent one, no collection yet, B2B for one
+    // company in three, CORE for the others.
+    void directDebitMandates()
+    {
+        exec(QStringLiteral("UPDATE CLIENTI SET SDD_MANDATO = 'MND-' || CODICE, SDD_DATAFIRMA = DATACREAZIONE, SDD_SCHEMA = "
+                            "IIF(PI IS NOT NULL AND MOD(CHAR_LENGTH(RAGSOC), 3) = 0, 'B2B', 'CORE'), SDD_TIPOMANDATO = 'R', "
+                            "SDD_PRIMOINCASSO = 0, SDD_REVOCATO = 0 WHERE CODICEPAGAMENTO IN (SELECT CODICE FROM PAGAMENT "
+                            "WHERE MODALITAPAGAMENTO = 'MP19')"),
+             {});
     }
 
     // The invoice behind a posted registration, with its lines, as the

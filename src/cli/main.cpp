@@ -50,6 +50,8 @@ int esegui(const QString& command, const GlobalOptions& options, const QStringLi
         return runInsolutiCommand(options, arguments);
     if (command == QLatin1String("riba"))
         return runRibaCommand(options, arguments);
+    if (command == QLatin1String("sdd"))
+        return runSddCommand(options, arguments);
     if (command == QLatin1String("elaborazioni"))
         return runElaborazioniCommand(options, arguments);
     if (command == QLatin1String("partitario"))

@@ -1,6 +1,10 @@
 #include "cli/ribacommand.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+
+#include <QSet>
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -12,6 +16,7 @@
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
 #include "duedates/flussoriba.h"
+#include "duedates/flussosdd.h"
 #include "duedates/interrogazioniscadenze.h"
 #include "duedates/sessioneeditazionescadenze.h"
 #include "masterdata/datamodulevartem.h"
@@ -26,9 +31,146 @@ void stampaSegnalazioni(const QString& titolo, const ArrayOfSegnalazioniScad& se
     for (const TSegnalazioniScad& s : segnalazioni)
         if (s.tracciato)
             err << "Tracciato non standard: " << s.messaggio << Qt::endl;
+        else if (s.codiceCliente.isEmpty() && s.numeroDocumento.isEmpty())
+            err << titolo << ": " << s.messaggio << (s.bloccante ? " (BLOCCANTE)" : "") << Qt::endl;
         else
             err << titolo << ": " << formato_italiano::data(s.dataDocumento) << " N° " << s.numeroDocumento << " cliente "
             << s.codiceCliente << " rata " << s.numeroRata << ": " << s.messaggio << (s.bloccante ? " (BLOCCANTE)" : "") << Qt::endl;
+}
+
+// The options of an export: the due dates (a saved query, or an own bank
+// and a list of keys), the file, and the flags each command knows.
+struct OpzioniEsportazione {
+    QString interrogazione, nsBanca, elenco, file;
+    std::map<QString, QString> valori;  // the command's own options with a value
+    QSet<QString> segnalate;            // the flags given
+};
+
+std::optional<OpzioniEsportazione> leggiOpzioni(QStringList resto, const QStringList& conValore, const QStringList& flag)
+{
+    OpzioniEsportazione o;
+    for (const QString& f : flag)
+        if (resto.removeAll(f) > 0)
+            o.segnalate.insert(f);
+    if (resto.size() % 2 != 0)
+        return std::nullopt;
+    for (int i = 0; i < resto.size(); i += 2) {
+        const QString& nome = resto[i];
+        QString* destinazione = nome == QLatin1String("--interrogazione") ? &o.interrogazione
+            : nome == QLatin1String("--ns-banca")                       ? &o.nsBanca
+            : nome == QLatin1String("--scadenze")                       ? &o.elenco
+            : nome == QLatin1String("--file")                           ? &o.file
+                                                                        : nullptr;
+        if (destinazione)
+            *destinazione = resto[i + 1];
+        else if (conValore.contains(nome))
+            o.valori[nome] = resto[i + 1];
+        else
+            return std::nullopt;
+    }
+    if (o.file.isEmpty() || o.interrogazione.isEmpty() == (o.nsBanca.isEmpty() || o.elenco.isEmpty()))
+        return std::nullopt;
+    return o;
+}
+
+// Where the file goes: an existing folder, and an existing file only when
+// it may be overwritten. The refusal, else nothing.
+std::optional<QString> rifiutoDestinazione(const OpzioniEsportazione& o)
+{
+    if (!QFileInfo(QFileInfo(o.file).absolutePath()).isDir())
+        return QStringLiteral("Il percorso impostato non esiste");
+    if (QFileInfo::exists(o.file) && !o.segnalate.contains(QStringLiteral("--sovrascrivi")))
+        return QStringLiteral("il file di destinazione %1 è già esistente (per sovrascriverlo: --sovrascrivi)").arg(o.file);
+    return std::nullopt;
+}
+
+// The due dates of an export in a temporary session of their own, with
+// the own bank they go through; the query, when one was named, is held
+// until the export ends.
+class ScadenzeDaEsportare {
+public:
+    ScadenzeDaEsportare(TTabXForm& sessione, TDataModuleScadPagF& scadenze)
+        : sessione_(sessione)
+        , scadenze_(scadenze)
+        , temporanea_(scadenze, 0, false)
+    {
+    }
+    ~ScadenzeDaEsportare()
+    {
+        eseguiProtetto(sessione_.messages(), [&] { temporanea_.termina(); });
+        if (idBloccato_)
+            scadenze_.CheckLockIntScaC(QString(), false);
+    }
+
+    // The refusal, or nothing when the session is open.
+    std::optional<QString> apri(const OpzioniEsportazione& o)
+    {
+        if (!o.interrogazione.isEmpty()) {
+            bool ok = false;
+            const int id = o.interrogazione.toInt(&ok);
+            auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
+            const std::optional<InterrogazioneScadenze> q = ok ? temporanea_.archivio().leggi(*lettura, id) : std::nullopt;
+            lettura.reset();
+            if (!q)
+                return QStringLiteral("Nessuna interrogazione selezionata");
+            if (!q->nsBanca)
+                return QStringLiteral("Attenzione: non è possibile effettuare l'esportazione senza indicare il codice ns. banca");
+            codiceBanca_ = *q->nsBanca;
+            if (!scadenze_.CheckLockIntScaC(QString::number(id), true))
+                return QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata");
+            idBloccato_ = id;
+            if (temporanea_.conta(*q, true) == 0)
+                return QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente");
+            temporanea_.apri(*q, true);
+        } else {
+            bool ok = false;
+            codiceBanca_ = o.nsBanca.toInt(&ok);
+            if (!ok)
+                return QStringLiteral("Attenzione: ns. banca non codificata");
+            std::vector<int32_t> chiavi;
+            for (const QString& parte : o.elenco.split(u',', Qt::SkipEmptyParts)) {
+                const int chiave = parte.trimmed().toInt(&ok);
+                if (!ok || chiave <= 0)
+                    return QStringLiteral("scadenza non valida: ") + parte.left(20);
+                chiavi.push_back(chiave);
+            }
+            temporanea_.apriChiavi(chiavi, true);
+        }
+        if (!scadenze_.DecodificaBanca(codiceBanca_, banca_))
+            return QStringLiteral("Attenzione: ns. banca non codificata");
+        return std::nullopt;
+    }
+
+    SessioneEditazioneScadenze& sessione() { return temporanea_; }
+    int codiceBanca() const { return codiceBanca_; }
+    const TBanca& banca() const { return banca_; }
+
+    // The exported due dates marked issued, as the window does it.
+    void segnaEmesse(const ArrayOfInteger& chiavi)
+    {
+        FlussoRiba::segnaEmesse(sessione_, temporanea_.codice(), chiavi);
+        temporanea_.modificata = true;
+        temporanea_.salva();
+    }
+
+private:
+    TTabXForm& sessione_;
+    TDataModuleScadPagF& scadenze_;
+    SessioneEditazioneScadenze temporanea_;
+    int codiceBanca_ = 0;
+    int idBloccato_ = 0;
+    TBanca banca_;
+};
+
+std::optional<QDate> dataOpzione(const OpzioniEsportazione& o, const QString& nome, QString& errore)
+{
+    const QString testo = o.valori.count(nome) ? o.valori.at(nome) : QString();
+    if (testo.isEmpty())
+        return QDate();
+    const std::optional<QDate> letta = leggiData(testo);
+    if (!letta)
+        errore = QStringLiteral("data non valida: ") + testo.left(40);
+    return letta;
 }
 
 } // namespace
@@ -40,118 +182,100 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
     QStringList resto = arguments;
     if (resto.isEmpty() || resto.takeFirst() != QLatin1String("esporta"))
         return fail(uso);
-    const bool segnaEmesse = resto.removeAll(QStringLiteral("--segna-emesse")) > 0;
-    const bool correggiAbi = resto.removeAll(QStringLiteral("--correggi-abi")) > 0;
-    const bool sovrascrivi = resto.removeAll(QStringLiteral("--sovrascrivi")) > 0;
-    QString interrogazione, nsBanca, elenco, file, data;
-    if (resto.size() % 2 != 0)
+    const std::optional<OpzioniEsportazione> o =
+        leggiOpzioni(resto, {QStringLiteral("--data")},
+                     {QStringLiteral("--segna-emesse"), QStringLiteral("--correggi-abi"), QStringLiteral("--sovrascrivi")});
+    if (!o)
         return fail(uso);
-    for (int i = 0; i < resto.size(); i += 2) {
-        const QString& nome = resto[i];
-        QString* destinazione = nome == QLatin1String("--interrogazione") ? &interrogazione
-            : nome == QLatin1String("--ns-banca")                       ? &nsBanca
-            : nome == QLatin1String("--scadenze")                       ? &elenco
-            : nome == QLatin1String("--file")                           ? &file
-            : nome == QLatin1String("--data")                           ? &data
-                                                                        : nullptr;
-        if (!destinazione)
-            return fail(uso);
-        *destinazione = resto[i + 1];
-    }
-    if (file.isEmpty() || interrogazione.isEmpty() == (nsBanca.isEmpty() || elenco.isEmpty()))
-        return fail(uso);
-    QDate giorno = QDate::currentDate();
-    if (!data.isEmpty()) {
-        const std::optional<QDate> letta = leggiData(data);
-        if (!letta)
-            return fail(QStringLiteral("data non valida: ") + data.left(40));
-        giorno = *letta;
-    }
-    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
-        return fail(QStringLiteral("Il percorso impostato non esiste"));
-    if (QFileInfo::exists(file) && !sovrascrivi)
-        return fail(QStringLiteral("il file di destinazione %1 è già esistente (per sovrascriverlo: --sovrascrivi)").arg(file));
+    QString errore;
+    const QDate data = dataOpzione(*o, QStringLiteral("--data"), errore).value_or(QDate());
+    if (!errore.isEmpty())
+        return fail(errore);
+    const QDate giorno = data.isValid() ? data : QDate::currentDate();
+    if (const std::optional<QString> rifiuto = rifiutoDestinazione(*o))
+        return fail(*rifiuto);
 
     return withDataModule(options, [&](TDataModuleVartem& dataModule) {
         TTabXForm& sessione = dataModule.sessione();
         TDataModuleScadPagF scadenze(sessione);
-        SessioneEditazioneScadenze temporanea(scadenze, 0, false);
-        int codiceBanca = 0;
-        int idBloccato = 0;
-        auto fine = [&](int stato) {
-            eseguiProtetto(sessione.messages(), [&] { temporanea.termina(); });
-            if (idBloccato)
-                scadenze.CheckLockIntScaC(QString(), false);
-            return stato;
-        };
         try {
-            if (!interrogazione.isEmpty()) {
-                bool ok = false;
-                const int id = interrogazione.toInt(&ok);
-                auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
-                const std::optional<InterrogazioneScadenze> q = ok ? temporanea.archivio().leggi(*lettura, id) : std::nullopt;
-                lettura.reset();
-                if (!q)
-                    return fail(QStringLiteral("Nessuna interrogazione selezionata"));
-                if (!q->nsBanca)
-                    return fail(QStringLiteral("Attenzione: non è possibile effettuare l'esportazione senza indicare il codice ns. banca"));
-                codiceBanca = *q->nsBanca;
-                if (!scadenze.CheckLockIntScaC(QString::number(id), true))
-                    return fail(QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata"));
-                idBloccato = id;
-                if (temporanea.conta(*q, true) == 0) {
-                    fail(QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente"));
-                    return fine(1);
-                }
-                temporanea.apri(*q, true);
-            } else {
-                bool ok = false;
-                codiceBanca = nsBanca.toInt(&ok);
-                if (!ok)
-                    return fail(QStringLiteral("Attenzione: ns. banca non codificata"));
-                std::vector<int32_t> chiavi;
-                for (const QString& parte : elenco.split(u',', Qt::SkipEmptyParts)) {
-                    const int chiave = parte.trimmed().toInt(&ok);
-                    if (!ok || chiave <= 0)
-                        return fail(QStringLiteral("scadenza non valida: ") + parte.left(20));
-                    chiavi.push_back(chiave);
-                }
-                temporanea.apriChiavi(chiavi, true);
-            }
-            TBanca banca;
-            if (!scadenze.DecodificaBanca(codiceBanca, banca)) {
-                fail(QStringLiteral("Attenzione: ns. banca non codificata"));
-                return fine(1);
-            }
-            const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione, temporanea.codice());
+            ScadenzeDaEsportare daEsportare(sessione, scadenze);
+            if (const std::optional<QString> rifiuto = daEsportare.apri(*o))
+                return fail(*rifiuto);
+            const int codiceSessione = daEsportare.sessione().codice();
+            const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione, codiceSessione);
             ArrayOfSegnalazioniScad segnalazioni;
-            scadenze.CheckRiBa(codiceBanca, temporanea.codice(), chiavi, segnalazioni);
+            scadenze.CheckRiBa(daEsportare.codiceBanca(), codiceSessione, chiavi, segnalazioni);
             stampaSegnalazioni(QStringLiteral("Errori ABI - CAB"), segnalazioni);
             const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
             // an unpaid receipt presented again is told and goes in the file
             const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
                                                [](const TSegnalazioniScad& s) { return s.avvisoAbi(); });
-            if (bloccante || (avvisiAbi && !correggiAbi)) {
-                fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
-                               : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));
-                return fine(1);
-            }
+            if (bloccante || (avvisiAbi && !o->segnalate.contains(QStringLiteral("--correggi-abi"))))
+                return fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
+                                      : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));
             ArrayOfSegnalazioniScad discrepanze;
-            scadenze.CheckDiscrepanzeDatiBancari(temporanea.codice(), chiavi, discrepanze);
+            scadenze.CheckDiscrepanzeDatiBancari(codiceSessione, chiavi, discrepanze);
             stampaSegnalazioni(QStringLiteral("Errori banche"), discrepanze);
             const ImpostazioniRiba impostazioni = ImpostazioniRiba::leggi(sessione);
-            LetturaRicevute lettura(sessione, temporanea.codice());
-            const ArrayOfInteger esportate = FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), banca, giorno).esporta(lettura, file);
-            if (segnaEmesse) {
-                FlussoRiba::segnaEmesse(sessione, temporanea.codice(), esportate);
-                temporanea.modificata = true;
-                temporanea.salva();
-            }
-            QTextStream(stdout) << "RICEVUTE=" << esportate.size() << " FILE=" << file << Qt::endl;
+            LetturaRicevute lettura(sessione, codiceSessione);
+            const ArrayOfInteger esportate =
+                FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), daEsportare.banca(), giorno).esporta(lettura, o->file);
+            if (o->segnalate.contains(QStringLiteral("--segna-emesse")))
+                daEsportare.segnaEmesse(esportate);
+            QTextStream(stdout) << "RICEVUTE=" << esportate.size() << " FILE=" << o->file << Qt::endl;
         } catch (const ErroreOperazione& errore) {
-            fail(errore.message());
-            return fine(1);
+            return fail(errore.message());
         }
-        return fine(0);
+        return 0;
+    });
+}
+
+int runSddCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    const QString uso = QStringLiteral("uso: vartem sdd esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) "
+                                       "--file FILE --data-addebito GG/MM/AAAA [--segna-emesse] [--sovrascrivi]");
+    QStringList resto = arguments;
+    if (resto.isEmpty() || resto.takeFirst() != QLatin1String("esporta"))
+        return fail(uso);
+    const std::optional<OpzioniEsportazione> o =
+        leggiOpzioni(resto, {QStringLiteral("--data-addebito")}, {QStringLiteral("--segna-emesse"), QStringLiteral("--sovrascrivi")});
+    if (!o)
+        return fail(uso);
+    QString errore;
+    const QDate addebito = dataOpzione(*o, QStringLiteral("--data-addebito"), errore).value_or(QDate());
+    if (!errore.isEmpty())
+        return fail(errore);
+    if (!addebito.isValid())
+        return fail(uso);
+    if (const std::optional<QString> rifiuto = rifiutoDestinazione(*o))
+        return fail(*rifiuto);
+
+    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
+        TTabXForm& sessione = dataModule.sessione();
+        TDataModuleScadPagF scadenze(sessione);
+        try {
+            ScadenzeDaEsportare daEsportare(sessione, scadenze);
+            if (const std::optional<QString> rifiuto = daEsportare.apri(*o))
+                return fail(*rifiuto);
+            const std::vector<sdd::Addebito> addebiti = sdd::leggiAddebiti(sessione, daEsportare.sessione().codice());
+            const sdd::FlussoSdd flusso = sdd::flussoDellaSessione(sessione, daEsportare.banca(), addebito, QDateTime::currentDateTime());
+            const ArrayOfSegnalazioniScad segnalazioni = flusso.controlla(addebiti, QDate::currentDate());
+            stampaSegnalazioni(QStringLiteral("Errori SDD"), segnalazioni);
+            if (!segnalazioni.empty())
+                return fail(QStringLiteral("errori bloccanti: nessun file scritto"));
+            flusso.scrivi(addebiti, o->file);
+            sdd::FlussoSdd::registraPrimiIncassi(sessione, addebiti);
+            if (o->segnalate.contains(QStringLiteral("--segna-emesse"))) {
+                ArrayOfInteger chiavi;
+                for (const sdd::Addebito& a : addebiti)
+                    chiavi.push_back(a.chiave);
+                daEsportare.segnaEmesse(chiavi);
+            }
+            QTextStream(stdout) << "ADDEBITI=" << addebiti.size() << " FILE=" << o->file << Qt::endl;
+        } catch (const ErroreOperazione& errore) {
+            return fail(errore.message());
+        }
+        return 0;
     });
 }

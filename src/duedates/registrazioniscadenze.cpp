@@ -11,6 +11,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/flussosdd.h"
 #include "session/tabxform.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::optional<QString> RegistrazioniScadenze::controllaPagamento(int32_t, bool c
     const QString codice = QString::number(codicePagamento);
     if (!pagamento.open())
         return QStringLiteral("La scadenza selezionata ha il pagamento ") + virgolette(codice) + QStringLiteral(" che non risulta codificato");
-    if (pagamento.field(0).asTrimmedString() != QLatin1String("MP12"))
+    if (pagamento.field(0).asTrimmedString() != QLatin1String("MP12") && !sdd::modalitaAddebitoDiretto(pagamento.field(0).asTrimmedString()))
         return QStringLiteral("La scadenza selezionata ha il pagamento ") + virgolette(codice) +
             QStringLiteral(" che non è di tipo Riba (MP12)");
     return std::nullopt;

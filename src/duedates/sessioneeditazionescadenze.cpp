@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/datamodulescadpagf.h"
+#include "duedates/flussosdd.h"
 #include "session/tabxform.h"
 #include "duedates/salvataggiosessione.h"
 #include "schema/archiveschema.h"
@@ -500,7 +501,9 @@ std::optional<QString> SessioneEditazioneScadenze::controllaStato(int32_t chiave
     const QString codice = QString::number(r->codicePagamento);
     if (!pagamento.open())
         return QStringLiteral("La scadenza selezionata ha il pagamento \"") + codice + QStringLiteral("\" che non risulta codificato");
-    if (pagamento.field(0).isNull() || pagamento.field(0).asString().trimmed() != QLatin1String("MP12"))
+    // a direct debit the bank returned (refusal, return, refund) goes the same way
+    const QString modalita = pagamento.field(0).isNull() ? QString() : pagamento.field(0).asString().trimmed();
+    if (modalita != QLatin1String("MP12") && !sdd::modalitaAddebitoDiretto(modalita))
         return QStringLiteral("La scadenza selezionata ha il pagamento \"") + codice +
             QStringLiteral("\" che non è di tipo Riba (MP12)");
     return std::nullopt;

@@ -1,0 +1,425 @@
+#include "duedates/flussosdd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include "common/checkdigits.h"
+#include "common/errors.h"
+#include "common/formatoitaliano.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "db/transactionoptions.h"
+#include "duedates/flussoriba.h"
+#include "session/ibancheck.h"
+#include "session/tabxform.h"
+
+namespace sdd {
+
+namespace {
+
+bool alfanumerico(const QString& testo)
+{
+    return std::all_of(testo.begin(), testo.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+// Amounts in cents, so that the control sums add up exactly.
+int64_t centesimi(double importo)
+{
+    return std::llround(importo * 100.0);
+}
+
+QString importo(int64_t centesimi)
+{
+    const char* segno = centesimi < 0 ? "-" : "";
+    const int64_t assoluto = std::llabs(centesimi);
+    return QStringLiteral("%1%2.%3").arg(QLatin1String(segno)).arg(assoluto / 100).arg(assoluto % 100, 2, 10, QChar(u'0'));
+}
+
+QDate pasqua(int anno)
+{
+    // the Gregorian computus
+    const int a = anno % 19, b = anno / 100, c = anno % 100, d = b / 4, e = b % 4;
+    const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7, m = (a + 11 * h + 22 * l) / 451;
+    const int mese = (h + l - 7 * m + 114) / 31, giorno = (h + l - 7 * m + 114) % 31 + 1;
+    return QDate(anno, mese, giorno);
+}
+
+// The days the inter-bank settlement system is open.
+bool giornoTarget(const QDate& giorno)
+{
+    if (giorno.dayOfWeek() >= 6)
+        return false;
+    const int m = giorno.month(), d = giorno.day();
+    if ((m == 1 && d == 1) || (m == 5 && d == 1) || (m == 12 && (d == 25 || d == 26)))
+        return false;
+    const QDate p = pasqua(giorno.year());
+    return giorno != p.addDays(-2) && giorno != p.addDays(1);
+}
+
+TSegnalazioniScad segnalazione(const Addebito& a, const QString& messaggio)
+{
+    TSegnalazioniScad s;
+    s.dataDocumento = a.dataDocumento;
+    s.numeroDocumento = a.numeroDocumento;
+    s.codiceCliente = a.codiceCliente;
+    s.numeroRata = a.numeroRata;
+    s.messaggio = messaggio;
+    s.bloccante = true;
+    return s;
+}
+
+std::optional<QString> rifiutoIban(const QString& iban)
+{
+    if (iban.trimmed().isEmpty())
+        return QStringLiteral("IBAN mancante");
+    const IbanWindowCheck verifica = VerificaIBANFinestra(iban);
+    if (verifica.outcome != IbanWindowCheck::Outcome::Valid)
+        return QStringLiteral("IBAN %1 non valido").arg(iban.trimmed());
+    return std::nullopt;
+}
+
+} // namespace
+
+bool modalitaAddebitoDiretto(const QString& modalita)
+{
+    return modalita == QLatin1String("MP19") || modalita == QLatin1String("MP20") || modalita == QLatin1String("MP21");
+}
+
+namespace {
+
+const QLatin1String kRigheAddebiti(" WHERE E.CODICESESSIONE = :S AND COALESCE(E.CODICEINTRAGGRUPP,0) <= 0 ORDER BY E.NRIGA");
+
+} // namespace
+
+namespace identificativo_creditore {
+
+std::optional<QString> rifiuto(const QString& testo)
+{
+    const QString id = QString(testo).remove(u' ').toUpper();
+    if (id.isEmpty())
+        return QStringLiteral("Identificativo creditore SEPA mancante");
+    if (id.size() < 8 || id.size() > 35 || !alfanumerico(id) || !id.at(0).isLetter() || !id.at(1).isLetter() ||
+        !id.at(2).isDigit() || !id.at(3).isDigit())
+        return QStringLiteral("Identificativo creditore SEPA \"%1\" non valido: paese, due cifre di controllo, codice attività e "
+                              "identificativo nazionale")
+            .arg(testo.trimmed().left(40));
+    if (componi(id.left(2), id.mid(4, 3), id.mid(7)) != id)
+        return QStringLiteral("Identificativo creditore SEPA \"%1\": cifre di controllo errate").arg(id);
+    return std::nullopt;
+}
+
+QString componi(const QString& paese, const QString& codiceAttivita, const QString& nazionale)
+{
+    // the check digits cover the national identifier and the country, not
+    // the business code: the IBAN rule over that text
+    return paese.toUpper() + checkdigits::iban(paese, nazionale.toUpper()) + codiceAttivita.toUpper() + nazionale.toUpper();
+}
+
+} // namespace identificativo_creditore
+
+std::vector<Addebito> leggiAddebiti(TTabXForm& sessione, int codiceSessione)
+{
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+    db::Query q(*lettura, QStringLiteral("SELECT E.CODICEINTERNO, E.IMPORTORATA, E.DATASCADENZA, E.DATADOCUMENTO, E.NUMERODOCUMENTO, "
+                                         "E.NUMERORATA, E.CODICEPERSONA, C.RAGSOC, C.CODICEIBAN, C.SDD_MANDATO, C.SDD_DATAFIRMA, "
+                                         "C.SDD_SCHEMA, C.SDD_TIPOMANDATO, C.SDD_PRIMOINCASSO, C.SDD_REVOCATO, C.PI, S.PAGATO, "
+                                         "S.CONTABILIZZATO, P.MODALITAPAGAMENTO FROM EDITASCA E LEFT JOIN CLIENTI C ON C.CODICE = "
+                                         "E.CODICEPERSONA LEFT JOIN SCADCLI S ON S.CODICEINTERNO = E.CODICEINTERNO LEFT JOIN "
+                                         "PAGAMENT P ON P.CODICE = E.CODICEPAGAMENTO") +
+                               kRigheAddebiti);
+    q.setParam(QStringLiteral("S"), int64_t(codiceSessione));
+    q.execute();
+    std::vector<Addebito> addebiti;
+    std::set<QString> primiNelFile;
+    while (q.next()) {
+        Addebito a;
+        a.chiave = q.field(0).asInt();
+        a.importo = q.field(1).isNull() ? 0.0 : q.field(1).asDouble();
+        a.scadenza = q.field(2).asDate();
+        a.dataDocumento = q.field(3).asDate();
+        a.numeroDocumento = q.field(4).asTrimmedString();
+        a.numeroRata = q.field(5).asInt();
+        a.codiceCliente = q.field(6).asTrimmedString();
+        a.ragioneSociale = q.field(7).asTrimmedString();
+        a.iban = q.field(8).asTrimmedString().remove(u' ').toUpper();
+        a.mandato = q.field(9).asTrimmedString();
+        a.dataFirma = q.field(10).isNull() ? QDate() : q.field(10).asDate();
+        a.schema = q.field(11).asTrimmedString().toUpper();
+        const bool unaTantum = q.field(12).asTrimmedString().toUpper() == QLatin1String("U");
+        const bool giaIncassato = q.field(13).asInt() == 1;
+        // one first collection per mandate: the others of the file follow it
+        const bool primo = !giaIncassato && primiNelFile.insert(a.codiceCliente).second;
+        a.sequenza = unaTantum ? QStringLiteral("OOFF") : primo ? QStringLiteral("FRST") : QStringLiteral("RCUR");
+        a.revocato = q.field(14).asInt() == 1 || (unaTantum && giaIncassato);
+        a.consumatore = q.field(15).asTrimmedString().isEmpty();
+        a.incassata = q.field(16).asInt() == 1 || q.field(16).asInt() == 3 || q.field(17).asInt() == 1;
+        a.addebitoDiretto = modalitaAddebitoDiretto(q.field(18).asTrimmedString());
+        addebiti.push_back(std::move(a));
+    }
+    return addebiti;
+}
+
+FlussoSdd flussoDellaSessione(TTabXForm& sessione, const TBanca& nsBanca, const QDate& dataAddebito, const QDateTime& creazione)
+{
+    Creditore creditore;
+    creditore.nome = CedenteRiba::leggi(sessione).ragioneSociale;
+    creditore.identificativo = sessione.ValoreTabX(QLatin1String(kChiaveIdentificativo), false).trimmed();
+    auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
+    creditore.iban = db::Query::selectValue(*lettura, QStringLiteral("SELECT CODICEIBAN FROM BANCHE WHERE CODICE = :C"),
+                                            {{QStringLiteral("C"), int64_t(nsBanca.CODICE)}})
+                         .toString()
+                         .trimmed();
+    return FlussoSdd(creditore, dataAddebito, creazione);
+}
+
+FlussoSdd::FlussoSdd(Creditore creditore, QDate dataAddebito, QDateTime creazione)
+    : creditore_(std::move(creditore))
+    , dataAddebito_(dataAddebito)
+    , creazione_(std::move(creazione))
+{
+}
+
+QDate FlussoSdd::primaDataAddebito(const QDate& oggi)
+{
+    QDate giorno = oggi.addDays(1);
+    while (!giornoTarget(giorno))
+        giorno = giorno.addDays(1);
+    return giorno;
+}
+
+ArrayOfSegnalazioniScad FlussoSdd::controlla(const std::vector<Addebito>& addebiti, const QDate& oggi) const
+{
+    ArrayOfSegnalazioniScad trovate;
+    auto delFile = [&](const QString& messaggio) {
+        TSegnalazioniScad s;
+        s.messaggio = messaggio;
+        s.bloccante = true;
+        trovate.push_back(s);
+    };
+    if (const std::optional<QString> r = identificativo_creditore::rifiuto(creditore_.identificativo))
+        delFile(*r + QStringLiteral(" (impostazione ") + QLatin1String(kChiaveIdentificativo) + u')');
+    if (const std::optional<QString> r = rifiutoIban(creditore_.iban))
+        delFile(QStringLiteral("Ns. banca: ") + *r);
+    const QDate minima = primaDataAddebito(oggi);
+    if (!dataAddebito_.isValid() || dataAddebito_ < minima)
+        delFile(QStringLiteral("Data di addebito %1 anteriore alla prima ammessa dallo schema (%2)")
+                    .arg(formato_italiano::data(dataAddebito_), formato_italiano::data(minima)));
+    else if (!giornoTarget(dataAddebito_))
+        delFile(QStringLiteral("Data di addebito %1 non lavorativa per il sistema di regolamento").arg(formato_italiano::data(dataAddebito_)));
+    for (const Addebito& a : addebiti) {
+        auto blocca = [&](const QString& m) { trovate.push_back(segnalazione(a, m)); };
+        if (const std::optional<QString> r = rifiutoIban(a.iban))
+            blocca(*r);
+        if (a.mandato.isEmpty())
+            blocca(QStringLiteral("Mandato SDD mancante"));
+        else if (a.mandato.size() > 35)
+            blocca(QStringLiteral("Identificativo del mandato oltre 35 caratteri"));
+        if (!a.mandato.isEmpty() && !a.dataFirma.isValid())
+            blocca(QStringLiteral("Data di firma del mandato mancante"));
+        if (a.dataFirma.isValid() && a.dataFirma > dataAddebito_)
+            blocca(QStringLiteral("Mandato firmato dopo la data di addebito"));
+        if (a.schema != QLatin1String("CORE") && a.schema != QLatin1String("B2B"))
+            blocca(QStringLiteral("Schema del mandato mancante (CORE o B2B)"));
+        else if (a.schema == QLatin1String("B2B") && a.consumatore)
+            blocca(QStringLiteral("Mandato B2B di un consumatore (cliente senza partita IVA)"));
+        if (a.revocato)
+            blocca(QStringLiteral("Mandato revocato o già utilizzato"));
+        if (centesimi(a.importo) <= 0)
+            blocca(QStringLiteral("Importo %1 non addebitabile").arg(formato_italiano::importo(a.importo, 2)));
+        if (a.incassata)
+            blocca(QStringLiteral("Scadenza già incassata"));
+        if (!a.addebitoDiretto)
+            blocca(QStringLiteral("Pagamento non di tipo addebito diretto SEPA (MP19, MP20, MP21)"));
+    }
+    return trovate;
+}
+
+QString FlussoSdd::caratteriSepa(const QString& testo, int lunghezza)
+{
+    QString risultato;
+    risultato.reserve(testo.size());
+    for (const QChar c : testo) {
+        QChar base = c;
+        if (c.unicode() > 0x7f) {
+            const QString scomposto = QString(c).normalized(QString::NormalizationForm_D);
+            base = scomposto.isEmpty() ? QChar(u' ') : scomposto.at(0);
+        }
+        const ushort u = base.unicode();
+        const bool ammesso = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+            QStringLiteral("/-?:().,'+ ").contains(base);
+        risultato += ammesso ? base : QChar(u' ');
+    }
+    return risultato.simplified().left(lunghezza).trimmed();
+}
+
+QByteArray FlussoSdd::documento(const std::vector<Addebito>& addebiti) const
+{
+    // the blocks: scheme, sequence type and collection date
+    using Blocco = std::tuple<QString, QString>;
+    std::vector<Blocco> ordine;
+    std::map<Blocco, std::vector<const Addebito*>> blocchi;
+    int64_t totale = 0;
+    for (const Addebito& a : addebiti) {
+        const Blocco b{a.schema, a.sequenza};
+        if (!blocchi.count(b))
+            ordine.push_back(b);
+        blocchi[b].push_back(&a);
+        totale += centesimi(a.importo);
+    }
+    const QString idMessaggio = caratteriSepa(QStringLiteral("SDD-%1-%2")
+                                                  .arg(creazione_.toString(QStringLiteral("yyyyMMddhhmmss")),
+                                                       creditore_.identificativo.right(16)),
+                                              35);
+    const QString creditore = caratteriSepa(creditore_.nome, 70);
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeDefaultNamespace(QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.02"));
+    w.writeStartElement(QStringLiteral("Document"));
+    w.writeStartElement(QStringLiteral("CstmrDrctDbtInitn"));
+    w.writeStartElement(QStringLiteral("GrpHdr"));
+    w.writeTextElement(QStringLiteral("MsgId"), idMessaggio);
+    w.writeTextElement(QStringLiteral("CreDtTm"), creazione_.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    w.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(addebiti.size()));
+    w.writeTextElement(QStringLiteral("CtrlSum"), importo(totale));
+    w.writeStartElement(QStringLiteral("InitgPty"));
+    w.writeTextElement(QStringLiteral("Nm"), creditore);
+    w.writeEndElement();
+    w.writeEndElement();  // GrpHdr
+    auto agenteNonIndicato = [&](const QString& nome) {
+        w.writeStartElement(nome);
+        w.writeStartElement(QStringLiteral("FinInstnId"));
+        w.writeStartElement(QStringLiteral("Othr"));
+        w.writeTextElement(QStringLiteral("Id"), QStringLiteral("NOTPROVIDED"));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    auto conto = [&](const QString& nome, const QString& iban) {
+        w.writeStartElement(nome);
+        w.writeStartElement(QStringLiteral("Id"));
+        w.writeTextElement(QStringLiteral("IBAN"), iban);
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    int numeroBlocco = 0;
+    for (const Blocco& b : ordine) {
+        const std::vector<const Addebito*>& righe = blocchi[b];
+        int64_t somma = 0;
+        for (const Addebito* a : righe)
+            somma += centesimi(a->importo);
+        w.writeStartElement(QStringLiteral("PmtInf"));
+        w.writeTextElement(QStringLiteral("PmtInfId"), caratteriSepa(idMessaggio.left(31) + QStringLiteral("-%1").arg(++numeroBlocco), 35));
+        w.writeTextElement(QStringLiteral("PmtMtd"), QStringLiteral("DD"));
+        w.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(righe.size()));
+        w.writeTextElement(QStringLiteral("CtrlSum"), importo(somma));
+        w.writeStartElement(QStringLiteral("PmtTpInf"));
+        w.writeStartElement(QStringLiteral("SvcLvl"));
+        w.writeTextElement(QStringLiteral("Cd"), QStringLiteral("SEPA"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("LclInstrm"));
+        w.writeTextElement(QStringLiteral("Cd"), std::get<0>(b));
+        w.writeEndElement();
+        w.writeTextElement(QStringLiteral("SeqTp"), std::get<1>(b));
+        w.writeEndElement();  // PmtTpInf
+        w.writeTextElement(QStringLiteral("ReqdColltnDt"), dataAddebito_.toString(Qt::ISODate));
+        w.writeStartElement(QStringLiteral("Cdtr"));
+        w.writeTextElement(QStringLiteral("Nm"), creditore);
+        w.writeEndElement();
+        conto(QStringLiteral("CdtrAcct"), QString(creditore_.iban).remove(u' ').toUpper());
+        agenteNonIndicato(QStringLiteral("CdtrAgt"));
+        w.writeTextElement(QStringLiteral("ChrgBr"), QStringLiteral("SLEV"));
+        w.writeStartElement(QStringLiteral("CdtrSchmeId"));
+        w.writeStartElement(QStringLiteral("Id"));
+        w.writeStartElement(QStringLiteral("PrvtId"));
+        w.writeStartElement(QStringLiteral("Othr"));
+        w.writeTextElement(QStringLiteral("Id"), QString(creditore_.identificativo).remove(u' ').toUpper());
+        w.writeStartElement(QStringLiteral("SchmeNm"));
+        w.writeTextElement(QStringLiteral("Prtry"), QStringLiteral("SEPA"));
+        w.writeEndElement();
+        w.writeEndElement();  // Othr
+        w.writeEndElement();  // PrvtId
+        w.writeEndElement();  // Id
+        w.writeEndElement();  // CdtrSchmeId
+        for (const Addebito* a : righe) {
+            w.writeStartElement(QStringLiteral("DrctDbtTxInf"));
+            w.writeStartElement(QStringLiteral("PmtId"));
+            w.writeTextElement(QStringLiteral("EndToEndId"), QStringLiteral("SCAD-%1").arg(a->chiave));
+            w.writeEndElement();
+            w.writeStartElement(QStringLiteral("InstdAmt"));
+            w.writeAttribute(QStringLiteral("Ccy"), QStringLiteral("EUR"));
+            w.writeCharacters(importo(centesimi(a->importo)));
+            w.writeEndElement();
+            w.writeStartElement(QStringLiteral("DrctDbtTx"));
+            w.writeStartElement(QStringLiteral("MndtRltdInf"));
+            w.writeTextElement(QStringLiteral("MndtId"), caratteriSepa(a->mandato, 35));
+            w.writeTextElement(QStringLiteral("DtOfSgntr"), a->dataFirma.toString(Qt::ISODate));
+            w.writeEndElement();
+            w.writeEndElement();
+            agenteNonIndicato(QStringLiteral("DbtrAgt"));
+            w.writeStartElement(QStringLiteral("Dbtr"));
+            w.writeTextElement(QStringLiteral("Nm"), caratteriSepa(a->ragioneSociale, 70));
+            w.writeEndElement();
+            conto(QStringLiteral("DbtrAcct"), a->iban);
+            w.writeStartElement(QStringLiteral("RmtInf"));
+            w.writeTextElement(QStringLiteral("Ustrd"),
+                               caratteriSepa(QStringLiteral("Fattura n. %1 del %2 rata %3")
+                                                 .arg(a->numeroDocumento, formato_italiano::data(a->dataDocumento))
+                                                 .arg(a->numeroRata),
+                                             140));
+            w.writeEndElement();
+            w.writeEndElement();  // DrctDbtTxInf
+        }
+        w.writeEndElement();  // PmtInf
+    }
+    w.writeEndElement();  // CstmrDrctDbtInitn
+    w.writeEndElement();  // Document
+    w.writeEndDocument();
+    return xml;
+}
+
+void FlussoSdd::scrivi(const std::vector<Addebito>& addebiti, const QString& percorso) const
+{
+    const QByteArray contenuto = documento(addebiti);
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contenuto) != contenuto.size() || !file.commit())
+        throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
+}
+
+void FlussoSdd::registraPrimiIncassi(TTabXForm& sessione, const std::vector<Addebito>& addebiti)
+{
+    std::set<QString> clienti;
+    for (const Addebito& a : addebiti)
+        if (a.sequenza != QLatin1String("RCUR"))
+            clienti.insert(a.codiceCliente);
+    if (clienti.empty())
+        return;
+    db::Transaction unita(sessione.IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
+    try {
+        unita.start();
+        db::Query segna(unita, QStringLiteral("UPDATE CLIENTI SET SDD_PRIMOINCASSO = 1 WHERE CODICE = :C"));
+        for (const QString& cliente : clienti) {
+            segna.setParam(QStringLiteral("C"), cliente);
+            segna.execute();
+        }
+        unita.commit();
+    } catch (const db::DbError& errore) {
+        if (unita.isActive())
+            unita.rollback();
+        throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento dei mandati:\r") + errore.message() +
+                               QStringLiteral("\rIl file è stato scritto ma i mandati al primo incasso NON sono stati aggiornati."));
+    }
+}
+
+} // namespace sdd
