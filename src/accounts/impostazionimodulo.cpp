@@ -1,6 +1,7 @@
 #include "accounts/impostazionimodulo.h"
 
 #include "common/errors.h"
+#include "duedates/flussosdd.h"
 
 namespace impostazioni {
 
@@ -29,6 +30,8 @@ std::vector<Chiave> build()
     list.push_back({QStringLiteral("TestoFornitori1"), Tipo::Testo32, QStringLiteral("Testo 1"), 2});
     list.push_back({QStringLiteral("TestoFornitori2"), Tipo::Testo32, QStringLiteral("Testo 2"), 2});
     list.push_back({QStringLiteral("BloccoPICFCliConFatt"), Tipo::Casella, QStringLiteral("Blocco PI-CF cli. con Fatt."), 2});
+    list.push_back({QString::fromLatin1(sdd::kChiaveIdentificativo), Tipo::IdentificativoCreditore,
+                    QStringLiteral("Identificativo creditore SEPA (SDD)"), 2});
     for (int info = 3; info <= 13; ++info)
         list.push_back({QStringLiteral("Cli_Info%1").arg(info), Tipo::Testo, QStringLiteral("Info %1").arg(info), 3});
     for (int info = 3; info <= 7; ++info)
@@ -142,6 +145,11 @@ QString controllaValore(const Chiave& chiave, const QString& valore)
         if (valore.size() > 32)
             return QStringLiteral("Valore non valido per %1: al massimo 32 caratteri").arg(chiave.nome);
         break;
+    case Tipo::IdentificativoCreditore:
+        if (!valore.trimmed().isEmpty())
+            if (const std::optional<QString> rifiuto = sdd::identificativo_creditore::rifiuto(valore))
+                return *rifiuto;
+        break;
     default:
         break;
     }
@@ -161,6 +169,15 @@ QString controllaRangeFornitori(const std::function<QString(const QString&)>& va
             return QStringLiteral("Range fornitori %1: %2").arg(range).arg(error);
     }
     return {};
+}
+
+QString controllaValori(const std::function<QString(const QString&)>& valore)
+{
+    for (const Chiave& chiave : chiavi())
+        if (chiave.tipo == Tipo::IdentificativoCreditore)
+            if (const QString errore = controllaValore(chiave, valore(chiave.nome)); !errore.isEmpty())
+                return errore;
+    return controllaRangeFornitori(valore);
 }
 
 } // namespace impostazioni

@@ -17,6 +17,7 @@ enum class Tipo {
     Testo32,          // text of at most 32 characters
     InizioFineCliente,    // customer range bound: shown as the integer it reads as
     InizioFineFornitore,  // supplier range bound: shown when it is an integer above 0
+    IdentificativoCreditore,  // the SEPA creditor identifier, its check digits checked (may be empty)
 };
 
 struct Chiave {
@@ -44,5 +45,9 @@ QString controllaValore(const Chiave& chiave, const QString& valore);
 // key as it would be saved. Empty when all pass, else the warning text
 // ("Range fornitori n: ...").
 QString controllaRangeFornitori(const std::function<QString(const QString&)>& valore);
+
+// Every key's value checked as the window shows it; empty when all pass,
+// else the first warning.
+QString controllaValori(const std::function<QString(const QString&)>& valore);
 
 } // namespace impostazioni

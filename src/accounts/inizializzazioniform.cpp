@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "duedates/flussosdd.h"
 #include "framework/azioneprotetta.h"
 #include "framework/rigapulsanti.h"
 
@@ -134,6 +135,17 @@ QWidget* TInizializzazioniForm::costruisciPagina(int pagina)
         layout->addWidget(texts);
         auto* form = new QFormLayout;
         labelled(form, *impostazioni::trova(QStringLiteral("BloccoPICFCliConFatt")));
+        const Chiave& creditore = *impostazioni::trova(QString::fromLatin1(sdd::kChiaveIdentificativo));
+        labelled(form, creditore);
+        // checked when typed: the warning as soon as the field is left
+        auto* identificativo = qobject_cast<QLineEdit*>(controls_.value(creditore.nome));
+        connect(identificativo, &QLineEdit::editingFinished, this, [this, identificativo, creditore] {
+            const QString errore = impostazioni::controllaValore(creditore, identificativo->text());
+            if (!errore.isEmpty() && identificativo->isModified()) {
+                identificativo->setModified(false);
+                sessione().messages().warning(errore);
+            }
+        });
         layout->addLayout(form);
     } else {
         auto* row = new QHBoxLayout;
@@ -194,7 +206,7 @@ void TInizializzazioniForm::aggiornaInfo7Fornitori()
 
 QString TInizializzazioniForm::ControlloParametri() const
 {
-    return impostazioni::controllaRangeFornitori([this](const QString& chiave) { return valoreControllo(chiave); });
+    return impostazioni::controllaValori([this](const QString& chiave) { return valoreControllo(chiave); });
 }
 
 void TInizializzazioniForm::SalvaParametri()

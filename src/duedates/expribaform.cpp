@@ -22,6 +22,7 @@
 #include "duedates/datamodulescadpagf.h"
 #include "framework/azioneprotetta.h"
 #include "framework/iconafinestra.h"
+#include "session/editdata.h"
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
@@ -175,6 +176,119 @@ void TExpRibaForm::esporta()
 }
 
 void TExpRibaForm::done(int risultato)
+{
+    eseguiProtetto(scadenze_.sessione().messages(), [this] {
+        scadenze_.sessione().SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(EditFile->text()).absolutePath(), false);
+    });
+    QDialog::done(risultato);
+}
+
+TExpSddForm::TExpSddForm(QWidget* owner, TDataModuleScadPagF& scadenze, int sessione, const TBanca& nsBanca)
+    : QDialog(owner)
+    , EditFile(new QLineEdit(this))
+    , BtnFile(new QPushButton(QStringLiteral("File &Destinazione"), this))
+    , LabelBanca(new QLabel(nsBanca.DESCRIZIONE, this))
+    , LabelRiepilogo(new QLabel(this))
+    , EditDataAddebito(new TEditData(this))
+    , CheckSegnaEmessa(new QCheckBox(QStringLiteral("Segna emessa richiesta pagamento"), this))
+    , BtnEsporta(new QPushButton(QStringLiteral("&Esporta"), this))
+    , BtnChiudi(new QPushButton(QStringLiteral("&Chiudi"), this))
+    , scadenze_(scadenze)
+    , nsBanca_(nsBanca)
+    , sessione_(sessione)
+{
+    TTabXForm& s = scadenze.sessione();
+    setWindowTitle(QStringLiteral("Export SDD") + s.captionSuffix());
+    impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
+    addebiti_ = sdd::leggiAddebiti(s, sessione);
+    double totale = 0;
+    for (const sdd::Addebito& a : addebiti_)
+        totale += a.importo;
+    LabelRiepilogo->setText(QStringLiteral("%1 addebiti per %2 euro").arg(addebiti_.size()).arg(formato_italiano::importo(totale, 2)));
+    const QDate addebito = sdd::FlussoSdd::primaDataAddebito(QDate::currentDate());
+    EditDataAddebito->setData(addebito);
+    const QString cartella = QFileInfo(FlussoRiba::nomeFilePredefinito(s, ImpostazioniRiba::leggi(s), addebito)).absolutePath();
+    EditFile->setText(QDir(cartella).filePath(QStringLiteral("SDD") + addebito.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".XML")));
+    CheckSegnaEmessa->setChecked(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* file = new QHBoxLayout;
+    file->addWidget(BtnFile);
+    file->addWidget(EditFile, 1);
+    layout->addLayout(file);
+    auto* campi = new QFormLayout;
+    campi->addRow(QStringLiteral("Banca del creditore"), LabelBanca);
+    campi->addRow(QStringLiteral("Addebiti"), LabelRiepilogo);
+    campi->addRow(QStringLiteral("Data di addebito"), EditDataAddebito);
+    layout->addLayout(campi);
+    auto* piede = new QHBoxLayout;
+    piede->addWidget(CheckSegnaEmessa);
+    piede->addStretch();
+    piede->addWidget(BtnEsporta);
+    piede->addWidget(BtnChiudi);
+    layout->addLayout(piede);
+    connect(BtnFile, &QPushButton::clicked, this, protetta(this, [this] {
+        const QString scelto = QFileDialog::getSaveFileName(this, QStringLiteral("Selezione nome file da generare"), EditFile->text(),
+                                                            QStringLiteral("*.XML"));
+        if (!scelto.isEmpty())
+            EditFile->setText(scelto);
+    }));
+    connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
+    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TExpSddForm::offriSegnaEmessa(bool offerta)
+{
+    segnaOfferta_ = offerta;
+    CheckSegnaEmessa->setVisible(offerta);
+}
+
+void TExpSddForm::esporta()
+{
+    TTabXForm& s = scadenze_.sessione();
+    MessageService& messaggi = s.messages();
+    if (addebiti_.empty()) {
+        messaggi.warning(QStringLiteral("Nessun dato da esportare"));
+        return;
+    }
+    const std::optional<QDate> addebito = EditDataAddebito->data();
+    if (!addebito) {
+        messaggi.warning(QStringLiteral("Impostare la data di addebito"));
+        EditDataAddebito->setFocus();
+        return;
+    }
+    const QString percorso = EditFile->text();
+    if (!QFileInfo(QFileInfo(percorso).absolutePath()).isDir()) {
+        messaggi.warning(QStringLiteral("Il percorso impostato non esiste"));
+        return;
+    }
+    const sdd::FlussoSdd flusso = sdd::flussoDellaSessione(s, nsBanca_, *addebito, QDateTime::currentDateTime());
+    const ArrayOfSegnalazioniScad segnalazioni = flusso.controlla(addebiti_, QDate::currentDate());
+    if (!segnalazioni.empty()) {
+        TSegnalazioniScadForm(this, s, QStringLiteral("Errori SDD"), QStringLiteral("Situazione errori degli addebiti SDD selezionati"),
+                              segnalazioni, TSegnalazioniScadForm::Modo::Chiudi,
+                              QStringLiteral("E' stato rilevato almeno un errore BLOCCANTE, pertanto non è possibile continuare con "
+                                             "l'esportazione. Correggere gli errori riscontrati e rieseguire l'operazione"),
+                              true)
+            .exec();
+        return;
+    }
+    if (QFileInfo::exists(percorso) &&
+        !messaggi.askYesNo(QStringLiteral("Attenzione: il file di destinazione è già esistente.\rSovrascrivere il file?")))
+        return;
+    flusso.scrivi(addebiti_, percorso);
+    sdd::FlussoSdd::registraPrimiIncassi(s, addebiti_);
+    if (segnaOfferta_ && CheckSegnaEmessa->isChecked()) {
+        ArrayOfInteger chiavi;
+        for (const sdd::Addebito& a : addebiti_)
+            chiavi.push_back(a.chiave);
+        FlussoRiba::segnaEmesse(s, sessione_, chiavi);
+        segnate_ = true;
+    }
+    messaggi.information(QStringLiteral("Esportati %1 addebiti SDD nel file %2").arg(addebiti_.size()).arg(percorso));
+    accept();
+}
+
+void TExpSddForm::done(int risultato)
 {
     eseguiProtetto(scadenze_.sessione().messages(), [this] {
         scadenze_.sessione().SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(EditFile->text()).absolutePath(), false);

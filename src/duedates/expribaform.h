@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "duedates/flussoriba.h"
+#include "duedates/flussosdd.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TDataModuleScadPagF;
+class TEditData;
 
 // The findings of the bank checks: a list and, for the bank-receipt
 // checks, a message and the choice to go on.
@@ -66,6 +68,38 @@ private:
     QStringList records_;
     QByteArray contenuto_;
     ArrayOfInteger chiavi_;
+    bool segnaOfferta_ = true;
+    bool segnate_ = false;
+};
+
+// "Export SDD": the direct debits of the session with their count and
+// total, the file, the collection date, and the export: the checks shown in
+// the findings window (nothing is written while one blocks), then the file,
+// the mandates' first collections and the optional issued mark.
+class TExpSddForm : public QDialog {
+    Q_OBJECT
+public:
+    TExpSddForm(QWidget* owner, TDataModuleScadPagF& scadenze, int sessione, const TBanca& nsBanca);
+
+    QLineEdit* EditFile;
+    QPushButton* BtnFile;
+    QLabel* LabelBanca;
+    QLabel* LabelRiepilogo;
+    TEditData* EditDataAddebito;
+    QCheckBox* CheckSegnaEmessa;
+    QPushButton* BtnEsporta;
+    QPushButton* BtnChiudi;
+
+    void offriSegnaEmessa(bool offerta);
+    bool segnate() const { return segnate_; }
+    void esporta();
+    void done(int risultato) override;
+
+private:
+    TDataModuleScadPagF& scadenze_;
+    TBanca nsBanca_;
+    int sessione_ = 0;
+    std::vector<sdd::Addebito> addebiti_;
     bool segnaOfferta_ = true;
     bool segnate_ = false;
 };

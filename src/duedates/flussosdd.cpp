@@ -6,7 +6,6 @@
 #include <set>
 #include <tuple>
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include "common/checkdigits.h"
@@ -391,10 +390,7 @@ QByteArray FlussoSdd::documento(const std::vector<Addebito>& addebiti) const
 
 void FlussoSdd::scrivi(const std::vector<Addebito>& addebiti, const QString& percorso) const
 {
-    const QByteArray contenuto = documento(addebiti);
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contenuto) != contenuto.size() || !file.commit())
-        throw ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString()));
+    FlussoRiba::scrivi(percorso, documento(addebiti));
 }
 
 void FlussoSdd::registraPrimiIncassi(TTabXForm& sessione, const std::vector<Addebito>& addebiti)

@@ -171,6 +171,7 @@ void TIntScadForm::costruisci()
     connect(Interrogazioni->BtnStampa, &QPushButton::clicked, this, protetta(this, [this] { stampa(); }));
     connect(Interrogazioni->BtnStoricizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::storicizza));
     connect(Interrogazioni->BtnEsporta, &QPushButton::clicked, this, protetta(this, &TIntScadForm::esporta));
+    connect(Interrogazioni->BtnEsportaSdd, &QPushButton::clicked, this, protetta(this, &TIntScadForm::esportaSdd));
     connect(Interrogazioni->BtnSegnalazMail, &QPushButton::clicked, this, protetta(this, &TIntScadForm::segnalazioniMail));
     connect(Criteri->BtnMemorizza, &QPushButton::clicked, this, protetta(this, &TIntScadForm::memorizza));
     connect(Criteri->BtnAnnulla, &QPushButton::clicked, this, protetta(this, &TIntScadForm::annulla));
@@ -740,37 +741,32 @@ void TIntScadForm::segnalazioniMail()
     finestra.exec();
 }
 
-void TIntScadForm::esporta()
+std::optional<TBanca> TIntScadForm::apriEsportazione(SessioneEditazioneScadenze& temporanea, const QString& domanda)
 {
     MessageService& messaggi = sessione().messages();
     const std::optional<InterrogazioneScadenze> q = interrogazioneSelezionata();
     if (!q)
-        return;
+        return std::nullopt;
     if (!q->nsBanca) {
         messaggi.warning(QStringLiteral("Attenzione: non è possibile effettuare l'esportazione senza indicare il codice ns. banca"));
-        return;
+        return std::nullopt;
     }
     TBanca nsBanca;
     if (!scadenze_->DecodificaBanca(*q->nsBanca, nsBanca)) {
         messaggi.warning(QStringLiteral("Attenzione: ns. banca non codificata"));
-        return;
+        return std::nullopt;
     }
     if (!storico_ && !bloccaInterrogazioneInUso(q->id))
-        return;
-    auto rilascia = [&] {
-        if (idBloccato_ != 0)
-            bloccaInterrogazione(idBloccato_, false);
-    };
-    SessioneEditazioneScadenze temporanea(*scadenze_, tipo_, storico_);
+        return std::nullopt;
     if (temporanea.conta(*q, true) == 0) {
         messaggi.information(storico_ ? QStringLiteral("Non sono stati trovati dettagli per questa storicizzazione")
                                       : QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente"));
-        rilascia();
-        return;
+        rilasciaEsportazione();
+        return std::nullopt;
     }
-    if (!messaggi.askYesNo(QStringLiteral("Confermare generazione flusso presentazione RIBA in formato SETIF?"))) {
-        rilascia();
-        return;
+    if (!messaggi.askYesNo(domanda)) {
+        rilasciaEsportazione();
+        return std::nullopt;
     }
     TComunicazioneForm comunicazione(this);
     comunicazione.mostra(QStringLiteral("Caricamento scadenze"));
@@ -779,18 +775,66 @@ void TIntScadForm::esporta()
     } catch (const ErroreOperazione& errore) {
         comunicazione.chiudi();
         mostraErrore(messaggi, errore.message());
-        rilascia();
-        return;
+        rilasciaEsportazione();
+        return std::nullopt;
     }
     comunicazione.chiudi();
-    auto termina = [&] {
-        eseguiProtetto(messaggi, [&] { temporanea.termina(); });
-        rilascia();
-    };
+    return nsBanca;
+}
+
+void TIntScadForm::rilasciaEsportazione()
+{
+    if (idBloccato_ != 0)
+        bloccaInterrogazione(idBloccato_, false);
+}
+
+void TIntScadForm::chiudiEsportazione(SessioneEditazioneScadenze& temporanea, bool segnate)
+{
+    MessageService& messaggi = sessione().messages();
+    if (segnate) {
+        temporanea.modificata = true;
+        try {
+            temporanea.salva();
+        } catch (const ErroreOperazione& errore) {
+            messaggi.error(errore.message());
+        }
+    }
+    eseguiProtetto(messaggi, [&] { temporanea.termina(); });
+    rilasciaEsportazione();
+}
+
+void TIntScadForm::esportaSdd()
+{
+    if (tipo_ == 1) {
+        sessione().messages().warning(QStringLiteral("Gli addebiti diretti SEPA riguardano le scadenze dei clienti"));
+        return;
+    }
+    SessioneEditazioneScadenze temporanea(*scadenze_, tipo_, storico_);
+    const std::optional<TBanca> nsBanca =
+        apriEsportazione(temporanea, QStringLiteral("Confermare generazione flusso di addebiti diretti SEPA (SDD)?"));
+    if (!nsBanca)
+        return;
+    TExpSddForm finestra(this, *scadenze_, temporanea.codice(), *nsBanca);
+    finestra.offriSegnaEmessa(!storico_);
+    const bool segnate = finestra.exec() == QDialog::Accepted && finestra.segnate();
+    chiudiEsportazione(temporanea, segnate);
+}
+
+void TIntScadForm::esporta()
+{
+    MessageService& messaggi = sessione().messages();
+    SessioneEditazioneScadenze temporanea(*scadenze_, tipo_, storico_);
+    const std::optional<TBanca> aperta =
+        apriEsportazione(temporanea, QStringLiteral("Confermare generazione flusso presentazione RIBA in formato SETIF?"));
+    if (!aperta)
+        return;
+    const TBanca& nsBanca = *aperta;
+    const int codiceBanca = nsBanca.CODICE;
+    auto termina = [&] { chiudiEsportazione(temporanea, false); };
     const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione(), temporanea.codice());
     ArrayOfSegnalazioniScad segnalazioni;
     try {
-        scadenze_->CheckRiBa(*q->nsBanca, temporanea.codice(), chiavi, segnalazioni);
+        scadenze_->CheckRiBa(codiceBanca, temporanea.codice(), chiavi, segnalazioni);
     } catch (const ErroreOperazione& errore) {
         messaggi.warning(errore.message());
         termina();
@@ -834,15 +878,8 @@ void TIntScadForm::esporta()
     TExpRibaForm anteprima(this, *scadenze_);
     anteprima.offriSegnaEmessa(!storico_);
     anteprima.CaricaScadenze(temporanea.codice(), nsBanca);
-    if (anteprima.exec() == QDialog::Accepted && anteprima.segnate()) {
-        temporanea.modificata = true;
-        try {
-            temporanea.salva();
-        } catch (const ErroreOperazione& errore) {
-            messaggi.error(errore.message());
-        }
-    }
-    termina();
+    const bool segnate = anteprima.exec() == QDialog::Accepted && anteprima.segnate();
+    chiudiEsportazione(temporanea, segnate);
 }
 
 // ---- session page -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include "duedates/registrazioniscadenze.h"
+#include "duedates/scadenze.h"
 #include "framework/finestramodulo.h"
 
 class QAction;
@@ -68,6 +69,8 @@ public:
     void storicizza();
     // "Espor&ta": the bank-receipt file of the query.
     void esporta();
+    // "Esporta SDD": the selected query's direct debits in the SEPA file.
+    void esportaSdd();
     // "Segnalaz. &mail": the reminder contacts of the query's due dates.
     void segnalazioniMail();
 
@@ -111,6 +114,12 @@ private:
     // The current query, refreshed; the warning when there is none.
     std::optional<InterrogazioneScadenze> interrogazioneSelezionata();
     bool bloccaInterrogazioneInUso(int id);
+    // A bank file's due dates: the selected query's in the temporary
+    // session, held, with its own bank, after the operator's yes; nothing
+    // when the operator was told why not.
+    std::optional<TBanca> apriEsportazione(SessioneEditazioneScadenze& temporanea, const QString& domanda);
+    void rilasciaEsportazione();
+    void chiudiEsportazione(SessioneEditazioneScadenze& temporanea, bool segnate);
     void mostraSessione();
     // Merged rows move to their grouped instalment; true when the row is one
     // that may be posted.

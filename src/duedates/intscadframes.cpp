@@ -133,6 +133,7 @@ TIntScadEdit1Frame::TIntScadEdit1Frame(QWidget* parent)
     BtnStampa = pulsante(this, layout, QStringLiteral("&Stampa"));
     BtnStoricizza = pulsante(this, layout, QStringLiteral("Storici&zza"));
     BtnEsporta = pulsante(this, layout, QStringLiteral("Espor&ta"));
+    BtnEsportaSdd = pulsante(this, layout, QStringLiteral("Esporta SDD"));
     BtnSegnalazMail = pulsante(this, layout, QStringLiteral("Segnalaz. &mail"));
     layout->addStretch();
     BtnChiudi = pulsante(this, layout, QStringLiteral("&Chiudi"));

@@ -32,6 +32,7 @@ public:
     QPushButton* BtnStampa;
     QPushButton* BtnStoricizza;
     QPushButton* BtnEsporta;
+    QPushButton* BtnEsportaSdd;
     QPushButton* BtnSegnalazMail;
 };
 

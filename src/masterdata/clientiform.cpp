@@ -24,7 +24,9 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/flussosdd.h"
 #include "entry/callchain.h"
+#include "session/ibancheck.h"
 #include "framework/azioneprotetta.h"
 #include "framework/kzrgrid.h"
 #include "framework/modellogriglia.h"
@@ -121,6 +123,7 @@ std::vector<CampoScheda> TClientiForm::campiPagina(Pagina pagina) const
                           campiRecapitoEConto(),
                           {campo("PERCSCONTO", "% Sconto", Tipo::Intero), campo("SPESEINCASSO", "Spese incasso", Tipo::Elenco)},
                           campiBanca(),
+                          campiMandatoSdd(),
                           {campo("BLOCCO", "Bloccato", Tipo::Flag01),
                            campo("SEGNALAZIONE", "Segnalaz.", Tipo::Flag01),
                            campo("TESTOSEGNALAZIONE", "Testo segnalaz."),
@@ -226,8 +229,26 @@ void TClientiForm::preparaPagine()
     }
 }
 
+std::vector<CampoScheda> TClientiForm::campiMandatoSdd()
+{
+    using namespace campi;
+    using Tipo = CampoScheda::Tipo;
+    return {campo("SDD_MANDATO", "Mandato SDD"),
+            conMessaggio(campo("SDD_DATAFIRMA", "Firma mandato", Tipo::Data), "Specificare una data valida per la firma del mandato"),
+            campo("SDD_SCHEMA", "Schema SDD", Tipo::Elenco),
+            campo("SDD_TIPOMANDATO", "Tipo mandato", Tipo::Elenco),
+            campo("SDD_PRIMOINCASSO", "Primo incasso SDD fatto", Tipo::Flag01),
+            campo("SDD_REVOCATO", "Mandato revocato", Tipo::Flag01)};
+}
+
 void TClientiForm::riempiElenchi()
 {
+    impostaElenco(QStringLiteral("SDD_SCHEMA"), {{QString(), QVariant()},
+                                                 {QStringLiteral("CORE"), QStringLiteral("CORE")},
+                                                 {QStringLiteral("B2B"), QStringLiteral("B2B")}});
+    impostaElenco(QStringLiteral("SDD_TIPOMANDATO"), {{QString(), QVariant()},
+                                                      {QStringLiteral("Ricorrente"), QStringLiteral("R")},
+                                                      {QStringLiteral("Una tantum"), QStringLiteral("U")}});
     impostaElenco(QStringLiteral("SPESEINCASSO"), leggiElenco(QStringLiteral("SELECT CODICE,DESCRIZIONE FROM SPESEIN ORDER BY DESCRIZIONE")));
     // zones are shown with their description, stored by their key
     impostaElenco(QStringLiteral("ZONA"),
@@ -414,6 +435,38 @@ void TClientiForm::rigaCambiata()
         LabelSaldo->clear();
 }
 
+// A mandate names its signature date, its scheme and its kind; a B2B one
+// is a company's (with a VAT number) and goes with a valid IBAN.
+bool TClientiForm::controllaMandatoSdd(TSchedaCampi& scheda)
+{
+    MessageService& messages = sessione().messages();
+    const QString mandato = scheda.testo(QStringLiteral("SDD_MANDATO")).trimmed();
+    if (mandato.isEmpty())
+        return true;
+    auto rifiuta = [&](const QString& colonna, const QString& testo) {
+        messages.warning(testo);
+        if (QWidget* controllo = scheda.controllo(colonna))
+            controllo->setFocus();
+        return false;
+    };
+    if (mandato.size() > 35 || sdd::FlussoSdd::caratteriSepa(mandato, 35) != mandato)
+        return rifiuta(QStringLiteral("SDD_MANDATO"),
+                       QStringLiteral("Il mandato SDD ha al massimo 35 caratteri, lettere, cifre e / - ? : ( ) . , ' +"));
+    if (scheda.testo(QStringLiteral("SDD_DATAFIRMA")).trimmed().isEmpty())
+        return rifiuta(QStringLiteral("SDD_DATAFIRMA"), QStringLiteral("Specificare la data di firma del mandato SDD"));
+    const QString schema = scheda.testo(QStringLiteral("SDD_SCHEMA")).trimmed();
+    if (schema.isEmpty())
+        return rifiuta(QStringLiteral("SDD_SCHEMA"), QStringLiteral("Specificare lo schema del mandato SDD (CORE o B2B)"));
+    if (schema == QLatin1String("B2B") && scheda.testo(QStringLiteral("PI")).trimmed().isEmpty())
+        return rifiuta(QStringLiteral("SDD_SCHEMA"), QStringLiteral("Lo schema B2B è riservato ai clienti con partita IVA"));
+    if (scheda.testo(QStringLiteral("SDD_TIPOMANDATO")).trimmed().isEmpty())
+        return rifiuta(QStringLiteral("SDD_TIPOMANDATO"), QStringLiteral("Specificare se il mandato SDD è ricorrente o una tantum"));
+    const IbanWindowCheck iban = VerificaIBANFinestra(scheda.testo(QStringLiteral("CODICEIBAN")));
+    if (iban.outcome != IbanWindowCheck::Outcome::Valid)
+        return rifiuta(QStringLiteral("CODICEIBAN"), QStringLiteral("Il mandato SDD richiede un IBAN valido del cliente"));
+    return true;
+}
+
 bool TClientiForm::controllaEsenzione()
 {
     TSchedaCampi& p2 = *Edit[Pagina2];
@@ -458,6 +511,8 @@ std::optional<GestoreAnagrafica::Assegnazioni> TClientiForm::memorizzaPagina(Pag
             return std::nullopt;
         sdiRegolare(scheda.testo(QStringLiteral("SDI_PERFATTURAELETTRONICA")));  // a warning only
         if (!scheda.controllaTipi(messages))
+            return std::nullopt;
+        if (!controllaMandatoSdd(scheda))
             return std::nullopt;
         break;
     }

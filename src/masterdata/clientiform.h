@@ -44,6 +44,9 @@ private:
     void collegaPulsantiClienti();
     void applicaBloccoPartitaIva();
     bool controllaEsenzione();
+    // The direct-debit mandate of the bank data.
+    static std::vector<CampoScheda> campiMandatoSdd();
+    bool controllaMandatoSdd(TSchedaCampi& scheda);
     // The account of the current customer, or nothing with its message.
     std::optional<QString> contoCorrente();
     // Whether the company keeps its books in this archive ("ModoContabScad")
