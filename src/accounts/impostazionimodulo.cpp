@@ -116,6 +116,7 @@ QString valoreMostrato(const Chiave& chiave, const QString& memorizzato)
     }
     case Tipo::Testo:
     case Tipo::Testo32:
+    case Tipo::IdentificativoCreditore:
         return memorizzato;
     }
     return memorizzato;

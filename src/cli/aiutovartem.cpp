@@ -54,6 +54,8 @@ const Voce kComandi[] = {
      "segna pagato l'insoluto di una scadenza cliente (come \"Segna pag. insoluto\")"},
     {"riba esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) --file FILE [--data GG/MM/AAAA]\n[--segna-emesse] [--correggi-abi] [--sovrascrivi]",
      "scrive il flusso Ri.Ba. (CBI) delle scadenze cliente"},
+    {"sdd esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) --file FILE --data-addebito GG/MM/AAAA\n[--segna-emesse] [--sovrascrivi]",
+     "scrive il file degli addebiti diretti SEPA (pain.008) delle scadenze cliente, dopo i controlli;\nstampa ADDEBITI=n FILE=..."},
     {"scadenze calcola --pagamento CODICE --totale IMPORTO --iva IMPORTO --data-documento GG/MM/AAAA [--ns-banca CODICE]",
      "stampa le rate del pagamento come NUMERORATA;GG/MM/AAAA;IMPORTO"},
     {"scadenze interroga --interrogazione ID [--storico] [--fornitori]",

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
 
 #include "accounts/impostazionimodulo.h"
 #include "accounts/inizializzazioniform.h"
@@ -136,4 +138,38 @@ TEST_F(SettingsWindowTest, CancelWritesNothing)
     form->ButtonCancel->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored("TestoClienti1"), "");
+}
+
+// The company's SEPA creditor identifier, typed in the field: told on
+// leaving the field when its check digits are wrong, refused on OK, saved
+// when right.
+TEST_F(SettingsWindowTest, TheCreditorIdentifierIsCheckedWhenTypedAndSaved)
+{
+    auto form = open();
+    auto* campo = qobject_cast<QLineEdit*>(form->controllo("SDD_IdentificativoCreditore"));
+    ASSERT_TRUE(campo);
+    form->TabSet->setCurrentIndex(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    campo->setFocus();
+    QTest::keyClicks(campo, "DE97ZZZ09999999999");
+    QTest::keyClick(campo, Qt::Key_Tab);
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Identificativo creditore SEPA \"DE97ZZZ09999999999\": cifre di controllo errate"});
+    fixture.messages().clear();
+    form->ButtonOk->click();
+    EXPECT_TRUE(form->isVisible()) << "refused on OK as well";
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning).size(), 1);
+    EXPECT_EQ(stored("SDD_IdentificativoCreditore"), "");
+
+    // typed over the selected text: the rule's test identifier
+    fixture.messages().clear();
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, "DE98ZZZ09999999999");
+    QTest::keyClick(campo, Qt::Key_Tab);
+    EXPECT_TRUE(fixture.messages().entries().empty());
+    form->ButtonOk->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored("SDD_IdentificativoCreditore"), "DE98ZZZ09999999999");
 }

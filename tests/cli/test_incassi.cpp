@@ -15,6 +15,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
+#include "duedates/flussosdd.h"
 #include "schema/archiveschema.h"
 #include "support/attesaprocesso.h"
 #include "support/testarchive.h"
@@ -539,6 +540,22 @@ TEST_F(IncassiCliTest, TheDemoBooksAgreeBeforeAndAfterTheFirstPostingsAndABreach
     }
     const Esito incasso = vartem(QStringList{"--si"} + su + QStringList{"incassi", "registra", "--scadenza", aperta});
     EXPECT_EQ(incasso.stato, 0) << incasso.err.toStdString() << incasso.out.toStdString();
+    // the customers paying by direct debit have their mandates: the first
+    // SEPA file of their open due dates goes out without preparation
+    database.connect(parametri);
+    const QString addebiti = testing_support::value(
+        database, "SELECT LIST(CODICEINTERNO) FROM (SELECT S.CODICEINTERNO FROM SCADCLI S JOIN PAGAMENT P ON P.CODICE = "
+                  "S.CODICEPAGAMENTO WHERE P.MODALITAPAGAMENTO = 'MP19' AND COALESCE(S.PAGATO, 0) = 0 AND S.CODICENSBANCA = 1 "
+                  "ORDER BY 1)");
+    database.disconnect();
+    ASSERT_FALSE(addebiti.isEmpty()) << "the demo has open direct debits";
+    const QString sdd = host.filePath("sdd.xml");
+    const Esito esportatoSdd = vartem(su + QStringList{"sdd", "esporta", "--ns-banca", "1", "--scadenze", addebiti, "--file", sdd,
+                                                       "--data-addebito",
+                                                       sdd::FlussoSdd::primaDataAddebito(QDate::currentDate()).toString("dd/MM/yyyy"),
+                                                       "--segna-emesse"});
+    EXPECT_EQ(esportatoSdd.stato, 0) << esportatoSdd.err.toStdString();
+    EXPECT_EQ(esportatoSdd.out, QStringLiteral("ADDEBITI=%1 FILE=%2\n").arg(addebiti.count(u',') + 1).arg(sdd));
     const Esito partitario = vartem(su + QStringList{"partitario", conto});
     EXPECT_EQ(partitario.stato, 0) << partitario.err.toStdString();
     EXPECT_GE(partitario.out.count(u'\n'), 2) << partitario.out.toStdString();
