@@ -1,6 +1,7 @@
 #include "cli/ribacommand.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -173,28 +174,35 @@ std::optional<QDate> dataOpzione(const OpzioniEsportazione& o, const QString& no
     return letta;
 }
 
-} // namespace
+// What a bank-file command knows besides the due dates and the file.
+struct ComandoEsportazione {
+    QString uso;
+    QString opzioneData;       // the option with the file's date
+    bool dataObbligatoria = false;
+    QStringList flag;
+};
+using ScritturaFile = std::function<int(TTabXForm& sessione, TDataModuleScadPagF& scadenze, ScadenzeDaEsportare& daEsportare,
+                                        const OpzioniEsportazione& o, const QDate& data)>;
 
-int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
+// The steps every bank file shares: the options, the date, the target, the
+// session of the due dates; the file itself is `scrivi`'s.
+int esportaScadenze(const GlobalOptions& options, const QStringList& arguments, const ComandoEsportazione& comando,
+                    const ScritturaFile& scrivi)
 {
-    const QString uso = QStringLiteral("uso: vartem riba esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) "
-                                       "--file FILE [--data GG/MM/AAAA] [--segna-emesse] [--correggi-abi] [--sovrascrivi]");
     QStringList resto = arguments;
     if (resto.isEmpty() || resto.takeFirst() != QLatin1String("esporta"))
-        return fail(uso);
-    const std::optional<OpzioniEsportazione> o =
-        leggiOpzioni(resto, {QStringLiteral("--data")},
-                     {QStringLiteral("--segna-emesse"), QStringLiteral("--correggi-abi"), QStringLiteral("--sovrascrivi")});
+        return fail(comando.uso);
+    const std::optional<OpzioniEsportazione> o = leggiOpzioni(resto, {comando.opzioneData}, comando.flag);
     if (!o)
-        return fail(uso);
+        return fail(comando.uso);
     QString errore;
-    const QDate data = dataOpzione(*o, QStringLiteral("--data"), errore).value_or(QDate());
+    const QDate data = dataOpzione(*o, comando.opzioneData, errore).value_or(QDate());
     if (!errore.isEmpty())
         return fail(errore);
-    const QDate giorno = data.isValid() ? data : QDate::currentDate();
+    if (comando.dataObbligatoria && !data.isValid())
+        return fail(comando.uso);
     if (const std::optional<QString> rifiuto = rifiutoDestinazione(*o))
         return fail(*rifiuto);
-
     return withDataModule(options, [&](TDataModuleVartem& dataModule) {
         TTabXForm& sessione = dataModule.sessione();
         TDataModuleScadPagF scadenze(sessione);
@@ -202,80 +210,71 @@ int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
             ScadenzeDaEsportare daEsportare(sessione, scadenze);
             if (const std::optional<QString> rifiuto = daEsportare.apri(*o))
                 return fail(*rifiuto);
-            const int codiceSessione = daEsportare.sessione().codice();
-            const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione, codiceSessione);
-            ArrayOfSegnalazioniScad segnalazioni;
-            scadenze.CheckRiBa(daEsportare.codiceBanca(), codiceSessione, chiavi, segnalazioni);
-            stampaSegnalazioni(QStringLiteral("Errori ABI - CAB"), segnalazioni);
-            const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
-            // an unpaid receipt presented again is told and goes in the file
-            const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
-                                               [](const TSegnalazioniScad& s) { return s.avvisoAbi(); });
-            if (bloccante || (avvisiAbi && !o->segnalate.contains(QStringLiteral("--correggi-abi"))))
-                return fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
-                                      : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));
-            ArrayOfSegnalazioniScad discrepanze;
-            scadenze.CheckDiscrepanzeDatiBancari(codiceSessione, chiavi, discrepanze);
-            stampaSegnalazioni(QStringLiteral("Errori banche"), discrepanze);
-            const ImpostazioniRiba impostazioni = ImpostazioniRiba::leggi(sessione);
-            LetturaRicevute lettura(sessione, codiceSessione);
-            const ArrayOfInteger esportate =
-                FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), daEsportare.banca(), giorno).esporta(lettura, o->file);
-            if (o->segnalate.contains(QStringLiteral("--segna-emesse")))
-                daEsportare.segnaEmesse(esportate);
-            QTextStream(stdout) << "RICEVUTE=" << esportate.size() << " FILE=" << o->file << Qt::endl;
+            return scrivi(sessione, scadenze, daEsportare, *o, data);
         } catch (const ErroreOperazione& errore) {
             return fail(errore.message());
         }
+    });
+}
+
+} // namespace
+
+int runRibaCommand(const GlobalOptions& options, const QStringList& arguments)
+{
+    const ComandoEsportazione comando{
+        QStringLiteral("uso: vartem riba esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) "
+                       "--file FILE [--data GG/MM/AAAA] [--segna-emesse] [--correggi-abi] [--sovrascrivi]"),
+        QStringLiteral("--data"), false,
+        {QStringLiteral("--segna-emesse"), QStringLiteral("--correggi-abi"), QStringLiteral("--sovrascrivi")}};
+    return esportaScadenze(options, arguments, comando, [](TTabXForm& sessione, TDataModuleScadPagF& scadenze,
+                                                          ScadenzeDaEsportare& daEsportare, const OpzioniEsportazione& o,
+                                                          const QDate& data) {
+        const QDate giorno = data.isValid() ? data : QDate::currentDate();
+        const int codiceSessione = daEsportare.sessione().codice();
+        const ArrayOfInteger chiavi = LetturaRicevute::chiavi(sessione, codiceSessione);
+        ArrayOfSegnalazioniScad segnalazioni;
+        scadenze.CheckRiBa(daEsportare.codiceBanca(), codiceSessione, chiavi, segnalazioni);
+        stampaSegnalazioni(QStringLiteral("Errori ABI - CAB"), segnalazioni);
+        const bool bloccante = std::any_of(segnalazioni.begin(), segnalazioni.end(), [](const TSegnalazioniScad& s) { return s.bloccante; });
+        // an unpaid receipt presented again is told and goes in the file
+        const bool avvisiAbi = std::any_of(segnalazioni.begin(), segnalazioni.end(),
+                                           [](const TSegnalazioniScad& s) { return s.avvisoAbi(); });
+        if (bloccante || (avvisiAbi && !o.segnalate.contains(QStringLiteral("--correggi-abi"))))
+            return fail(bloccante ? QStringLiteral("errori bloccanti: nessun file scritto")
+                                  : QStringLiteral("avvisi sui codici ABI: nessun file scritto (per la correzione automatica: --correggi-abi)"));
+        ArrayOfSegnalazioniScad discrepanze;
+        scadenze.CheckDiscrepanzeDatiBancari(codiceSessione, chiavi, discrepanze);
+        stampaSegnalazioni(QStringLiteral("Errori banche"), discrepanze);
+        const ImpostazioniRiba impostazioni = ImpostazioniRiba::leggi(sessione);
+        LetturaRicevute lettura(sessione, codiceSessione);
+        const ArrayOfInteger esportate =
+            FlussoRiba(impostazioni, CedenteRiba::leggi(sessione), daEsportare.banca(), giorno).esporta(lettura, o.file);
+        if (o.segnalate.contains(QStringLiteral("--segna-emesse")))
+            daEsportare.segnaEmesse(esportate);
+        QTextStream(stdout) << "RICEVUTE=" << esportate.size() << " FILE=" << o.file << Qt::endl;
         return 0;
     });
 }
 
 int runSddCommand(const GlobalOptions& options, const QStringList& arguments)
 {
-    const QString uso = QStringLiteral("uso: vartem sdd esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) "
-                                       "--file FILE --data-addebito GG/MM/AAAA [--segna-emesse] [--sovrascrivi]");
-    QStringList resto = arguments;
-    if (resto.isEmpty() || resto.takeFirst() != QLatin1String("esporta"))
-        return fail(uso);
-    const std::optional<OpzioniEsportazione> o =
-        leggiOpzioni(resto, {QStringLiteral("--data-addebito")}, {QStringLiteral("--segna-emesse"), QStringLiteral("--sovrascrivi")});
-    if (!o)
-        return fail(uso);
-    QString errore;
-    const QDate addebito = dataOpzione(*o, QStringLiteral("--data-addebito"), errore).value_or(QDate());
-    if (!errore.isEmpty())
-        return fail(errore);
-    if (!addebito.isValid())
-        return fail(uso);
-    if (const std::optional<QString> rifiuto = rifiutoDestinazione(*o))
-        return fail(*rifiuto);
-
-    return withDataModule(options, [&](TDataModuleVartem& dataModule) {
-        TTabXForm& sessione = dataModule.sessione();
-        TDataModuleScadPagF scadenze(sessione);
-        try {
-            ScadenzeDaEsportare daEsportare(sessione, scadenze);
-            if (const std::optional<QString> rifiuto = daEsportare.apri(*o))
-                return fail(*rifiuto);
-            const std::vector<sdd::Addebito> addebiti = sdd::leggiAddebiti(sessione, daEsportare.sessione().codice());
-            const sdd::FlussoSdd flusso = sdd::flussoDellaSessione(sessione, daEsportare.banca(), addebito, QDateTime::currentDateTime());
-            const ArrayOfSegnalazioniScad segnalazioni = flusso.controlla(addebiti, QDate::currentDate());
-            stampaSegnalazioni(QStringLiteral("Errori SDD"), segnalazioni);
-            if (!segnalazioni.empty())
-                return fail(QStringLiteral("errori bloccanti: nessun file scritto"));
-            flusso.scrivi(addebiti, o->file);
-            sdd::FlussoSdd::registraPrimiIncassi(sessione, addebiti);
-            if (o->segnalate.contains(QStringLiteral("--segna-emesse"))) {
-                ArrayOfInteger chiavi;
-                for (const sdd::Addebito& a : addebiti)
-                    chiavi.push_back(a.chiave);
-                daEsportare.segnaEmesse(chiavi);
-            }
-            QTextStream(stdout) << "ADDEBITI=" << addebiti.size() << " FILE=" << o->file << Qt::endl;
-        } catch (const ErroreOperazione& errore) {
-            return fail(errore.message());
-        }
+    const ComandoEsportazione comando{
+        QStringLiteral("uso: vartem sdd esporta (--interrogazione ID | --ns-banca CODICE --scadenze ID[,ID...]) "
+                       "--file FILE --data-addebito GG/MM/AAAA [--segna-emesse] [--sovrascrivi]"),
+        QStringLiteral("--data-addebito"), true, {QStringLiteral("--segna-emesse"), QStringLiteral("--sovrascrivi")}};
+    return esportaScadenze(options, arguments, comando, [](TTabXForm& sessione, TDataModuleScadPagF&, ScadenzeDaEsportare& daEsportare,
+                                                          const OpzioniEsportazione& o, const QDate& addebito) {
+        const std::vector<sdd::Addebito> addebiti = sdd::leggiAddebiti(sessione, daEsportare.sessione().codice());
+        const sdd::FlussoSdd flusso = sdd::flussoDellaSessione(sessione, daEsportare.banca(), addebito, QDateTime::currentDateTime());
+        const ArrayOfSegnalazioniScad segnalazioni = flusso.controlla(addebiti, QDate::currentDate());
+        stampaSegnalazioni(QStringLiteral("Errori SDD"), segnalazioni);
+        if (!segnalazioni.empty())
+            return fail(QStringLiteral("errori bloccanti: nessun file scritto"));
+        flusso.scrivi(addebiti, o.file);
+        sdd::FlussoSdd::registraPrimiIncassi(sessione, addebiti);
+        if (o.segnalate.contains(QStringLiteral("--segna-emesse")))
+            daEsportare.segnaEmesse(sdd::chiavi(addebiti));
+        QTextStream(stdout) << "ADDEBITI=" << addebiti.size() << " FILE=" << o.file << Qt::endl;
         return 0;
     });
 }

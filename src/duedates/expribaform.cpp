@@ -26,6 +26,29 @@
 #include "session/messageservice.h"
 #include "session/tabxform.h"
 
+namespace {
+
+// "File Destinazione": the name of the file to write, chosen in the dialog.
+void collegaSceltaFile(QDialog* finestra, QPushButton* pulsante, QLineEdit* campo, const QString& filtro)
+{
+    QObject::connect(pulsante, &QPushButton::clicked, finestra, protetta(finestra, [finestra, campo, filtro] {
+        const QString scelto =
+            QFileDialog::getSaveFileName(finestra, QStringLiteral("Selezione nome file da generare"), campo->text(), filtro);
+        if (!scelto.isEmpty())
+            campo->setText(scelto);
+    }));
+}
+
+// The folder of the bank files, proposed the next time.
+void ricordaCartella(TTabXForm& sessione, const QString& file)
+{
+    eseguiProtetto(sessione.messages(), [&] {
+        sessione.SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(file).absolutePath(), false);
+    });
+}
+
+} // namespace
+
 TSegnalazioniScadForm::TSegnalazioniScadForm(QWidget* owner, TTabXForm& sessione, const QString& titolo, const QString& titoloElenco,
                                              const ArrayOfSegnalazioniScad& segnalazioni, Modo modo, const QString& messaggio,
                                              bool bloccante)
@@ -114,12 +137,7 @@ TExpRibaForm::TExpRibaForm(QWidget* owner, TDataModuleScadPagF& scadenze, const 
     piede->addWidget(BtnEsporta);
     piede->addWidget(BtnChiudi);
     layout->addLayout(piede);
-    connect(BtnFile, &QPushButton::clicked, this, protetta(this, [this] {
-        const QString scelto = QFileDialog::getSaveFileName(this, QStringLiteral("Selezione nome file da generare"), EditFile->text(),
-                                                            QStringLiteral("*.TXT"));
-        if (!scelto.isEmpty())
-            EditFile->setText(scelto);
-    }));
+    collegaSceltaFile(this, BtnFile, EditFile, QStringLiteral("*.TXT"));
     connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -177,9 +195,7 @@ void TExpRibaForm::esporta()
 
 void TExpRibaForm::done(int risultato)
 {
-    eseguiProtetto(scadenze_.sessione().messages(), [this] {
-        scadenze_.sessione().SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(EditFile->text()).absolutePath(), false);
-    });
+    ricordaCartella(scadenze_.sessione(), EditFile->text());
     QDialog::done(risultato);
 }
 
@@ -226,12 +242,7 @@ TExpSddForm::TExpSddForm(QWidget* owner, TDataModuleScadPagF& scadenze, int sess
     piede->addWidget(BtnEsporta);
     piede->addWidget(BtnChiudi);
     layout->addLayout(piede);
-    connect(BtnFile, &QPushButton::clicked, this, protetta(this, [this] {
-        const QString scelto = QFileDialog::getSaveFileName(this, QStringLiteral("Selezione nome file da generare"), EditFile->text(),
-                                                            QStringLiteral("*.XML"));
-        if (!scelto.isEmpty())
-            EditFile->setText(scelto);
-    }));
+    collegaSceltaFile(this, BtnFile, EditFile, QStringLiteral("*.XML"));
     connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -290,8 +301,6 @@ void TExpSddForm::esporta()
 
 void TExpSddForm::done(int risultato)
 {
-    eseguiProtetto(scadenze_.sessione().messages(), [this] {
-        scadenze_.sessione().SettaValoreTabX(QStringLiteral("PercorsoExportRIBA"), QFileInfo(EditFile->text()).absolutePath(), false);
-    });
+    ricordaCartella(scadenze_.sessione(), EditFile->text());
     QDialog::done(risultato);
 }

@@ -13,6 +13,7 @@
 
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
+#include "common/traslitterazione.h"
 #include "common/win1252.h"
 #include "db/dberror.h"
 #include "db/query.h"
@@ -167,20 +168,7 @@ QString numero(qint64 valore, int cifre)
 // punctuation; accented letters become their base letter.
 QString caratteriBase(const QString& testo)
 {
-    QString risultato;
-    risultato.reserve(testo.size());
-    for (const QChar c : testo) {
-        QChar base = c;
-        if (c.unicode() > 0x7f) {
-            const QString scomposto = QString(c).normalized(QString::NormalizationForm_D);
-            base = scomposto.isEmpty() ? QChar(u' ') : scomposto.at(0);
-        }
-        const ushort u = base.unicode();
-        const bool ammesso = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-            QStringLiteral(" .,-/'()&+:;").contains(base);
-        risultato += ammesso && u < 0x80 ? base : QChar(u' ');
-    }
-    return risultato;
+    return traslitterazione::caratteriAmmessi(testo, u" .,-/'()&+:;");
 }
 
 } // namespace

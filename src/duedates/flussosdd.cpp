@@ -1,16 +1,20 @@
 #include "duedates/flussosdd.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
-#include <tuple>
 
-#include <QXmlStreamWriter>
+#include <QSaveFile>
+
 
 #include "common/checkdigits.h"
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
+#include "common/traslitterazione.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -168,6 +172,15 @@ std::vector<Addebito> leggiAddebiti(TTabXForm& sessione, int codiceSessione)
     return addebiti;
 }
 
+ArrayOfInteger chiavi(const std::vector<Addebito>& addebiti)
+{
+    ArrayOfInteger risultato;
+    risultato.reserve(addebiti.size());
+    for (const Addebito& a : addebiti)
+        risultato.push_back(a.chiave);
+    return risultato;
+}
+
 FlussoSdd flussoDellaSessione(TTabXForm& sessione, const TBanca& nsBanca, const QDate& dataAddebito, const QDateTime& creazione)
 {
     Creditore creditore;
@@ -245,34 +258,138 @@ ArrayOfSegnalazioniScad FlussoSdd::controlla(const std::vector<Addebito>& addebi
 
 QString FlussoSdd::caratteriSepa(const QString& testo, int lunghezza)
 {
-    QString risultato;
-    risultato.reserve(testo.size());
-    for (const QChar c : testo) {
-        QChar base = c;
-        if (c.unicode() > 0x7f) {
-            const QString scomposto = QString(c).normalized(QString::NormalizationForm_D);
-            base = scomposto.isEmpty() ? QChar(u' ') : scomposto.at(0);
+    // most texts are in the set already: kept as they are
+    bool giaAmmesso = testo.size() <= lunghezza && !testo.startsWith(u' ') && !testo.endsWith(u' ');
+    char16_t precedente = 0;
+    for (qsizetype i = 0; giaAmmesso && i < testo.size(); ++i) {
+        const char16_t u = testo.at(i).unicode();
+        switch (u) {
+        case u'/': case u'-': case u'?': case u':': case u'(': case u')': case u'.': case u',': case u'\'': case u'+':
+            break;
+        case u' ':
+            giaAmmesso = precedente != u' ';
+            break;
+        default:
+            giaAmmesso = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
         }
-        const ushort u = base.unicode();
-        const bool ammesso = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-            QStringLiteral("/-?:().,'+ ").contains(base);
-        risultato += ammesso ? base : QChar(u' ');
+        precedente = u;
     }
-    return risultato.simplified().left(lunghezza).trimmed();
+    if (giaAmmesso)
+        return testo;
+    return traslitterazione::caratteriAmmessi(testo, u"/-?:().,'+ ").simplified().left(lunghezza).trimmed();
 }
+
+namespace {
+
+// The message's XML, element by element, indented two blanks a level,
+// handed to `scarica` a block at a time. Texts are escaped; those of the
+// SEPA set need nothing but the apostrophe kept as it is.
+class ScritturaXml {
+public:
+    using Scarico = std::function<void(const QByteArray&)>;
+    explicit ScritturaXml(Scarico scarica)
+        : scarica_(std::move(scarica))
+    {
+        uscita_.reserve(kBlocco + 4096);
+        uscita_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    }
+    // What is left, to the outlet.
+    void fine()
+    {
+        scarica_(uscita_);
+        uscita_.clear();
+    }
+    void apri(const char* nome, const char* attributi = "")
+    {
+        rientro();
+        uscita_ += '<';
+        uscita_ += nome;
+        uscita_ += attributi;
+        uscita_ += ">\n";
+        pila_.push_back(nome);
+    }
+    void chiudi()
+    {
+        const char* nome = pila_.back();
+        pila_.pop_back();
+        rientro();
+        uscita_ += "</";
+        uscita_ += nome;
+        uscita_ += ">\n";
+        if (uscita_.size() >= kBlocco)
+            fine();
+    }
+    void testo(const char* nome, const QString& valore, const char* attributi = "")
+    {
+        rientro();
+        uscita_ += '<';
+        uscita_ += nome;
+        uscita_ += attributi;
+        uscita_ += '>';
+        const QByteArray utf8 = valore.toUtf8();
+        if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c == '&' || c == '<' || c == '>'; })) {
+            uscita_ += utf8;
+        } else {
+            for (const char c : utf8)
+                uscita_ += c == '&' ? QByteArrayView("&amp;") : c == '<' ? QByteArrayView("&lt;") : c == '>' ? QByteArrayView("&gt;")
+                                                                                                           : QByteArrayView(&c, 1);
+        }
+        uscita_ += "</";
+        uscita_ += nome;
+        uscita_ += ">\n";
+    }
+    // <nome><Id><IBAN>iban</IBAN></Id></nome>
+    void conto(const char* nome, const QString& iban)
+    {
+        apri(nome);
+        apri("Id");
+        testo("IBAN", iban);
+        chiudi();
+        chiudi();
+    }
+    // An agent not given: <nome><FinInstnId><Othr><Id>NOTPROVIDED</Id></Othr></FinInstnId></nome>
+    void agenteNonIndicato(const char* nome)
+    {
+        apri(nome);
+        apri("FinInstnId");
+        apri("Othr");
+        testo("Id", QStringLiteral("NOTPROVIDED"));
+        chiudi();
+        chiudi();
+        chiudi();
+    }
+
+private:
+    static constexpr qsizetype kBlocco = 1 << 20;
+    void rientro() { uscita_.append(static_cast<qsizetype>(pila_.size() * 2), ' '); }
+
+    Scarico scarica_;
+    QByteArray uscita_;
+    std::vector<const char*> pila_;
+};
+
+} // namespace
 
 QByteArray FlussoSdd::documento(const std::vector<Addebito>& addebiti) const
 {
-    // the blocks: scheme, sequence type and collection date
-    using Blocco = std::tuple<QString, QString>;
+    QByteArray xml;
+    componi(addebiti, [&](const QByteArray& blocco) { xml += blocco; });
+    return xml;
+}
+
+void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::function<void(const QByteArray&)>& scarica) const
+{
+    // the blocks: scheme and sequence type (the file has one collection date)
+    using Blocco = std::pair<QString, QString>;
     std::vector<Blocco> ordine;
     std::map<Blocco, std::vector<const Addebito*>> blocchi;
     int64_t totale = 0;
     for (const Addebito& a : addebiti) {
         const Blocco b{a.schema, a.sequenza};
-        if (!blocchi.count(b))
+        auto [posizione, nuovo] = blocchi.try_emplace(b);
+        if (nuovo)
             ordine.push_back(b);
-        blocchi[b].push_back(&a);
+        posizione->second.push_back(&a);
         totale += centesimi(a.importo);
     }
     const QString idMessaggio = caratteriSepa(QStringLiteral("SDD-%1-%2")
@@ -280,117 +397,110 @@ QByteArray FlussoSdd::documento(const std::vector<Addebito>& addebiti) const
                                                        creditore_.identificativo.right(16)),
                                               35);
     const QString creditore = caratteriSepa(creditore_.nome, 70);
-    QByteArray xml;
-    QXmlStreamWriter w(&xml);
-    w.setAutoFormatting(true);
-    w.writeStartDocument();
-    w.writeDefaultNamespace(QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.02"));
-    w.writeStartElement(QStringLiteral("Document"));
-    w.writeStartElement(QStringLiteral("CstmrDrctDbtInitn"));
-    w.writeStartElement(QStringLiteral("GrpHdr"));
-    w.writeTextElement(QStringLiteral("MsgId"), idMessaggio);
-    w.writeTextElement(QStringLiteral("CreDtTm"), creazione_.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
-    w.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(addebiti.size()));
-    w.writeTextElement(QStringLiteral("CtrlSum"), importo(totale));
-    w.writeStartElement(QStringLiteral("InitgPty"));
-    w.writeTextElement(QStringLiteral("Nm"), creditore);
-    w.writeEndElement();
-    w.writeEndElement();  // GrpHdr
-    auto agenteNonIndicato = [&](const QString& nome) {
-        w.writeStartElement(nome);
-        w.writeStartElement(QStringLiteral("FinInstnId"));
-        w.writeStartElement(QStringLiteral("Othr"));
-        w.writeTextElement(QStringLiteral("Id"), QStringLiteral("NOTPROVIDED"));
-        w.writeEndElement();
-        w.writeEndElement();
-        w.writeEndElement();
-    };
-    auto conto = [&](const QString& nome, const QString& iban) {
-        w.writeStartElement(nome);
-        w.writeStartElement(QStringLiteral("Id"));
-        w.writeTextElement(QStringLiteral("IBAN"), iban);
-        w.writeEndElement();
-        w.writeEndElement();
-    };
+    const QString identificativo = QString(creditore_.identificativo).remove(u' ').toUpper();
+    const QString contoCreditore = QString(creditore_.iban).remove(u' ').toUpper();
+    const QString dataAddebito = dataAddebito_.toString(Qt::ISODate);
+    ScritturaXml w(scarica);
+    w.apri("Document", " xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\"");
+    w.apri("CstmrDrctDbtInitn");
+    w.apri("GrpHdr");
+    w.testo("MsgId", idMessaggio);
+    w.testo("CreDtTm", creazione_.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    w.testo("NbOfTxs", QString::number(addebiti.size()));
+    w.testo("CtrlSum", importo(totale));
+    w.apri("InitgPty");
+    w.testo("Nm", creditore);
+    w.chiudi();
+    w.chiudi();  // GrpHdr
     int numeroBlocco = 0;
     for (const Blocco& b : ordine) {
         const std::vector<const Addebito*>& righe = blocchi[b];
         int64_t somma = 0;
         for (const Addebito* a : righe)
             somma += centesimi(a->importo);
-        w.writeStartElement(QStringLiteral("PmtInf"));
-        w.writeTextElement(QStringLiteral("PmtInfId"), caratteriSepa(idMessaggio.left(31) + QStringLiteral("-%1").arg(++numeroBlocco), 35));
-        w.writeTextElement(QStringLiteral("PmtMtd"), QStringLiteral("DD"));
-        w.writeTextElement(QStringLiteral("NbOfTxs"), QString::number(righe.size()));
-        w.writeTextElement(QStringLiteral("CtrlSum"), importo(somma));
-        w.writeStartElement(QStringLiteral("PmtTpInf"));
-        w.writeStartElement(QStringLiteral("SvcLvl"));
-        w.writeTextElement(QStringLiteral("Cd"), QStringLiteral("SEPA"));
-        w.writeEndElement();
-        w.writeStartElement(QStringLiteral("LclInstrm"));
-        w.writeTextElement(QStringLiteral("Cd"), std::get<0>(b));
-        w.writeEndElement();
-        w.writeTextElement(QStringLiteral("SeqTp"), std::get<1>(b));
-        w.writeEndElement();  // PmtTpInf
-        w.writeTextElement(QStringLiteral("ReqdColltnDt"), dataAddebito_.toString(Qt::ISODate));
-        w.writeStartElement(QStringLiteral("Cdtr"));
-        w.writeTextElement(QStringLiteral("Nm"), creditore);
-        w.writeEndElement();
-        conto(QStringLiteral("CdtrAcct"), QString(creditore_.iban).remove(u' ').toUpper());
-        agenteNonIndicato(QStringLiteral("CdtrAgt"));
-        w.writeTextElement(QStringLiteral("ChrgBr"), QStringLiteral("SLEV"));
-        w.writeStartElement(QStringLiteral("CdtrSchmeId"));
-        w.writeStartElement(QStringLiteral("Id"));
-        w.writeStartElement(QStringLiteral("PrvtId"));
-        w.writeStartElement(QStringLiteral("Othr"));
-        w.writeTextElement(QStringLiteral("Id"), QString(creditore_.identificativo).remove(u' ').toUpper());
-        w.writeStartElement(QStringLiteral("SchmeNm"));
-        w.writeTextElement(QStringLiteral("Prtry"), QStringLiteral("SEPA"));
-        w.writeEndElement();
-        w.writeEndElement();  // Othr
-        w.writeEndElement();  // PrvtId
-        w.writeEndElement();  // Id
-        w.writeEndElement();  // CdtrSchmeId
+        w.apri("PmtInf");
+        w.testo("PmtInfId", caratteriSepa(idMessaggio.left(31) + QStringLiteral("-%1").arg(++numeroBlocco), 35));
+        w.testo("PmtMtd", QStringLiteral("DD"));
+        w.testo("NbOfTxs", QString::number(righe.size()));
+        w.testo("CtrlSum", importo(somma));
+        w.apri("PmtTpInf");
+        w.apri("SvcLvl");
+        w.testo("Cd", QStringLiteral("SEPA"));
+        w.chiudi();
+        w.apri("LclInstrm");
+        w.testo("Cd", b.first);
+        w.chiudi();
+        w.testo("SeqTp", b.second);
+        w.chiudi();  // PmtTpInf
+        w.testo("ReqdColltnDt", dataAddebito);
+        w.apri("Cdtr");
+        w.testo("Nm", creditore);
+        w.chiudi();
+        w.conto("CdtrAcct", contoCreditore);
+        w.agenteNonIndicato("CdtrAgt");
+        w.testo("ChrgBr", QStringLiteral("SLEV"));
+        w.apri("CdtrSchmeId");
+        w.apri("Id");
+        w.apri("PrvtId");
+        w.apri("Othr");
+        w.testo("Id", identificativo);
+        w.apri("SchmeNm");
+        w.testo("Prtry", QStringLiteral("SEPA"));
+        w.chiudi();
+        w.chiudi();  // Othr
+        w.chiudi();  // PrvtId
+        w.chiudi();  // Id
+        w.chiudi();  // CdtrSchmeId
         for (const Addebito* a : righe) {
-            w.writeStartElement(QStringLiteral("DrctDbtTxInf"));
-            w.writeStartElement(QStringLiteral("PmtId"));
-            w.writeTextElement(QStringLiteral("EndToEndId"), QStringLiteral("SCAD-%1").arg(a->chiave));
-            w.writeEndElement();
-            w.writeStartElement(QStringLiteral("InstdAmt"));
-            w.writeAttribute(QStringLiteral("Ccy"), QStringLiteral("EUR"));
-            w.writeCharacters(importo(centesimi(a->importo)));
-            w.writeEndElement();
-            w.writeStartElement(QStringLiteral("DrctDbtTx"));
-            w.writeStartElement(QStringLiteral("MndtRltdInf"));
-            w.writeTextElement(QStringLiteral("MndtId"), caratteriSepa(a->mandato, 35));
-            w.writeTextElement(QStringLiteral("DtOfSgntr"), a->dataFirma.toString(Qt::ISODate));
-            w.writeEndElement();
-            w.writeEndElement();
-            agenteNonIndicato(QStringLiteral("DbtrAgt"));
-            w.writeStartElement(QStringLiteral("Dbtr"));
-            w.writeTextElement(QStringLiteral("Nm"), caratteriSepa(a->ragioneSociale, 70));
-            w.writeEndElement();
-            conto(QStringLiteral("DbtrAcct"), a->iban);
-            w.writeStartElement(QStringLiteral("RmtInf"));
-            w.writeTextElement(QStringLiteral("Ustrd"),
-                               caratteriSepa(QStringLiteral("Fattura n. %1 del %2 rata %3")
-                                                 .arg(a->numeroDocumento, formato_italiano::data(a->dataDocumento))
-                                                 .arg(a->numeroRata),
-                                             140));
-            w.writeEndElement();
-            w.writeEndElement();  // DrctDbtTxInf
+            w.apri("DrctDbtTxInf");
+            w.apri("PmtId");
+            w.testo("EndToEndId", QStringLiteral("SCAD-") + QString::number(a->chiave));
+            w.chiudi();
+            w.testo("InstdAmt", importo(centesimi(a->importo)), " Ccy=\"EUR\"");
+            w.apri("DrctDbtTx");
+            w.apri("MndtRltdInf");
+            w.testo("MndtId", caratteriSepa(a->mandato, 35));
+            w.testo("DtOfSgntr", a->dataFirma.toString(Qt::ISODate));
+            w.chiudi();
+            w.chiudi();
+            w.agenteNonIndicato("DbtrAgt");
+            w.apri("Dbtr");
+            w.testo("Nm", caratteriSepa(a->ragioneSociale, 70));
+            w.chiudi();
+            w.conto("DbtrAcct", a->iban);
+            w.apri("RmtInf");
+            w.testo("Ustrd", caratteriSepa(QStringLiteral("Fattura n. ") + a->numeroDocumento + QStringLiteral(" del ") +
+                                               formato_italiano::data(a->dataDocumento) + QStringLiteral(" rata ") +
+                                               QString::number(a->numeroRata),
+                                           140));
+            w.chiudi();
+            w.chiudi();  // DrctDbtTxInf
         }
-        w.writeEndElement();  // PmtInf
+        w.chiudi();  // PmtInf
     }
-    w.writeEndElement();  // CstmrDrctDbtInitn
-    w.writeEndElement();  // Document
-    w.writeEndDocument();
-    return xml;
+    w.chiudi();  // CstmrDrctDbtInitn
+    w.chiudi();  // Document
+    w.fine();
 }
 
 void FlussoSdd::scrivi(const std::vector<Addebito>& addebiti, const QString& percorso) const
 {
-    FlussoRiba::scrivi(percorso, documento(addebiti));
+    // written beside the target a block at a time and renamed at the end
+    QSaveFile file(percorso);
+    auto fallito = [&] { return ErroreOperazione(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(percorso, file.errorString())); };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fallito();
+    // each block is sent to the disk as soon as it is written, so that the
+    // final flush finds little left to do
+    qint64 scritti = 0;
+    componi(addebiti, [&](const QByteArray& blocco) {
+        if (file.write(blocco) != blocco.size() || !file.flush())
+            throw fallito();
+        ::sync_file_range(file.handle(), scritti, blocco.size(), SYNC_FILE_RANGE_WRITE);
+        scritti += blocco.size();
+    });
+    if (!file.commit())
+        throw fallito();
 }
 
 void FlussoSdd::registraPrimiIncassi(TTabXForm& sessione, const std::vector<Addebito>& addebiti)

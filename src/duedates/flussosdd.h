@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,8 @@ bool modalitaAddebitoDiretto(const QString& modalita);
 // The direct debits of an editing session: its rows not merged into a
 // group, in the session's order, each with its customer's mandate.
 std::vector<Addebito> leggiAddebiti(TTabXForm& sessione, int codiceSessione);
+// Their due dates' keys, in the same order.
+ArrayOfInteger chiavi(const std::vector<Addebito>& addebiti);
 
 struct Creditore {
     QString nome;
@@ -88,6 +91,8 @@ public:
     QByteArray documento(const std::vector<Addebito>& addebiti) const;
     // Written whole or not at all (beside the target, then renamed).
     void scrivi(const std::vector<Addebito>& addebiti, const QString& percorso) const;
+    // The message handed to `scarica` a block at a time.
+    void componi(const std::vector<Addebito>& addebiti, const std::function<void(const QByteArray&)>& scarica) const;
 
     // After the file: the mandates of first collections turn recurring.
     static void registraPrimiIncassi(TTabXForm& sessione, const std::vector<Addebito>& addebiti);
