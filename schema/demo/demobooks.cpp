@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "accounting/contabilizzazionepagamenti.h"
 #include "accounting/datamodulecontabf.h"
 #include "accounting/fatturaintra.h"
 #include "accounting/giroritenuta.h"
@@ -219,7 +220,9 @@ private:
     // the window saves it; a professional's instalments pay the net amount.
     void schedule(int32_t key, double net)
     {
-        PartitaDoppia journal(*accounting_);
+        if (!journal_)
+            journal_ = std::make_unique<PartitaDoppia>(*accounting_);
+        PartitaDoppia& journal = *journal_;
         const RegistrazioneManuale registration = journal.carica(key, true);
         if (const std::optional<QString> refusal = scadenze_registrazione::rifiuto(journal, registration))
             throw ErroreOperazione(QStringLiteral("Dati dimostrativi, scadenze: ") + *refusal);
@@ -311,17 +314,32 @@ private:
     }
 
     // Every due date fallen due more than ten days ago and still open,
-    // collected (paid) on its day through its own bank, as the collection
-    // window posts it.
+    // collected (paid) on its day through its own bank, as the due-date
+    // window does it: an editing session of them per own bank, "all
+    // paid", then the posting of every paid one.
     void collect(TipoSoggetto side)
     {
         const bool customers = side == TipoSoggetto::Cliente;
-        IncassoScadenza collection(*accounting_, side);
-        const auto open = customerDues(QStringLiteral("DATASCADENZA < :D AND COALESCE(PAGATO, 0) = 0 AND COALESCE(CONTABILIZZATO, 0) = 0"),
-                                       {{QStringLiteral("D"), plan_.today.addDays(-10)}},
-                                       customers ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR"));
-        for (const auto& [key, bank] : open)
-            post(collection, key, paymentCausal(bank), QDate());
+        std::map<int, std::vector<int32_t>> byBank;
+        for (const auto& [key, bank] : customerDues(QStringLiteral("DATASCADENZA < :D AND COALESCE(PAGATO, 0) = 0 AND "
+                                                                   "COALESCE(CONTABILIZZATO, 0) = 0"),
+                                                    {{QStringLiteral("D"), plan_.today.addDays(-10)}},
+                                                    customers ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR")))
+            byBank[bank].push_back(key);
+        const int kind = customers ? 0 : 1;
+        for (const auto& [bank, keys] : byBank) {
+            session_->IBTransaction1().restart();
+            SessioneEditazioneScadenze editing(*dues_, kind, false);
+            editing.apriChiavi(keys, true);
+            editing.segnaTuttoPagato();
+            ContabilizzazionePagamenti posting(*session_, *accounting_, side, editing.codice());
+            messages_.takeTold();
+            if (posting.contabilizza(posting.caricaAnteprima(), paymentCausal(bank), false) != ContabilizzazionePagamenti::Esito::Effettuata)
+                stop(customers ? QStringLiteral("incassi") : QStringLiteral("pagamenti"));
+            editing.modificata = true;
+            editing.salva();
+            editing.termina();
+        }
     }
 
     void post(IncassoScadenza& collection, int32_t key, const QString& causal, const QDate& on)
@@ -500,6 +518,7 @@ private:
     std::unique_ptr<TTabXForm> session_;
     std::unique_ptr<TDataModuleContabF> accounting_;
     std::unique_ptr<TDataModuleScadPagF> dues_;
+    std::unique_ptr<PartitaDoppia> journal_;
     std::map<int32_t, int32_t> withholdingOf_;
     std::set<QDate> paidWithholding_;
 };

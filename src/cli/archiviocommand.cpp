@@ -85,6 +85,9 @@ int verifica(GlobalOptions options, const QStringList& arguments)
             out << violazione.controllo << ": " << violazione.riga << ": " << violazione.dettaglio << Qt::endl;
         if (trovate.empty())
             out << "Nessuna violazione: i conti dell'archivio sono coerenti" << Qt::endl;
+        for (const auto& [sessione, registrazioni] : verifica.inSessioni())
+            out << "In sospeso: " << registrazioni.size() << " registrazioni della sessione di editazione scadenze " << sessione
+                << " non ancora salvata (riprendere la sessione e chiuderla salvando)" << Qt::endl;
         violazioni = trovate.size();
         return 0;
     });

@@ -70,6 +70,7 @@ std::vector<ViolazioneArchivio> VerificaArchivio::esegui(const std::function<voi
     t.start();
     registrazioni_.clear();
     nominate_.clear();
+    inSessioni_.clear();
     Elenco trovate;
     using Regola = void (VerificaArchivio::*)(db::Transaction&, Elenco&);
     const std::pair<const QString*, Regola> regole[] = {
@@ -236,11 +237,27 @@ void VerificaArchivio::registrazioniDelleScadenze(db::Transaction& t, Elenco& tr
                                   "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) FROM PNOTA P WHERE P.CAUSALE IN (%1) AND "
                                   "COALESCE(P.CODICECLIENTE, P.CODICEFORNITORE) IS NOT NULL ORDER BY P.CODICEINTERNO")
                        .arg(causali.join(QStringLiteral(" UNION "))));
+    // the posting marks an editing session keeps until it is saved
+    std::map<qint64, int> dellaSessione;
+    if (db::catalog::userTableExists(t, QStringLiteral("EDITASCA")) && db::catalog::userTableExists(t, QStringLiteral("EDITASCASESSIONI"))) {
+        db::Query s(t, QStringLiteral("SELECT E.ID_CONTABILIZZATO, E.CODICESESSIONE FROM EDITASCA E JOIN EDITASCASESSIONI S ON "
+                                      "S.CODICESESSIONE = E.CODICESESSIONE WHERE E.ID_CONTABILIZZATO IS NOT NULL"));
+        s.execute();
+        while (s.next())
+            dellaSessione.emplace(s.field(0).asInt64(), s.field(1).asInt());
+    }
     q.execute();
-    while (q.next())
-        if (!nominate_.contains(q.field(0).asInt64()))
-            trovate.push_back({kRegistrazioniScadenze, registrazione(q, 0, 1, 2),
+    while (q.next()) {
+        const qint64 chiave = q.field(0).asInt64();
+        if (nominate_.contains(chiave))
+            continue;
+        if (const auto sessione = dellaSessione.find(chiave); sessione != dellaSessione.end()) {
+            inSessioni_[sessione->second].push_back(chiave);
+            continue;
+        }
+        trovate.push_back({kRegistrazioniScadenze, registrazione(q, 0, 1, 2),
                                QStringLiteral("causale %1 di %2, che nessuna scadenza nomina").arg(q.field(3).asString(), q.field(4).asString())});
+    }
 }
 
 // The instalments of one document add up to its total, to the cent; a

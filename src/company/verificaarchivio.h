@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QSet>
@@ -38,6 +39,11 @@ public:
 
     // The names of the rules, in the order they run.
     static QStringList controlli();
+    // The registrations the last run found named only by the rows of an
+    // editing session not saved yet (a program stopped while posting from
+    // it): not a breach, they reach their due dates when the session is
+    // taken back and saved. Their keys, by session.
+    const std::map<int, std::vector<qint64>>& inSessioni() const { return inSessioni_; }
 
 private:
     using Elenco = std::vector<ViolazioneArchivio>;
@@ -55,4 +61,5 @@ private:
     // the keys the due dates name
     QSet<qint64> registrazioni_;
     QSet<qint64> nominate_;
+    std::map<int, std::vector<qint64>> inSessioni_;
 };

@@ -125,6 +125,34 @@ TEST(VerificaArchivioTest, TheDemoCompanysBooksAreTheOperationsOfAFewMonths)
     EXPECT_EQ(value(db, "SELECT COUNT(*) FROM PNOTA WHERE DATAREGISTRAZIONE >= CURRENT_DATE"), "0");
 }
 
+// A program stopped while posting from an editing session leaves the
+// posting marks in the session's rows until the session is taken back and
+// saved: its registrations are pending there, not a breach; without the
+// session they are.
+TEST(VerificaArchivioTest, RegistrationsNamedOnlyByAnUnsavedSessionArePendingNotABreach)
+{
+    testing_support::TestArchive archivio;
+    demo::fillDemoArchive(archivio.database(), {.clienti = 20, .fornitori = 40, .scadenze = 80, .registrazioni = 30});
+    db::Database& db = archivio.database();
+    const QString scadenza = value(db, "SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE CONTABILIZZATO = 1 AND PAGATO = 1");
+    const QString registrazione = value(db, "SELECT ID_CONTABILIZZATO FROM SCADCLI WHERE CODICEINTERNO = " + scadenza);
+    ASSERT_FALSE(registrazione.isEmpty());
+    exec(db, "INSERT INTO EDITASCASESSIONI (CODICESESSIONE, UTENTE, TIPO, STORICO) VALUES (77, 1, 0, 0)");
+    exec(db, "INSERT INTO EDITASCA (CODICESESSIONE, NRIGA, CODICEINTERNO, PAGATO, CONTABILIZZATO, ID_CONTABILIZZATO) VALUES (77, 1, " +
+                 scadenza + ", 1, 1, " + registrazione + ")");
+    exec(db, "UPDATE SCADCLI SET CONTABILIZZATO = 0, ID_CONTABILIZZATO = NULL WHERE CODICEINTERNO = " + scadenza);
+    VerificaArchivio verifica(db);
+    EXPECT_TRUE(verifica.esegui().empty()) << elenco(verifica.esegui());
+    ASSERT_EQ(verifica.inSessioni().size(), 1u);
+    EXPECT_EQ(verifica.inSessioni().at(77), std::vector<qint64>{registrazione.toLongLong()});
+
+    exec(db, "DELETE FROM EDITASCASESSIONI WHERE CODICESESSIONE = 77");
+    const std::vector<ViolazioneArchivio> trovate = verifica.esegui();
+    ASSERT_EQ(trovate.size(), 1u) << elenco(trovate);
+    EXPECT_EQ(trovate.front().controllo, "Registrazione di scadenza non collegata");
+    EXPECT_TRUE(verifica.inSessioni().empty());
+}
+
 // The window's print: the breaches of the grid, in the grid's order, in the
 // report that the preview prints or exports.
 TEST(VerificaArchivioFormTest, TheBreachesOfTheGridAreTheRowsOfItsReport)
