@@ -39,6 +39,17 @@ void collegaSceltaFile(QDialog* finestra, QPushButton* pulsante, QLineEdit* camp
     }));
 }
 
+// The foot of an export dialog: the issued mark, then export and close.
+QHBoxLayout* piedeEsportazione(QCheckBox* segna, QPushButton* esporta, QPushButton* chiudi)
+{
+    auto* piede = new QHBoxLayout;
+    piede->addWidget(segna);
+    piede->addStretch();
+    piede->addWidget(esporta);
+    piede->addWidget(chiudi);
+    return piede;
+}
+
 // The folder of the bank files, proposed the next time.
 void ricordaCartella(TTabXForm& sessione, const QString& file)
 {
@@ -131,12 +142,7 @@ TExpRibaForm::TExpRibaForm(QWidget* owner, TDataModuleScadPagF& scadenze, const 
     layout->addLayout(banca);
     layout->addWidget(new QLabel(QStringLiteral("Anteprima esportazione:"), this));
     layout->addWidget(MemoAnteprima, 1);
-    auto* piede = new QHBoxLayout;
-    piede->addWidget(CheckSegnaEmessa);
-    piede->addStretch();
-    piede->addWidget(BtnEsporta);
-    piede->addWidget(BtnChiudi);
-    layout->addLayout(piede);
+    layout->addLayout(piedeEsportazione(CheckSegnaEmessa, BtnEsporta, BtnChiudi));
     collegaSceltaFile(this, BtnFile, EditFile, QStringLiteral("*.TXT"));
     connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
@@ -236,12 +242,7 @@ TExpSddForm::TExpSddForm(QWidget* owner, TDataModuleScadPagF& scadenze, int sess
     campi->addRow(QStringLiteral("Addebiti"), LabelRiepilogo);
     campi->addRow(QStringLiteral("Data di addebito"), EditDataAddebito);
     layout->addLayout(campi);
-    auto* piede = new QHBoxLayout;
-    piede->addWidget(CheckSegnaEmessa);
-    piede->addStretch();
-    piede->addWidget(BtnEsporta);
-    piede->addWidget(BtnChiudi);
-    layout->addLayout(piede);
+    layout->addLayout(piedeEsportazione(CheckSegnaEmessa, BtnEsporta, BtnChiudi));
     collegaSceltaFile(this, BtnFile, EditFile, QStringLiteral("*.XML"));
     connect(BtnEsporta, &QPushButton::clicked, this, [this] { eseguiProtetto(scadenze_.sessione().messages(), [this] { esporta(); }); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::reject);

@@ -123,7 +123,6 @@ std::vector<CampoScheda> TClientiForm::campiPagina(Pagina pagina) const
                           campiRecapitoEConto(),
                           {campo("PERCSCONTO", "% Sconto", Tipo::Intero), campo("SPESEINCASSO", "Spese incasso", Tipo::Elenco)},
                           campiBanca(),
-                          campiMandatoSdd(),
                           {campo("BLOCCO", "Bloccato", Tipo::Flag01),
                            campo("SEGNALAZIONE", "Segnalaz.", Tipo::Flag01),
                            campo("TESTOSEGNALAZIONE", "Testo segnalaz."),
@@ -155,6 +154,7 @@ std::vector<CampoScheda> TClientiForm::campiPagina(Pagina pagina) const
                           {campo("TIPOIVA", "Tipo IVA", Tipo::Elenco), campo("AGENTE", "Agente", Tipo::Elenco),
                            campo("TIPOPREZZO", "Tipo prezzo", Tipo::Elenco)},
                           destinatario(2),
+                          campiMandatoSdd(),
                           {campo("CLASSIFICAZIONE1", "Classif.&1", Tipo::Elenco),
                            campo("CLASSIFICAZIONE2", "Classif.&2", Tipo::Elenco), campo("INFO1", "Info 1"),
                            campo("INFO2", "Info 2", Tipo::Decimale), campo("PORTO", "Porto", Tipo::Elenco),
@@ -436,8 +436,9 @@ void TClientiForm::rigaCambiata()
 }
 
 // A mandate names its signature date, its scheme and its kind; a B2B one
-// is a company's (with a VAT number) and goes with a valid IBAN.
-bool TClientiForm::controllaMandatoSdd(TSchedaCampi& scheda)
+// is a company's (with a VAT number of the first page) and goes with a
+// valid IBAN (of the first page's bank data).
+bool TClientiForm::controllaMandatoSdd(TSchedaCampi& scheda, TSchedaCampi& banca)
 {
     MessageService& messages = sessione().messages();
     const QString mandato = scheda.testo(QStringLiteral("SDD_MANDATO")).trimmed();
@@ -457,13 +458,15 @@ bool TClientiForm::controllaMandatoSdd(TSchedaCampi& scheda)
     const QString schema = scheda.testo(QStringLiteral("SDD_SCHEMA")).trimmed();
     if (schema.isEmpty())
         return rifiuta(QStringLiteral("SDD_SCHEMA"), QStringLiteral("Specificare lo schema del mandato SDD (CORE o B2B)"));
-    if (schema == QLatin1String("B2B") && scheda.testo(QStringLiteral("PI")).trimmed().isEmpty())
+    if (schema == QLatin1String("B2B") && banca.testo(QStringLiteral("PI")).trimmed().isEmpty())
         return rifiuta(QStringLiteral("SDD_SCHEMA"), QStringLiteral("Lo schema B2B è riservato ai clienti con partita IVA"));
     if (scheda.testo(QStringLiteral("SDD_TIPOMANDATO")).trimmed().isEmpty())
         return rifiuta(QStringLiteral("SDD_TIPOMANDATO"), QStringLiteral("Specificare se il mandato SDD è ricorrente o una tantum"));
-    const IbanWindowCheck iban = VerificaIBANFinestra(scheda.testo(QStringLiteral("CODICEIBAN")));
-    if (iban.outcome != IbanWindowCheck::Outcome::Valid)
-        return rifiuta(QStringLiteral("CODICEIBAN"), QStringLiteral("Il mandato SDD richiede un IBAN valido del cliente"));
+    const IbanWindowCheck iban = VerificaIBANFinestra(banca.testo(QStringLiteral("CODICEIBAN")));
+    if (iban.outcome != IbanWindowCheck::Outcome::Valid) {
+        messages.warning(QStringLiteral("Il mandato SDD richiede un IBAN valido del cliente (dati bancari della prima pagina)"));
+        return false;
+    }
     return true;
 }
 
@@ -512,8 +515,6 @@ std::optional<GestoreAnagrafica::Assegnazioni> TClientiForm::memorizzaPagina(Pag
         sdiRegolare(scheda.testo(QStringLiteral("SDI_PERFATTURAELETTRONICA")));  // a warning only
         if (!scheda.controllaTipi(messages))
             return std::nullopt;
-        if (!controllaMandatoSdd(scheda))
-            return std::nullopt;
         break;
     }
     case Pagina2:
@@ -523,6 +524,8 @@ std::optional<GestoreAnagrafica::Assegnazioni> TClientiForm::memorizzaPagina(Pag
                                              QStringLiteral("DATAPROTESAGENZIAENTRATE"), QStringLiteral("CODIVAABITUALE")}))
             return std::nullopt;
         if (!controllaEsenzione())
+            return std::nullopt;
+        if (!controllaMandatoSdd(scheda, *Edit[Pagina1]))
             return std::nullopt;
         break;
     case Info:

@@ -46,7 +46,7 @@ private:
     bool controllaEsenzione();
     // The direct-debit mandate of the bank data.
     static std::vector<CampoScheda> campiMandatoSdd();
-    bool controllaMandatoSdd(TSchedaCampi& scheda);
+    bool controllaMandatoSdd(TSchedaCampi& scheda, TSchedaCampi& banca);
     // The account of the current customer, or nothing with its message.
     std::optional<QString> contoCorrente();
     // Whether the company keeps its books in this archive ("ModoContabScad")

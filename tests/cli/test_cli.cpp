@@ -95,9 +95,14 @@ TEST_F(CliTest, ShowsAndSetsModuleSettings)
     EXPECT_EQ(refused.err, "Errore: Range fornitori 2: Range da 100 a 100 non valido\n");
     EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "Inesistente", "1"}).status, 1);
     EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "CaratteriRiempimentoFornitori", "11"}).status, 1);
+    const Outcome creditore = vartem(on + QStringList{"impostazioni", "imposta", "SDD_IdentificativoCreditore", "DE97ZZZ09999999999"});
+    EXPECT_EQ(creditore.status, 1);
+    EXPECT_EQ(creditore.err, "Errore: Identificativo creditore SEPA \"DE97ZZZ09999999999\": cifre di controllo errate\n");
+    EXPECT_EQ(vartem(on + QStringList{"impostazioni", "imposta", "SDD_IdentificativoCreditore", "DE98ZZZ09999999999"}).status, 0);
 
     const QStringList lines = vartem(on + QStringList{"impostazioni", "mostra"}).out.split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 47);
+    EXPECT_EQ(lines.size(), 48);
+    EXPECT_TRUE(lines.contains("SDD_IdentificativoCreditore=DE98ZZZ09999999999"));
     EXPECT_EQ(lines.first(), "CaratteriRiempimentoClienti=6");
     EXPECT_TRUE(lines.contains("InizioRangeFornitori2=100"));
     EXPECT_TRUE(lines.contains("FineRangeFornitori2="));

@@ -349,7 +349,7 @@ TEST_F(RegistrazioniScadenzeTest, TheCommandLinePostsTheUnpaidReceiptOfOneDueDat
     EXPECT_EQ(errori2, "Errore: La scadenza selezionata ha già l'insoluto contabilizzato\n");
     const auto [stato3, uscita3, errori3] = vartem({"insoluti", "registra", "--scadenza", "51"});
     EXPECT_EQ(stato3, 1);
-    EXPECT_EQ(errori3, "Errore: La scadenza selezionata non risulta insoluta\n");
+    EXPECT_EQ(errori3, "Errore: La scadenza selezionata non risulta insoluta (segnarla prima con: vartem insoluti segna --scadenza 51)\n");
     db::Database archivio;
     db::ConnectionParams parametri;
     parametri.name = copia.archivio();

@@ -691,7 +691,8 @@ TEST(ClientiFormServerTest, LostServerConnectionIsShownAndTheWindowGoesOn)
     qunsetenv("VARTEM_CARTELLA_PROGRAMMA");
 }
 
-// The direct-debit mandate beside the IBAN on the first page: what a
+// The direct-debit mandate on the second page (the first is full at the
+// window's size), with the first page's IBAN and VAT number: what a
 // mandate needs is asked for on saving, B2B only for a company, and the
 // mandate saved with the signature date typed as a bookkeeper types it.
 TEST_F(ClientiFormTest, TheDirectDebitMandateIsCheckedAndSavedWithTheBankData)
@@ -699,7 +700,8 @@ TEST_F(ClientiFormTest, TheDirectDebitMandateIsCheckedAndSavedWithTheBankData)
     auto form = open();
     vaiA(*form, "0002");
     ASSERT_TRUE(form->AttivaEditazione());
-    TSchedaCampi& pagina = *form->Edit[0];
+    TSchedaCampi& pagina = *form->Edit[1];
+    TSchedaCampi& banca = *form->Edit[0];
     pagina.imposta("SDD_MANDATO", "MND-0002");
     const struct {
         const char* colonna;
@@ -710,7 +712,7 @@ TEST_F(ClientiFormTest, TheDirectDebitMandateIsCheckedAndSavedWithTheBankData)
         {"SDD_DATAFIRMA", "01/06/2025", "Specificare lo schema del mandato SDD (CORE o B2B)"},
         {"SDD_SCHEMA", "B2B", "Lo schema B2B è riservato ai clienti con partita IVA"},
         {"SDD_SCHEMA", "CORE", "Specificare se il mandato SDD è ricorrente o una tantum"},
-        {"SDD_TIPOMANDATO", "R", "Il mandato SDD richiede un IBAN valido del cliente"},
+        {"SDD_TIPOMANDATO", "R", "Il mandato SDD richiede un IBAN valido del cliente (dati bancari della prima pagina)"},
         {"CODICEIBAN", "IT61X0542811101000000123456", "Codice IBAN errato"},
     };
     for (const auto& passo : passi) {
@@ -723,13 +725,13 @@ TEST_F(ClientiFormTest, TheDirectDebitMandateIsCheckedAndSavedWithTheBankData)
             lascia(data);
             EXPECT_EQ(data->text(), "01/06/2025");
         } else {
-            pagina.imposta(passo.colonna, passo.testo);
+            (QString(passo.colonna) == "CODICEIBAN" ? banca : pagina).imposta(passo.colonna, passo.testo);
         }
         fixture.messages().clear();
         EXPECT_FALSE(form->Memorizzazione()) << passo.colonna;
         EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{QString::fromUtf8(passo.messaggio)}) << passo.colonna;
     }
-    pagina.imposta("CODICEIBAN", "IT60X0542811101000000123456");
+    banca.imposta("CODICEIBAN", "IT60X0542811101000000123456");
     fixture.messages().clear();
     ASSERT_TRUE(form->Memorizzazione()) << fixture.messages().texts().join('|').toStdString();
     EXPECT_EQ(value("SELECT SDD_MANDATO || '|' || SDD_DATAFIRMA || '|' || SDD_SCHEMA || '|' || SDD_TIPOMANDATO FROM CLIENTI WHERE "
