@@ -399,6 +399,20 @@ QString TDataModuleContabF::sqlProssimoNumeroRegistrazione()
                           "ORDER BY DATAREGISTRAZIONE DESC, NREGISTRAZIONE DESC), 0) + 1 FROM RDB$DATABASE");
 }
 
+QString TDataModuleContabF::CodiceSoggettoRiempito(const QString& testo)
+{
+    const QString codice = testo.trimmed();
+    bool numerico = false;
+    codice.toLongLong(&numerico);
+    if (!numerico)
+        return codice;
+    bool ok = false;
+    int cifre = session_.ValoreTabX(QStringLiteral("CaratteriRiempimentoClienti"), false).toInt(&ok);
+    if (!ok || cifre <= 0)
+        cifre = 4;
+    return codice.rightJustified(cifre, u'0');
+}
+
 void TDataModuleContabF::CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data)
 {
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());

@@ -91,6 +91,10 @@ public:
     QString RicercaCausale(const QString& attuale);
     QString RicercaPagamento(const QString& attuale);
     QString RicercaCliente(const QString& attuale);
+    // A subject's code as typed: all digits, it gets the leading zeros of
+    // the customers' code width ("CaratteriRiempimentoClienti", 4 when not
+    // set), as the journal pads it; any other code stays as typed.
+    QString CodiceSoggettoRiempito(const QString& testo);
     QString RicercaFornitore(const QString& attuale);
     QString RicercaCodiceIva(const QString& attuale);
     QString RicercaCauPagC(const QString& attuale);

@@ -166,9 +166,16 @@ TInsolutForm::TInsolutForm(QWidget* owner, TDataModuleContabF& contabilita)
     pulsanti->addWidget(BtnAnnulla);
     layout->addLayout(pulsanti);
     eseguiProtetto(sessione.messages(), [&] { EditDataInizio->setText(sessione.ValoreTabX(QStringLiteral("DataInizioScadInsoluti"), true)); });
+    // Enter in the code pads it as the journal does and says once when no
+    // customer has it; it does not press "Ok" as well
+    BtnOk->setAutoDefault(false);
+    BtnAnnulla->setAutoDefault(false);
     connect(EditCliente, &TCampoCodiceDescritto::invioPremuto, this, protetta(this, [this] {
-        if (!EditCliente->codice().isEmpty() && EditCliente->Etichette.first()->text().isEmpty() && !EditCliente->decodificaOra())
-            contabilita_.sessione().messages().warning(QStringLiteral("Attenzione: codice cliente non trovato"));
+        if (EditCliente->codice().isEmpty())
+            return;
+        EditCliente->impostaCodice(contabilita_.CodiceSoggettoRiempito(EditCliente->codice()));
+        if (!EditCliente->decodificaOra())
+            contabilita_.sessione().messages().warning(QStringLiteral("Codice cliente non trovato"));
     }));
     connect(BtnOk, &QPushButton::clicked, this, protetta(this, &TInsolutForm::ok));
     connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
@@ -191,6 +198,7 @@ void TInsolutForm::ok()
         messaggi.warning(QStringLiteral("E' necessario impostare un cliente"));
         return;
     }
+    EditCliente->impostaCodice(contabilita_.CodiceSoggettoRiempito(cliente()));
     if (!EditCliente->decodificaOra()) {
         messaggi.warning(QStringLiteral("Codice cliente non trovato"));
         return;

@@ -206,15 +206,9 @@ TPartitaEdit2Frame::TPartitaEdit2Frame(PartitaDoppia& partita, QWidget* parent)
     connect(BtnSoggetto, &QPushButton::clicked, this, protetta(this, &TPartitaEdit2Frame::scegliSoggetto));
     connect(BtnEdita, &QPushButton::clicked, this, protetta(this, &TPartitaEdit2Frame::editaSoggetto));
     connect(EditSoggetto, &QLineEdit::returnPressed, this, protetta(this, [this] {
-        bool numerico = false;
-        EditSoggetto->text().trimmed().toLongLong(&numerico);
-        if (numerico) {
-            bool ok = false;
-            int cifre = contabilita_.sessione().ValoreTabX(QStringLiteral("CaratteriRiempimentoClienti"), false).toInt(&ok);
-            if (!ok || cifre <= 0)
-                cifre = 4;
-            EditSoggetto->setText(EditSoggetto->text().trimmed().rightJustified(cifre, u'0'));
-        }
+        const QString riempito = contabilita_.CodiceSoggettoRiempito(EditSoggetto->text());
+        if (riempito != EditSoggetto->text())
+            EditSoggetto->setText(riempito);
     }));
     connect(EditSoggetto, &QLineEdit::editingFinished, this, protetta(this, &TPartitaEdit2Frame::soggettoCambiato));
     connect(BtnPagamento, &QPushButton::clicked, this, protetta(this, &TPartitaEdit2Frame::scegliPagamento));

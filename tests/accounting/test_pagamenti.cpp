@@ -457,6 +457,22 @@ TEST_F(PagamentiTest, TheUnpaidBillDialogsCheckTheirDateCausalAndCustomer)
     }
     EXPECT_EQ(registrazione.result(), QDialog::Accepted);
     EXPECT_EQ(value("SELECT TESTO FROM TABX WHERE NOME = 'DataInizioScadInsoluti'"), "01/02/2026");
+
+    // typed with the keyboard: a code not found is said once, Enter does
+    // not press "Ok" as well; a short code is padded as the journal pads it
+    TInsolutForm tastiera(nullptr, contabilita);
+    tastiera.show();
+    for (const auto& [digitato, codice, avvisi] : {std::tuple<QString, QString, QStringList>{"9999", "9999", {"Codice cliente non trovato"}},
+                                                   std::tuple<QString, QString, QStringList>{"1", "0001", {}}}) {
+        fixture.messages().clear();
+        tastiera.EditCliente->Edit->clear();
+        tastiera.EditCliente->Edit->setFocus();
+        QTest::keyClicks(tastiera.EditCliente->Edit, digitato);
+        QTest::keyClick(tastiera.EditCliente->Edit, Qt::Key_Return);
+        EXPECT_EQ(tastiera.EditCliente->codice(), codice);
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), avvisi) << digitato.toStdString();
+        EXPECT_TRUE(tastiera.isVisible()) << "Enter in the code does not press Ok";
+    }
     TInsolutForm riaperta(nullptr, contabilita);
     EXPECT_EQ(riaperta.EditDataInizio->text(), "01/02/2026");
 }
