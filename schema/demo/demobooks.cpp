@@ -184,14 +184,21 @@ private:
         return r;
     }
 
-    // The year's invoices as one unit of the journal writer, each taking
-    // the next protocol of its register: they come in date order, so the
-    // protocols follow the dates.
+    // The year's invoices, in date order, so the protocols follow the dates.
     std::vector<TRegistrazione> writeInvoices()
     {
         std::vector<TRegistrazione> registrations;
         for (const PlannedInvoice& p : plan_.invoices)
             registrations.push_back(invoiceRegistration(p));
+        writeWithProtocols(registrations);
+        return registrations;
+    }
+
+    // Registrations as one unit of the journal writer, each taking the
+    // next protocol of its register, as `vartem registrazioni importa
+    // --protocollo` writes them.
+    void writeWithProtocols(std::vector<TRegistrazione>& registrations)
+    {
         db::Transaction transaction(session_->IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
         TScriviDBRegistrazione writer(transaction, *accounting_);
         writer.Prenota(registrations);
@@ -201,7 +208,6 @@ private:
                 accounting_->AssegnaNProtocolloNellaUnita(QString::number(registration.PNota.CODICEINTERNO), true, transaction);
             }
         });
-        return registrations;
     }
 
     // The withholding record of a professional's invoice, as the journal
@@ -245,8 +251,9 @@ private:
         schedule.memorizza(subject);
     }
 
-    std::vector<std::pair<int32_t, int>> customerDues(const QString& condition, const std::vector<std::pair<QString, db::ParamValue>>& values,
-                                                      const QString& table = QStringLiteral("SCADCLI"))
+    // The keys and own banks of a due-date table's rows that meet the condition.
+    std::vector<std::pair<int32_t, int>> dues(const QString& condition, const std::vector<std::pair<QString, db::ParamValue>>& values,
+                                              const QString& table = QStringLiteral("SCADCLI"))
     {
         auto read = db::Transaction::startReadOnly(session_->IBDatabase1());
         db::Query q(*read, QStringLiteral("SELECT CODICEINTERNO, COALESCE(CODICENSBANCA, 1) FROM %1 WHERE %2 "
@@ -265,7 +272,7 @@ private:
     std::vector<int32_t> ribaFile(const QDate& monthStart)
     {
         std::map<int, std::vector<int32_t>> byBank;
-        for (const auto& [key, bank] : customerDues(QStringLiteral("TIPOPAGAMENTO = 3 AND DATASCADENZA BETWEEN :A AND :B"),
+        for (const auto& [key, bank] : dues(QStringLiteral("TIPOPAGAMENTO = 3 AND DATASCADENZA BETWEEN :A AND :B"),
                                                     {{QStringLiteral("A"), monthStart},
                                                      {QStringLiteral("B"), monthStart.addMonths(1).addDays(-1)}}))
             byBank[bank].push_back(key);
@@ -321,7 +328,7 @@ private:
     {
         const bool customers = side == TipoSoggetto::Cliente;
         std::map<int, std::vector<int32_t>> byBank;
-        for (const auto& [key, bank] : customerDues(QStringLiteral("DATASCADENZA < :D AND COALESCE(PAGATO, 0) = 0 AND "
+        for (const auto& [key, bank] : dues(QStringLiteral("DATASCADENZA < :D AND COALESCE(PAGATO, 0) = 0 AND "
                                                                    "COALESCE(CONTABILIZZATO, 0) = 0"),
                                                     {{QStringLiteral("D"), plan_.today.addDays(-10)}},
                                                     customers ? QStringLiteral("SCADCLI") : QStringLiteral("SCADFOR")))
@@ -363,11 +370,11 @@ private:
         for (const auto& [key, invoice] : planned) {
             if (!invoice->withholding || !invoice->paidOn.isValid())
                 continue;
-            const auto dues = customerDues(QStringLiteral("CODICEPERSONA = :P AND NUMERODOCUMENTO = :N AND DATADOCUMENTO = :D"),
+            const auto instalments = dues(QStringLiteral("CODICEPERSONA = :P AND NUMERODOCUMENTO = :N AND DATADOCUMENTO = :D"),
                                            {{QStringLiteral("P"), invoice->subject}, {QStringLiteral("N"), invoice->document},
                                             {QStringLiteral("D"), invoice->date}},
                                            QStringLiteral("SCADFOR"));
-            for (const auto& [due, bank] : dues)
+            for (const auto& [due, bank] : instalments)
                 post(payment, due, paymentCausal(bank), invoice->paidOn);
             db::Transaction update(session_->IBDatabase1());
             update.start();
@@ -410,15 +417,10 @@ private:
             purchase.payment = subject.field(1).asInt();
         }
         read->commit();
-        TRegistrazione registration = invoiceRegistration(purchase);
-        registration.PNota.CAUSALE = QStringLiteral("11");
-        db::Transaction transaction(session_->IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
-        TScriviDBRegistrazione writer(transaction, *accounting_);
-        writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
-            write(registration);
-            accounting_->AssegnaNProtocolloNellaUnita(QString::number(registration.PNota.CODICEINTERNO), true, transaction);
-        });
-        return registration.PNota.CODICEINTERNO;
+        std::vector<TRegistrazione> registration{invoiceRegistration(purchase)};
+        registration.front().PNota.CAUSALE = QStringLiteral("11");
+        writeWithProtocols(registration);
+        return registration.front().PNota.CODICEINTERNO;
     }
 
     // One reverse-charge purchase compensated by the window's operation,

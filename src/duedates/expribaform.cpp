@@ -290,10 +290,7 @@ void TExpSddForm::esporta()
     flusso.scrivi(addebiti_, percorso);
     sdd::FlussoSdd::registraPrimiIncassi(s, addebiti_);
     if (segnaOfferta_ && CheckSegnaEmessa->isChecked()) {
-        ArrayOfInteger chiavi;
-        for (const sdd::Addebito& a : addebiti_)
-            chiavi.push_back(a.chiave);
-        FlussoRiba::segnaEmesse(s, sessione_, chiavi);
+        FlussoRiba::segnaEmesse(s, sessione_, sdd::chiavi(addebiti_));
         segnate_ = true;
     }
     messaggi.information(QStringLiteral("Esportati %1 addebiti SDD nel file %2").arg(addebiti_.size()).arg(percorso));
