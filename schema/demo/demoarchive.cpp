@@ -817,7 +817,17 @@ private:
         return p;
     }
 
-    // The year's invoices up to yesterday, as many as the sizes ask
+    // The first day of the books: the first of January, or, early in the
+    // year, the first of the month six months back, so that a demo made in
+    // January has months of due dates fallen due, collected and sent to the
+    // bank as one made in December has.
+    static QDate booksStart(const QDate& today)
+    {
+        const QDate sixMonthsBack = today.addMonths(-6);
+        return std::min(QDate(today.year(), 1, 1), QDate(sixMonthsBack.year(), sixMonthsBack.month(), 1));
+    }
+
+    // The invoices from the books' first day up to yesterday, as many as the sizes ask
     // (registrations, and instalments counted on the subjects' payment
     // terms), in date order so that the registers' protocols and the
     // sales numbers follow the dates; three invoices of each professional
@@ -833,14 +843,14 @@ private:
                 ordinarySuppliers.push_back(&s);
         if (customers_.empty() && ordinarySuppliers.empty())
             return plan;
-        const QDate yearStart(today_.year(), 1, 1);
-        const int span = std::max(1, static_cast<int>(yearStart.daysTo(today_)));
+        const QDate start = booksStart(today_);
+        const int span = std::max(1, static_cast<int>(start.daysTo(today_)));
         int instalmentsPlanned = 0;
         while (static_cast<int>(plan.invoices.size()) < size_.registrazioni || instalmentsPlanned < size_.scadenze) {
             const bool customer = ordinarySuppliers.empty() || (!customers_.empty() && chance(65));
             const Subject& subject = customer ? customers_[pick(static_cast<int>(customers_.size()))]
                                               : *ordinarySuppliers[pick(static_cast<int>(ordinarySuppliers.size()))];
-            const QDate date = std::min(yearStart.addDays(pick(span)), today_.addDays(-1));
+            const QDate date = std::min(start.addDays(pick(span)), today_.addDays(-1));
             const VatCode& vat = chance(85) ? kVatCodes[0] : kVatCodes[1 + pick(2)];
             plan.invoices.push_back(planInvoice(customer, subject, date, vat, cents(50 + pick(500000) / 100.0)));
             instalmentsPlanned += kPayments[subject.payment - 1].instalments;
@@ -860,9 +870,10 @@ private:
         }
         std::stable_sort(plan.invoices.begin(), plan.invoices.end(),
                          [](const PlannedInvoice& a, const PlannedInvoice& b) { return a.date < b.date; });
-        int salesNumber = 0;
+        // the sales numbers start again with each year
+        std::map<int, int> salesNumbers;
         for (PlannedInvoice& p : plan.invoices)
-            p.document = p.customer ? QString::number(++salesNumber)
+            p.document = p.customer ? QString::number(++salesNumbers[p.date.year()])
                                     : QStringLiteral("%1/%2").arg(1 + pick(900)).arg(p.date.year() % 100);
         if (!ordinarySuppliers.empty()) {
             plan.openReverseChargeSupplier = suppliers_.front().code;

@@ -8,7 +8,7 @@ namespace db { class Database; }
 
 // Fills an empty archive with a realistic Italian company: master data with
 // valid VAT numbers, tax codes and IBANs, banks, payment terms, VAT codes,
-// chart of accounts and causals; then the year's books, kept by the
+// chart of accounts and causals; then the books of the last months, kept by the
 // module's own operations in date order (see demobooks.h).
 namespace demo {
 

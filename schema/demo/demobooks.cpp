@@ -103,8 +103,7 @@ public:
             const double net = invoice->withholding ? withholdingRecord(key) : 0;
             schedule(key, net);
         }
-        const QDate lastMonth = plan_.today.addMonths(-1);
-        const std::vector<int32_t> issued = step([&] { return ribaFile(QDate(lastMonth.year(), lastMonth.month(), 1)); });
+        const std::vector<int32_t> issued = step([&] { return ribaFile(settledReceiptsMonth(plan_.today)); });
         // three receipts come back unpaid: two are posted with the bank's
         // charge, one is left for the operator to post
         std::vector<int32_t> unpaid;
@@ -267,7 +266,17 @@ private:
         return dues;
     }
 
-    // Last month's bank receipts of the customers, one file per own bank
+    // The month of the receipts sent to the bank: the last one whose due
+    // dates have all passed more than ten days ago, so that the bank's
+    // outcome of each receipt is known (early in a month, the month before
+    // last).
+    static QDate settledReceiptsMonth(const QDate& today)
+    {
+        const QDate collectedBefore = today.addDays(-10);
+        return QDate(collectedBefore.year(), collectedBefore.month(), 1).addMonths(-1);
+    }
+
+    // That month's bank receipts of the customers, one file per own bank
     // as the due-date window exports them, marked issued. Their keys.
     std::vector<int32_t> ribaFile(const QDate& monthStart)
     {

@@ -76,8 +76,10 @@ TEST(VerificaArchivioTest, TheDemoCompanysBooksAreTheOperationsOfAFewMonths)
     testing_support::TestArchive archivio;
     demo::fillDemoArchive(archivio.database(), demo::DemoSize{});
     db::Database& db = archivio.database();
-    const QDate oggi = QDate::currentDate();
-    const QDate meseScorso(oggi.addMonths(-1).year(), oggi.addMonths(-1).month(), 1);
+    // the receipts of the last month whose due dates all passed more than
+    // ten days ago (the month before last in a month's first ten days)
+    const QDate esitiNoti = QDate::currentDate().addDays(-10);
+    const QDate meseScorso = QDate(esitiNoti.year(), esitiNoti.month(), 1).addMonths(-1);
     const QString ricevuteDelMese = QStringLiteral("FROM SCADCLI WHERE TIPOPAGAMENTO = 3 AND DATASCADENZA BETWEEN '%1' AND '%2'")
                                         .arg(meseScorso.toString(Qt::ISODate), meseScorso.addMonths(1).addDays(-1).toString(Qt::ISODate));
     const int ricevute = value(db, "SELECT COUNT(*) " + ricevuteDelMese).toInt();
@@ -218,9 +220,13 @@ TEST_P(ArchivioGuastoTest, GivesExactlyThatBreachNamingTheRow)
 #define APERTA "(SELECT MIN(CODICEINTERNO) FROM SCADCLI WHERE COALESCE(CONTABILIZZATO, 0) = 0)"
 #define RIBA "(SELECT MIN(S.CODICEINTERNO) FROM SCADCLI S JOIN TIPIPAG T ON T.CODICE = S.TIPOPAGAMENTO " \
              "WHERE T.REGOLE CONTAINING 'TipoPagamentoRiba=SI')"
-// two sales protocols in a row with different dates
+// two sales protocols in a row with different dates, of the books' last
+// year (early in a year the demo's books begin in the year before, whose
+// protocols start again from 1)
+#define ANNO "(SELECT MAX(EXTRACT(YEAR FROM DATAREGISTRAZIONE)) FROM PNOTA WHERE TIPOREGISTROIVA = 'V')"
 #define PRIMO "(SELECT MIN(A.NPROTOCOLLO) FROM PNOTA A JOIN PNOTA B ON B.TIPOREGISTROIVA = 'V' AND B.NPROTOCOLLO = " \
-              "A.NPROTOCOLLO + 1 WHERE A.TIPOREGISTROIVA = 'V' AND B.DATAREGISTRAZIONE > A.DATAREGISTRAZIONE)"
+              "A.NPROTOCOLLO + 1 AND EXTRACT(YEAR FROM B.DATAREGISTRAZIONE) = " ANNO " WHERE A.TIPOREGISTROIVA = 'V' AND " \
+              "EXTRACT(YEAR FROM A.DATAREGISTRAZIONE) = " ANNO " AND B.DATAREGISTRAZIONE > A.DATAREGISTRAZIONE)"
 
 INSTANTIATE_TEST_SUITE_P(
     UnGuastoAllaVolta, ArchivioGuastoTest,
@@ -239,8 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                "Registrazione di scadenza non collegata", "SELECT 'PNOTA ' || " INCASSO " FROM RDB$DATABASE"},
         Guasto{"ProtocolliScambiati",
                {"UPDATE PNOTA SET NPROTOCOLLO = IIF(NPROTOCOLLO = %1, %1 + 1, %1) WHERE TIPOREGISTROIVA = 'V' AND "
-                "NPROTOCOLLO IN (%1, %1 + 1)"},
-               "Protocollo IVA", "SELECT 'PNOTA ' || CODICEINTERNO FROM PNOTA WHERE TIPOREGISTROIVA = 'V' AND NPROTOCOLLO = " PRIMO,
+                "NPROTOCOLLO IN (%1, %1 + 1) AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = " ANNO},
+               "Protocollo IVA", "SELECT 'PNOTA ' || CODICEINTERNO FROM PNOTA WHERE TIPOREGISTROIVA = 'V' AND NPROTOCOLLO = " PRIMO
+               " AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = " ANNO,
                "SELECT " PRIMO " FROM RDB$DATABASE"},
         Guasto{"RataCambiata", {"UPDATE SCADCLI SET IMPORTORATA = IMPORTORATA + 0.01 WHERE CODICEINTERNO = " APERTA},
                "Rate diverse dal totale del documento",
