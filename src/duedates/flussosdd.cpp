@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -38,13 +39,6 @@ bool alfanumerico(const QString& testo)
 int64_t centesimi(double importo)
 {
     return std::llround(importo * 100.0);
-}
-
-QString importo(int64_t centesimi)
-{
-    const char* segno = centesimi < 0 ? "-" : "";
-    const int64_t assoluto = std::llabs(centesimi);
-    return QStringLiteral("%1%2.%3").arg(QLatin1String(segno)).arg(assoluto / 100).arg(assoluto % 100, 2, 10, QChar(u'0'));
 }
 
 QDate pasqua(int anno)
@@ -319,24 +313,20 @@ public:
         if (uscita_.size() >= kBlocco)
             fine();
     }
-    void testo(const char* nome, const QString& valore, const char* attributi = "")
+    // An element of a text of the data: escaped, in UTF-8.
+    void testo(const char* nome, QStringView valore, const char* attributi = "")
     {
-        rientro();
-        uscita_ += '<';
-        uscita_ += nome;
-        uscita_ += attributi;
-        uscita_ += '>';
-        const QByteArray utf8 = valore.toUtf8();
-        if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c == '&' || c == '<' || c == '>'; })) {
-            uscita_ += utf8;
-        } else {
-            for (const char c : utf8)
-                uscita_ += c == '&' ? QByteArrayView("&amp;") : c == '<' ? QByteArrayView("&lt;") : c == '>' ? QByteArrayView("&gt;")
-                                                                                                           : QByteArrayView(&c, 1);
-        }
-        uscita_ += "</";
-        uscita_ += nome;
-        uscita_ += ">\n";
+        inizioElemento(nome, attributi);
+        testoEscapato(valore);
+        fineElemento(nome);
+    }
+    // An element of a text the writer made itself (codes, numbers, dates):
+    // plain ASCII, nothing to escape.
+    void valore(const char* nome, QByteArrayView ascii, const char* attributi = "")
+    {
+        inizioElemento(nome, attributi);
+        uscita_ += ascii;
+        fineElemento(nome);
     }
     // <nome><Id><IBAN>iban</IBAN></Id></nome>
     void conto(const char* nome, const QString& iban)
@@ -353,7 +343,7 @@ public:
         apri(nome);
         apri("FinInstnId");
         apri("Othr");
-        testo("Id", QStringLiteral("NOTPROVIDED"));
+        valore("Id", "NOTPROVIDED");
         chiudi();
         chiudi();
         chiudi();
@@ -362,10 +352,71 @@ public:
 private:
     static constexpr qsizetype kBlocco = 1 << 20;
     void rientro() { uscita_.append(static_cast<qsizetype>(pila_.size() * 2), ' '); }
+    void inizioElemento(const char* nome, const char* attributi)
+    {
+        rientro();
+        uscita_ += '<';
+        uscita_ += nome;
+        uscita_ += attributi;
+        uscita_ += '>';
+    }
+    void fineElemento(const char* nome)
+    {
+        uscita_ += "</";
+        uscita_ += nome;
+        uscita_ += ">\n";
+    }
+    void testoEscapato(QStringView valore)
+    {
+        // the texts of the SEPA set are ASCII with nothing to escape: copied
+        // as they are; any other goes through UTF-8 and the escapes
+        const qsizetype inizio = uscita_.size();
+        uscita_.resize(inizio + valore.size());
+        char* destinazione = uscita_.data() + inizio;
+        for (const QChar c : valore) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
+                uscita_.truncate(inizio);
+                for (const char b : valore.toUtf8())
+                    uscita_ += b == '&' ? QByteArrayView("&amp;") : b == '<' ? QByteArrayView("&lt;") : b == '>' ? QByteArrayView("&gt;")
+                                                                                                           : QByteArrayView(&b, 1);
+                return;
+            }
+            *destinazione++ = static_cast<char>(u);
+        }
+    }
 
     Scarico scarica_;
     QByteArray uscita_;
     std::vector<const char*> pila_;
+};
+
+// Numbers, amounts and dates written as the message writes them, without
+// a string of their own.
+class Ascii {
+public:
+    static Ascii numero(int64_t n) { return Ascii("%lld", static_cast<long long>(n)); }
+    static Ascii importo(int64_t centesimi)
+    {
+        const int64_t assoluto = std::llabs(centesimi);
+        return Ascii("%s%lld.%02lld", centesimi < 0 ? "-" : "", static_cast<long long>(assoluto / 100),
+                     static_cast<long long>(assoluto % 100));
+    }
+    static Ascii data(const QDate& d)
+    {
+        return d.isValid() ? Ascii("%04d-%02d-%02d", d.year(), d.month(), d.day()) : Ascii("%s", "");
+    }
+    static Ascii prefissato(const char* prefisso, int64_t n) { return Ascii("%s%lld", prefisso, static_cast<long long>(n)); }
+    operator QByteArrayView() const { return QByteArrayView(testo_, lunghezza_); }
+
+private:
+    template <typename... Valori>
+    explicit Ascii(const char* formato, Valori... valori)
+        : lunghezza_(std::snprintf(testo_, sizeof testo_, formato, valori...))
+    {
+    }
+    char testo_[48];
+    int lunghezza_;
 };
 
 } // namespace
@@ -399,15 +450,14 @@ void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::functi
     const QString creditore = caratteriSepa(creditore_.nome, 70);
     const QString identificativo = QString(creditore_.identificativo).remove(u' ').toUpper();
     const QString contoCreditore = QString(creditore_.iban).remove(u' ').toUpper();
-    const QString dataAddebito = dataAddebito_.toString(Qt::ISODate);
     ScritturaXml w(scarica);
     w.apri("Document", " xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\"");
     w.apri("CstmrDrctDbtInitn");
     w.apri("GrpHdr");
     w.testo("MsgId", idMessaggio);
     w.testo("CreDtTm", creazione_.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
-    w.testo("NbOfTxs", QString::number(addebiti.size()));
-    w.testo("CtrlSum", importo(totale));
+    w.valore("NbOfTxs", Ascii::numero(static_cast<int64_t>(addebiti.size())));
+    w.valore("CtrlSum", Ascii::importo(totale));
     w.apri("InitgPty");
     w.testo("Nm", creditore);
     w.chiudi();
@@ -420,47 +470,48 @@ void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::functi
             somma += centesimi(a->importo);
         w.apri("PmtInf");
         w.testo("PmtInfId", caratteriSepa(idMessaggio.left(31) + QStringLiteral("-%1").arg(++numeroBlocco), 35));
-        w.testo("PmtMtd", QStringLiteral("DD"));
-        w.testo("NbOfTxs", QString::number(righe.size()));
-        w.testo("CtrlSum", importo(somma));
+        w.valore("PmtMtd", "DD");
+        w.valore("NbOfTxs", Ascii::numero(static_cast<int64_t>(righe.size())));
+        w.valore("CtrlSum", Ascii::importo(somma));
         w.apri("PmtTpInf");
         w.apri("SvcLvl");
-        w.testo("Cd", QStringLiteral("SEPA"));
+        w.valore("Cd", "SEPA");
         w.chiudi();
         w.apri("LclInstrm");
         w.testo("Cd", b.first);
         w.chiudi();
         w.testo("SeqTp", b.second);
         w.chiudi();  // PmtTpInf
-        w.testo("ReqdColltnDt", dataAddebito);
+        w.valore("ReqdColltnDt", Ascii::data(dataAddebito_));
         w.apri("Cdtr");
         w.testo("Nm", creditore);
         w.chiudi();
         w.conto("CdtrAcct", contoCreditore);
         w.agenteNonIndicato("CdtrAgt");
-        w.testo("ChrgBr", QStringLiteral("SLEV"));
+        w.valore("ChrgBr", "SLEV");
         w.apri("CdtrSchmeId");
         w.apri("Id");
         w.apri("PrvtId");
         w.apri("Othr");
         w.testo("Id", identificativo);
         w.apri("SchmeNm");
-        w.testo("Prtry", QStringLiteral("SEPA"));
+        w.valore("Prtry", "SEPA");
         w.chiudi();
         w.chiudi();  // Othr
         w.chiudi();  // PrvtId
         w.chiudi();  // Id
         w.chiudi();  // CdtrSchmeId
+        QString causale;
         for (const Addebito* a : righe) {
             w.apri("DrctDbtTxInf");
             w.apri("PmtId");
-            w.testo("EndToEndId", QStringLiteral("SCAD-") + QString::number(a->chiave));
+            w.valore("EndToEndId", Ascii::prefissato("SCAD-", a->chiave));
             w.chiudi();
-            w.testo("InstdAmt", importo(centesimi(a->importo)), " Ccy=\"EUR\"");
+            w.valore("InstdAmt", Ascii::importo(centesimi(a->importo)), " Ccy=\"EUR\"");
             w.apri("DrctDbtTx");
             w.apri("MndtRltdInf");
             w.testo("MndtId", caratteriSepa(a->mandato, 35));
-            w.testo("DtOfSgntr", a->dataFirma.toString(Qt::ISODate));
+            w.valore("DtOfSgntr", Ascii::data(a->dataFirma));
             w.chiudi();
             w.chiudi();
             w.agenteNonIndicato("DbtrAgt");
@@ -469,10 +520,14 @@ void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::functi
             w.chiudi();
             w.conto("DbtrAcct", a->iban);
             w.apri("RmtInf");
-            w.testo("Ustrd", caratteriSepa(QStringLiteral("Fattura n. ") + a->numeroDocumento + QStringLiteral(" del ") +
-                                               formato_italiano::data(a->dataDocumento) + QStringLiteral(" rata ") +
-                                               QString::number(a->numeroRata),
-                                           140));
+            causale.resize(0);
+            causale += QLatin1String("Fattura n. ");
+            causale += a->numeroDocumento;
+            causale += QLatin1String(" del ");
+            causale += formato_italiano::data(a->dataDocumento);
+            causale += QLatin1String(" rata ");
+            causale += QString::number(a->numeroRata);
+            w.testo("Ustrd", caratteriSepa(causale, 140));
             w.chiudi();
             w.chiudi();  // DrctDbtTxInf
         }
