@@ -1,12 +1,12 @@
 #include "company/datamodulepraxet.h"
 
-#include <dlfcn.h>
 
 #include <exception>
 #include <vector>
 
 #include <QFile>
 
+#include "common/libreriacaricata.h"
 #include "common/librerie.h"
 #include "common/win1252.h"
 #include "db/database.h"
@@ -105,13 +105,13 @@ std::optional<QString> TDataModulePraxet::chiama(const Chiamata& chiamata, const
         return std::nullopt;
     // Only a plain file name, and only from the program's own folders.
     const QString path = librerie::percorsoFile(libraryName);
-    void* handle = path.isEmpty() ? nullptr : dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    LibreriaCaricata libreria(path);
+    if (!libreria.caricata()) {
         messages.error(QStringLiteral("Non trovato il file ") + libraryName);
         return std::nullopt;
     }
     std::optional<QString> result;
-    void* function = dlsym(handle, functionName.toLatin1().constData());
+    void* function = libreria.simbolo(functionName.toLatin1().constData());
     if (!function) {
         messages.error(QStringLiteral("Non trovata funzione %1 nel file %2").arg(functionName, libraryName));
     } else {
@@ -132,7 +132,7 @@ std::optional<QString> TDataModulePraxet::chiama(const Chiamata& chiamata, const
             messages.error(QStringLiteral("Errore nell'accesso alla DLL esterna per ") + subject);
         }
     }
-    if (dlclose(handle) != 0)
+    if (libreria.libera())
         messages.error(QStringLiteral("Errore interno nella DLL esterna per ") + QString::fromUtf8(chiamata.soggettoRilascio));
     return result;
 }

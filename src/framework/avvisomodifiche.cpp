@@ -8,8 +8,10 @@
 
 TAvvisoModifiche& TAvvisoModifiche::istanza()
 {
-    static TAvvisoModifiche* unica = new TAvvisoModifiche;
-    return *unica;
+    // an object of the library, not of the heap: unloading the library
+    // (the host closing the module) destroys it with the library's code
+    static TAvvisoModifiche unica;
+    return unica;
 }
 
 TAvvisoModifiche::TAvvisoModifiche()
@@ -17,6 +19,11 @@ TAvvisoModifiche::TAvvisoModifiche()
     db::impostaAscoltatoreScritture([this](const db::ScrittureConfermate& scritture) {
         accoda(scritture.archivio, scritture.tabelle, scritture.transazione);
     });
+}
+
+TAvvisoModifiche::~TAvvisoModifiche()
+{
+    db::impostaAscoltatoreScritture({});
 }
 
 void TAvvisoModifiche::accoda(const QString& archivio, const QSet<QString>& tabelle, const db::Transaction* transazione)

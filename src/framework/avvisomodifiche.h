@@ -22,6 +22,7 @@ signals:
 
 private:
     TAvvisoModifiche();
+    ~TAvvisoModifiche() override;
     void accoda(const QString& archivio, const QSet<QString>& tabelle, const db::Transaction* transazione);
     void comunica();
 

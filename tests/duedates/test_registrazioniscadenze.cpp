@@ -389,8 +389,9 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
         messaggi.answerYes();
         form.editaScadenze();
         ASSERT_TRUE(form.sessioneAperta());
-        if (!chiave.isEmpty())
+        if (!chiave.isEmpty()) {
             ASSERT_TRUE(form.GridSessione->posiziona("CODICEINTERNO", chiave.toLongLong()));
+        }
     };
     apri(101, insoluta);
     testing_support::quandoAperta<TContabInsolutForm>([](TContabInsolutForm& finestra) { finestra.BtnSi->click(); });
