@@ -187,6 +187,8 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     for (const auto& [pulsante, perSomma] : {std::pair{BtnCount, false}, std::pair{BtnSum, true}}) {
         const bool s = perSomma;
         connect(pulsante, &QPushButton::clicked, this, protetto([this, s] {
+            if (!sostituzioneCondizioneConfermata(s))
+                return;
             const std::optional<QString> nome = messaggi_.inputBox(s ? QStringLiteral("SUM") : QStringLiteral("COUNT"),
                                                                    QStringLiteral("Nome del risultato"), QStringLiteral("TOT"));
             if (nome)
@@ -432,6 +434,21 @@ void TIBLQueryForm::mostraTutte(bool mostra)
             riga.Mostra = mostra ? query::Mostrata : query::Nascosta;
     }
     mostraCondizioni();
+}
+
+bool TIBLQueryForm::sostituzioneCondizioneConfermata(bool somma)
+{
+    // the count or sum takes the row's place in the statement: a condition
+    // typed there would go silently, so the operator decides first
+    const int r = rigaCorrente();
+    if (r < 0)
+        return true;
+    const query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
+    const QString condizione = riga.Condizione.trimmed();
+    if (condizione.isEmpty() || query::TIBFQuerForm::EstraiCalc(condizione))
+        return true;
+    return messaggi_.askYesNo(QStringLiteral("La colonna %1 ha la condizione \"%2\", che %3 sostituisce.\rSostituire la condizione?")
+                                  .arg(riga.Nome, condizione, somma ? QStringLiteral("la somma") : QStringLiteral("il conteggio")));
 }
 
 void TIBLQueryForm::contaSomma(bool somma, const QString& nome, bool deselezionaTutti)

@@ -74,6 +74,8 @@ public:
     // The keys of the condition grid (F3 .. F10) on the current row.
     void tasto(int tasto);
     void mostraTutte(bool mostra);
+    // Asked before a count or sum replaces the current row's condition.
+    bool sostituzioneCondizioneConfermata(bool somma);
     // COUNT or SUM of the current column under a result name.
     void contaSomma(bool somma, const QString& nome, bool deselezionaTutti);
     void aggiungiTabella();

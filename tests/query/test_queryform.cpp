@@ -132,6 +132,44 @@ TEST_F(QueryFormTest, TheKeysOfTheConditionGridWriteTheirConditions)
     EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Attenzione: valore numerico non valido: tre"});
 }
 
+// A count or sum on a column that has a condition would take the
+// condition's place: the window asks first, and "No" keeps the condition.
+TEST_F(QueryFormTest, ACountOnAColumnWithAConditionAsksBeforeReplacingIt)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    fixture.messages().answerInput(QString("Milano"));
+    premi(f, "CITTA", Qt::Key_F10);
+    ASSERT_EQ(condizione(f, "CITTA"), "'Milano'");
+    const QString domanda = "La colonna CITTA ha la condizione \"'Milano'\", che il conteggio sostituisce.\rSostituire la condizione?";
+
+    fixture.messages().clear();
+    fixture.messages().answerNo();
+    f.BtnCount->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{domanda});
+    EXPECT_TRUE(fixture.messages().texts(Kind::Input).isEmpty()) << "no result name asked after No";
+    EXPECT_EQ(condizione(f, "CITTA"), "'Milano'");
+
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    fixture.messages().answerInput(QString("N"));
+    fixture.messages().answerNo();  // the other columns stay shown
+    f.BtnCount->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question).value(0), domanda);
+    EXPECT_EQ(condizione(f, "CITTA"), "(CALC (COUNT(CITTA)) AS N)");
+
+    // a count over a column without a condition, or over a count, asks nothing
+    for (const char* riga : {"CITTA", "CODICE"}) {
+        SCOPED_TRACE(riga);
+        f.selezionaRiga(riga);
+        fixture.messages().clear();
+        fixture.messages().answerInput(QString("M"));
+        fixture.messages().answerNo();
+        f.BtnSum->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Deseleziona tutti i campi?"});
+        EXPECT_EQ(condizione(f, riga), QString("(CALC (SUM(%1)) AS M)").arg(riga));
+    }
+}
+
 TEST_F(QueryFormTest, AGroupedQueryRunsIsChartedAndExportedToXlsxWithNumbersAsNumbers)
 {
     TIBLQueryForm f(apertura(), fixture.messages());
