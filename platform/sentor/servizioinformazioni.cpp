@@ -34,6 +34,38 @@ bool occupato(const QString& codice)
 
 } // namespace
 
+QString descrizioneErroreRete(QNetworkReply::NetworkError errore, const QUrl& indirizzo)
+{
+    const QString server = indirizzo.host();
+    switch (errore) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("server %1 non trovato (controllare la connessione a Internet e il nome del server)").arg(server);
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("il server %1 ha rifiutato la connessione").arg(server);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("il server %1 ha chiuso la connessione prima di rispondere").arg(server);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("nessuna risposta dal server %1 entro %2 secondi").arg(server).arg(kAttesaMassimaMs / 1000);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("connessione sicura con il server %1 non riuscita (certificato non valido o data del computer errata)")
+            .arg(server);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("rete non disponibile");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("proxy non raggiungibile o che rifiuta la connessione a %1").arg(server);
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("indirizzo del servizio non valido: %1").arg(indirizzo.toString());
+    default:
+        return QStringLiteral("errore di rete %1 con il server %2").arg(static_cast<int>(errore)).arg(server);
+    }
+}
+
 Risposta get(const QString& url, const QByteArray& autorizzazione)
 {
     QNetworkAccessManager rete;
@@ -41,7 +73,7 @@ Risposta get(const QString& url, const QByteArray& autorizzazione)
     richiesta.setRawHeader("Accept", "application/json");
     if (!autorizzazione.isEmpty())
         richiesta.setRawHeader("Authorization", autorizzazione);
-    richiesta.setTransferTimeout(30000);
+    richiesta.setTransferTimeout(kAttesaMassimaMs);
     QNetworkReply* risposta = rete.get(richiesta);
     QEventLoop attesa;
     QObject::connect(risposta, &QNetworkReply::finished, &attesa, &QEventLoop::quit);
@@ -50,7 +82,7 @@ Risposta get(const QString& url, const QByteArray& autorizzazione)
     esito.statoHttp = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     esito.corpo = risposta->readAll();
     if (esito.statoHttp == 0)
-        esito.erroreRete = risposta->errorString();
+        esito.erroreRete = descrizioneErroreRete(risposta->error(), risposta->url());
     risposta->deleteLater();
     return esito;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QNetworkReply>
+#include <QUrl>
+
 #include <functional>
 
 #include <QByteArray>
@@ -20,6 +23,13 @@ struct Risposta {
     QByteArray corpo;
     QString erroreRete;
 };
+
+// How long a request may wait for the service.
+inline constexpr int kAttesaMassimaMs = 30000;
+
+// A request that got no answer, in Italian, with the cause the operator can
+// act on (the network library's own texts are English).
+QString descrizioneErroreRete(QNetworkReply::NetworkError errore, const QUrl& indirizzo);
 
 // One GET with its headers; replaceable by the tests of the parsers.
 using Richiesta = std::function<Risposta(const QString& url, const QByteArray& autorizzazione)>;

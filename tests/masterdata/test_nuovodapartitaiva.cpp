@@ -182,6 +182,34 @@ TEST_F(NuovoDaPartitaIvaTest, TheImporterStoresWhatTheServiceAnswers)
     }
 }
 
+// A service that cannot be reached is told in Italian with its cause: a
+// server whose name does not resolve, one that refuses the connection.
+TEST_F(NuovoDaPartitaIvaTest, AServiceThatCannotBeReachedIsToldInItalianWithItsCause)
+{
+    struct Caso {
+        const char* servizio;
+        const char* url;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"VIES", "http://servizio-inesistente.invalid/vat/",
+         "Impossibile contattare il servizio VIES: server servizio-inesistente.invalid non trovato (controllare la connessione a "
+         "Internet e il nome del server)"},
+        {"VIES", "http://127.0.0.1:1/vat/", "Impossibile contattare il servizio VIES: il server 127.0.0.1 ha rifiutato la connessione"},
+        {"OPENAPI", "http://127.0.0.1:1/vat/", "Impossibile contattare il servizio: il server 127.0.0.1 ha rifiutato la connessione"},
+    };
+    impostazione("ChiaveOpenAPI", "segreto");
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(std::string(caso.servizio) + " " + caso.url);
+        impostazione("NuovoDaPI_Servizio", caso.servizio);
+        impostazione("NuovoDaPI_UrlServizio", caso.url);
+        const NuovoDaPartitaIva::Esito esito = crea("12345671007", "N1");
+        EXPECT_FALSE(esito.riuscito());
+        EXPECT_EQ(esito.testo, kAnomalia + "\r" + QString::fromUtf8(caso.messaggio));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 'N1'"), "0");
+    }
+}
+
 TEST_F(NuovoDaPartitaIvaTest, TheTokenTravelsInTheEnvironmentAndAnImporterThatStoresNothingIsAnAnomaly)
 {
     // an importer that notes its command line and environment and stores nothing
