@@ -12,6 +12,29 @@
 #include "accounting/datamodulecontabf.h"
 #include "accounting/grigliamovimenti.h"
 #include "accounting/partitadoppia.h"
+#include "common/formatoitaliano.h"
+#include "common/letturacampi.h"
+
+namespace {
+
+// The header's amounts as the grids show them ("1.220,00"), each named,
+// and the description named apart: an amount the causal leaves empty is
+// not shown, so no text stands where an amount is read.
+QString rigaImporti(const TestataRegistrazione& t)
+{
+    QStringList parti;
+    const auto importo = [&](const QString& nome, const QString& testo) {
+        if (const std::optional<double> valore = leggiImporto(testo))
+            parti << nome + formato_italiano::importo(*valore, 2);
+    };
+    importo(QStringLiteral("Importo: "), t.importo);
+    importo(QStringLiteral("Imponibile: "), t.imponibile);
+    if (!t.descrizione.trimmed().isEmpty())
+        parti << QStringLiteral("Descrizione: ") + t.descrizione.left(30);
+    return parti.join(QStringLiteral("  "));
+}
+
+} // namespace
 
 TPartitaEdit1Frame::TPartitaEdit1Frame(PartitaDoppia& partita, QWidget* parent)
     : QWidget(parent)
@@ -122,7 +145,7 @@ void TPartitaEdit1Frame::mostra(int codice)
         LabelSoggetto->setText((cliente ? QStringLiteral("Cliente: ") : QStringLiteral("Fornitore: ")) + t.soggetto +
                                QLatin1Char(' ') + (soggetto ? soggetto->nome : QString()));
     }
-    LabelImporti->setText(QStringLiteral("Importo: %1  Imponibile: %2  %3").arg(t.importo, t.imponibile, t.descrizione.left(30)));
+    LabelImporti->setText(rigaImporti(t));
     bool numero = false;
     const int pagamento = t.pagamento.toInt(&numero);
     LabelPagamento->setText(numero ? QStringLiteral("Pagamento: %1 %2").arg(t.pagamento, partita_.descrizionePagamento(pagamento).value_or(QString()))

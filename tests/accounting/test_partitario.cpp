@@ -369,6 +369,11 @@ TEST_F(PartitarioTest, TheJournalWindowShowsTheLedgerOnItsPageAndGoesBackToARegi
     form.Partitario->BtnTornaReg->click();
     EXPECT_EQ(form.TabSet->currentIndex(), 0);
     EXPECT_EQ(form.codiceCorrente(), 2);
+    // the header's amounts read as the grids' ("1.220,50", not "1220,5"),
+    // and no description stands where an amount is read
+    exec("UPDATE PNOTA SET IMPORTO = 1220.5 WHERE CODICEINTERNO = 2");
+    form.Consultazione->mostra(2);
+    EXPECT_EQ(form.Consultazione->LabelImporti->text(), "Importo: 1.220,50  Descrizione: Saldo fattura");
 
     // F10: an account picked from the chart by its description
     testing_support::quandoAperta<TPartitarioGenForm>([](TPartitarioGenForm& scelta) {
