@@ -32,8 +32,11 @@ bool occupato(const QString& codice)
     return codici.contains(codice);
 }
 
-} // namespace
+// How long a request may wait for the service.
+constexpr int kAttesaMassimaMs = 30000;
 
+// A request that got no answer, in Italian, with the cause the operator can
+// act on (the network library's own texts are English).
 QString descrizioneErroreRete(QNetworkReply::NetworkError errore, const QUrl& indirizzo)
 {
     const QString server = indirizzo.host();
@@ -65,6 +68,8 @@ QString descrizioneErroreRete(QNetworkReply::NetworkError errore, const QUrl& in
         return QStringLiteral("errore di rete %1 con il server %2").arg(static_cast<int>(errore)).arg(server);
     }
 }
+
+} // namespace
 
 Risposta get(const QString& url, const QByteArray& autorizzazione)
 {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QNetworkReply>
-#include <QUrl>
-
 #include <functional>
 
 #include <QByteArray>
@@ -23,13 +20,6 @@ struct Risposta {
     QByteArray corpo;
     QString erroreRete;
 };
-
-// How long a request may wait for the service.
-inline constexpr int kAttesaMassimaMs = 30000;
-
-// A request that got no answer, in Italian, with the cause the operator can
-// act on (the network library's own texts are English).
-QString descrizioneErroreRete(QNetworkReply::NetworkError errore, const QUrl& indirizzo);
 
 // One GET with its headers; replaceable by the tests of the parsers.
 using Richiesta = std::function<Risposta(const QString& url, const QByteArray& autorizzazione)>;
