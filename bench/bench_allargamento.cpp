@@ -13,7 +13,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "masterdata/allargamentocodici.h"
+#include "masterdata/core/allargamentocodici.h"
 
 using bench::seconds;
 

@@ -13,11 +13,11 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "entry/callchain.h"
-#include "framework/kzrgrid.h"
-#include "framework/stkzrgridform.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/stkzrgridform.h"
 #include "hostinstaller.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "schema/archiveschema.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/scriptedmessageservice.h"
 
 using bench::seconds;
 

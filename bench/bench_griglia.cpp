@@ -17,7 +17,7 @@
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/modellogriglia.h"
+#include "framework/windows/modellogriglia.h"
 #include "schema/archiveschema.h"
 
 using bench::median;

@@ -6,14 +6,14 @@
 
 #include <QApplication>
 
-#include "accounting/contabilizzazionepagamenti.h"
-#include "accounting/datamodulecontabf.h"
-#include "accounting/scrividbregistrazione.h"
+#include "accounting/core/contabilizzazionepagamenti.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/scrividbregistrazione.h"
 #include "benchutil.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "sessionebench.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

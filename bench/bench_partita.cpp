@@ -7,18 +7,18 @@
 
 #include <QApplication>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/partitadoppia.h"
-#include "accounting/partitaedit1frame.h"
-#include "accounting/partitaform.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/partitadoppia.h"
+#include "accounting/windows/partitaedit1frame.h"
+#include "accounting/windows/partitaform.h"
 #include "benchutil.h"
 #include "sessionebench.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
 #include "schema/demo/demoarchive.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::median;
 using bench::seconds;

@@ -12,12 +12,12 @@
 
 #include <QApplication>
 
-#include "accounting/mostrapartitario.h"
+#include "accounting/core/mostrapartitario.h"
 #include "benchutil.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "sessionebench.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

@@ -13,11 +13,11 @@
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
 #include "query/ibfquerform.h"
 #include "query/iblqueryform.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/scriptedmessageservice.h"
 
 using bench::median;
 using bench::seconds;

@@ -11,10 +11,10 @@
 #include "sessionebench.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/raggruppamentoscadenze.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/raggruppamentoscadenze.h"
 #include "schema/demo/demoarchive.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

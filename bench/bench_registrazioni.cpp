@@ -15,15 +15,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/scrividbregistrazione.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/scrividbregistrazione.h"
 #include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

@@ -9,9 +9,9 @@
 #include "benchutil.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/flussoriba.h"
+#include "duedates/core/flussoriba.h"
 #include "sessionebench.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

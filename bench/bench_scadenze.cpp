@@ -12,11 +12,11 @@
 #include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
-#include "duedates/datamodulescadpagf.h"
+#include "duedates/core/datamodulescadpagf.h"
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

@@ -9,9 +9,9 @@
 #include "benchutil.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/flussosdd.h"
+#include "duedates/core/flussosdd.h"
 #include "sessionebench.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

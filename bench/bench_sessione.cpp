@@ -8,11 +8,11 @@
 #include "benchutil.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/interrogazioniscadenze.h"
-#include "duedates/sessioneeditazionescadenze.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/interrogazioniscadenze.h"
+#include "duedates/core/sessioneeditazionescadenze.h"
 #include "sessionebench.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 using bench::seconds;
 

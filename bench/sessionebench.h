@@ -13,8 +13,8 @@
 #include "benchutil.h"
 #include "entry/callchain.h"
 #include "hostinstaller.h"
-#include "session/messageservice.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/messageservice.h"
+#include "session/core/scriptedmessageservice.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 ContattiWindow::ContattiWindow(QWidget* parent)
     : QDialog(parent)

@@ -7,10 +7,10 @@
 
 #include "common/win1252.h"
 #include "contattiwindow.h"
-#include "session/erroreoperatore.h"
-#include "session/messageservice.h"
-#include "session/sessioneutente.h"
-#include "session/tabxform.h"
+#include "session/core/erroreoperatore.h"
+#include "session/core/messageservice.h"
+#include "session/core/sessioneutente.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

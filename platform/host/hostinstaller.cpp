@@ -8,11 +8,11 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/stampascadenze.h"
+#include "duedates/core/stampascadenze.h"
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 
 namespace hostinstaller {
 

@@ -6,12 +6,12 @@
 
 #include <QApplication>
 
-#include "accounting/partitaform.h"
+#include "accounting/windows/partitaform.h"
 #include "common/win1252.h"
-#include "session/erroreoperatore.h"
-#include "session/messageservice.h"
-#include "session/sessioneutente.h"
-#include "session/tabxform.h"
+#include "session/core/erroreoperatore.h"
+#include "session/core/messageservice.h"
+#include "session/core/sessioneutente.h"
+#include "session/core/tabxform.h"
 
 // user number, account code (Windows-1252, zero-terminated); 1 when the
 // ledger was shown.

@@ -10,7 +10,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

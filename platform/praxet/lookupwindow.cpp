@@ -11,11 +11,11 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
-#include "session/messageservice.h"
-#include "session/posizioneform.h"
-#include "session/tabxform.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
+#include "session/core/messageservice.h"
+#include "session/core/posizioneform.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include "filtrolookup.h"
-#include "session/richiestakzr.h"
+#include "session/core/richiestakzr.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,9 +7,9 @@
 #include "common/win1252.h"
 #include "db/firebirdclient.h"
 #include "lookupwindow.h"
-#include "session/messageservice.h"
-#include "session/sessioneutente.h"
-#include "session/tabxform.h"
+#include "session/core/messageservice.h"
+#include "session/core/sessioneutente.h"
+#include "session/core/tabxform.h"
 
 // user number, owner window id, request (Windows-1252), result buffer
 // (UTF-8) and its size; returns the length of the result.

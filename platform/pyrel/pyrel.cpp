@@ -12,13 +12,13 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "documentopyrel.h"
-#include "framework/modellogriglia.h"
-#include "framework/ricercagriglia.h"
+#include "framework/windows/modellogriglia.h"
+#include "framework/core/ricercagriglia.h"
 #include "print/anteprimareport.h"
 #include "print/editorreport.h"
 #include "print/richiestastampagriglia.h"
-#include "session/sessioneutente.h"
-#include "session/tabxform.h"
+#include "session/core/sessioneutente.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

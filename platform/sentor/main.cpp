@@ -25,10 +25,10 @@
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
-#include "masterdata/soggettoimportato.h"
+#include "masterdata/core/soggettoimportato.h"
 #include "servizioinformazioni.h"
-#include "session/consolemessageservice.h"
-#include "session/databaselocator.h"
+#include "session/core/consolemessageservice.h"
+#include "session/core/databaselocator.h"
 
 namespace {
 

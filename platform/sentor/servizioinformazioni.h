@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "masterdata/soggettoimportato.h"
+#include "masterdata/core/soggettoimportato.h"
 
 // The company-information services the importer asks for a VAT number:
 // the EU VAT-number service (VIES, free, no token) and a token-based

@@ -15,9 +15,9 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/flussosdd.h"
+#include "duedates/core/flussosdd.h"
 #include "schema/demo/demobooks.h"
-#include "session/tabxsettings.h"
+#include "session/core/tabxsettings.h"
 
 namespace demo {
 

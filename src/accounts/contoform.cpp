@@ -14,10 +14,10 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/azioneprotetta.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "framework/core/azioneprotetta.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

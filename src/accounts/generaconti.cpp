@@ -7,7 +7,7 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/messageservice.h"
+#include "session/core/messageservice.h"
 
 namespace {
 

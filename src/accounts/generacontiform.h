@@ -1,8 +1,8 @@
 #pragma once
 
 #include "accounts/generaconti.h"
-#include "framework/finestramodulo.h"
-#include "masterdata/datamodulevartem.h"
+#include "framework/windows/finestramodulo.h"
+#include "masterdata/core/datamodulevartem.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,7 +1,7 @@
 #include "accounts/impostazionimodulo.h"
 
 #include "common/errors.h"
-#include "duedates/flussosdd.h"
+#include "duedates/core/flussosdd.h"
 
 namespace impostazioni {
 

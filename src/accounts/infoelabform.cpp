@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "framework/azioneprotetta.h"
-#include "session/messageservice.h"
+#include "framework/core/azioneprotetta.h"
+#include "session/core/messageservice.h"
 
 TInfoElabForm::TInfoElabForm(MessageService& messages, QWidget* parent)
     : QWidget(parent, Qt::Window)

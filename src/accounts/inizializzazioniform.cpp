@@ -12,14 +12,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "duedates/flussosdd.h"
-#include "framework/azioneprotetta.h"
-#include "framework/rigapulsanti.h"
+#include "duedates/core/flussosdd.h"
+#include "framework/core/azioneprotetta.h"
+#include "framework/windows/rigapulsanti.h"
 
 #include "accounts/impostazionimodulo.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 using impostazioni::Chiave;
 using impostazioni::Tipo;

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "framework/finestramodulo.h"
+#include "framework/windows/finestramodulo.h"
 
 class QCheckBox;
 class QPushButton;

@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "accounting/datamodulecontabf.h"
+#include "accounting/core/datamodulecontabf.h"
 #include "common/sqltext.h"
 #include "db/dberror.h"
-#include "framework/azioneprotetta.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/messageservice.h"
-#include "session/posizioneform.h"
-#include "session/tabxform.h"
+#include "framework/core/azioneprotetta.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/messageservice.h"
+#include "session/core/posizioneform.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "db/dberror.h"
 #include "db/firebirdclient.h"
 #include "entry/callchain.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/tabxform.h"
 
 int fail(const QString& message)
 {

@@ -15,8 +15,8 @@
 #include "schema/archiveschema.h"
 #include "common/errors.h"
 #include "schema/demo/demoarchive.h"
-#include "session/tabxform.h"
-#include "masterdata/datamodulevartem.h"
+#include "session/core/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
 
 namespace {
 

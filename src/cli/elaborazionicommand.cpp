@@ -4,11 +4,11 @@
 #include <QTextStream>
 
 #include "cli/anagrafichecommand.h"
-#include "masterdata/allargamentocodici.h"
-#include "masterdata/datamodulevartem.h"
-#include "masterdata/importazionecontropartite.h"
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "masterdata/core/allargamentocodici.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "masterdata/core/importazionecontropartite.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "accounts/impostazionimodulo.h"
 #include "cli/anagrafichecommand.h"
-#include "masterdata/datamodulevartem.h"
+#include "masterdata/core/datamodulevartem.h"
 
 int runImpostazioniCommand(const GlobalOptions& options, const QStringList& arguments)
 {

@@ -17,8 +17,8 @@
 #include "cli/scadenzecommand.h"
 #include "cli/verificacommand.h"
 #include "entry/callchain.h"
-#include "session/consolemessageservice.h"
-#include "session/messageservice.h"
+#include "session/core/consolemessageservice.h"
+#include "session/core/messageservice.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "common/formatoitaliano.h"
 #include "common/letturacampi.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/flussoriba.h"
-#include "duedates/flussosdd.h"
-#include "duedates/interrogazioniscadenze.h"
-#include "duedates/sessioneeditazionescadenze.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/erroreoperatore.h"
-#include "session/tabxform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/flussoriba.h"
+#include "duedates/core/flussosdd.h"
+#include "duedates/core/interrogazioniscadenze.h"
+#include "duedates/core/sessioneeditazionescadenze.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/erroreoperatore.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

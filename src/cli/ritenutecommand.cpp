@@ -8,15 +8,15 @@
 #include <QHash>
 #include <QTextStream>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/giroritenuta.h"
-#include "accounting/ritenuteacconto.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/giroritenuta.h"
+#include "accounting/core/ritenuteacconto.h"
 #include "cli/anagrafichecommand.h"
 #include "common/errors.h"
 #include "common/letturacampi.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

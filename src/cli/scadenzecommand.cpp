@@ -9,10 +9,10 @@
 #include "common/limitiarchivio.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/interrogazioniscadenze.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/tabxform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/interrogazioniscadenze.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "session/ibancheck.h"
-#include "session/verifiche.h"
+#include "session/core/ibancheck.h"
+#include "session/core/verifiche.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "db/database.h"
 #include "db/transaction.h"
-#include "duedates/flussoriba.h"
+#include "duedates/core/flussoriba.h"
 #include "schema/archiveschema.h"
-#include "session/tabxsettings.h"
+#include "session/core/tabxsettings.h"
 
 namespace archivio_nuovo {
 

@@ -13,8 +13,8 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 // The outside functions take the user number first and answer a 32-bit
 // integer; the buffers are Windows-1252 text.

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "accounting/calcoloprogrpconti.h"
+#include "accounting/core/calcoloprogrpconti.h"
 #include "common/formatoitaliano.h"
 #include "db/catalog.h"
 #include "db/query.h"

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "framework/iconafinestra.h"
+#include "framework/windows/iconafinestra.h"
 #include "print/anteprimareport.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

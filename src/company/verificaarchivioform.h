@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "company/verificaarchivio.h"
-#include "framework/finestramodulo.h"
+#include "framework/windows/finestramodulo.h"
 #include "print/rendererreport.h"
 
 class QLabel;

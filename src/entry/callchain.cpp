@@ -4,8 +4,8 @@
 
 #include "common/cartellaprogramma.h"
 #include "db/database.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/tabxform.h"
 
 QString CallChain::cartellaProgramma()
 {

@@ -4,8 +4,8 @@
 
 #include "common/traduzioniqt.h"
 #include "entry/callchain.h"
-#include "framework/qtmessageservice.h"
-#include "session/consolemessageservice.h"
+#include "framework/windows/qtmessageservice.h"
+#include "session/core/consolemessageservice.h"
 
 namespace {
 

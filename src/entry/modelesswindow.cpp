@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "entry/callchain.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 
 namespace {
 

@@ -32,14 +32,14 @@
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "db/transactionoptions.h"
-#include "framework/aspettogriglia.h"
-#include "framework/didascaliecolonne.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
-#include "framework/ricercagriglia.h"
-#include "session/erroreoperatore.h"
-#include "session/messageservice.h"
-#include "session/semaforisituazioni.h"
+#include "framework/core/aspettogriglia.h"
+#include "framework/core/didascaliecolonne.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
+#include "framework/core/ricercagriglia.h"
+#include "session/core/erroreoperatore.h"
+#include "session/core/messageservice.h"
+#include "session/core/semaforisituazioni.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/partitadoppia.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/partitadoppia.h"
 #include "db/transaction.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 #include "support/testsession.h"
 
 // A small chart of accounts, a customer and two suppliers, the sales and

@@ -10,21 +10,21 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "accounting/campocodicedescritto.h"
-#include "accounting/fatturaintra.h"
-#include "accounting/ftfornintraform.h"
-#include "accounting/partitaform.h"
-#include "accounting/revcharform.h"
-#include "accounting/reversecharge.h"
+#include "accounting/windows/campocodicedescritto.h"
+#include "accounting/core/fatturaintra.h"
+#include "accounting/windows/ftfornintraform.h"
+#include "accounting/windows/partitaform.h"
+#include "accounting/windows/revcharform.h"
+#include "accounting/core/reversecharge.h"
 #include "accounts/contoform.h"
-#include "masterdata/nuovocliforform.h"
+#include "masterdata/windows/nuovocliforform.h"
 #include "schema/demo/demoarchive.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
 #include "partitafixture.h"
-#include "session/editdata.h"
+#include "session/windows/editdata.h"
 #include "support/finestramodale.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/numerazioneregistrazioni.h"
-#include "accounting/registrazionejson.h"
-#include "accounting/scrividbregistrazione.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/numerazioneregistrazioni.h"
+#include "accounting/core/registrazionejson.h"
+#include "accounting/core/scrividbregistrazione.h"
 #include "common/arrotonda.h"
 #include "common/errors.h"
 #include "db/query.h"

@@ -5,17 +5,17 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "accounting/campocodicedescritto.h"
-#include "accounting/causalepagamento.h"
-#include "accounting/contabilizzazionepagamenti.h"
-#include "accounting/contpagform.h"
-#include "accounting/inccliforform.h"
-#include "accounting/incassoscadenza.h"
-#include "accounting/insolutidialoghi.h"
-#include "accounting/partitaform.h"
-#include "duedates/datamodulescadpagf.h"
+#include "accounting/windows/campocodicedescritto.h"
+#include "accounting/core/causalepagamento.h"
+#include "accounting/core/contabilizzazionepagamenti.h"
+#include "accounting/windows/contpagform.h"
+#include "accounting/windows/inccliforform.h"
+#include "accounting/core/incassoscadenza.h"
+#include "accounting/windows/insolutidialoghi.h"
+#include "accounting/windows/partitaform.h"
+#include "duedates/core/datamodulescadpagf.h"
 #include "pagamentifixture.h"
-#include "session/editdata.h"
+#include "session/windows/editdata.h"
 #include "support/finestramodale.h"
 
 using Kind = ScriptedMessageService::Kind;

@@ -1,11 +1,11 @@
 #include <chrono>
 #include <functional>
 
-#include "accounting/dataregform.h"
+#include "accounting/windows/dataregform.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "partitafixture.h"
-#include "session/editdata.h"
+#include "session/windows/editdata.h"
 
 #include <QPushButton>
 

@@ -7,21 +7,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "session/editdata.h"
+#include "session/windows/editdata.h"
 
-#include "accounting/dataregform.h"
-#include "accounting/framepartitaricerche.h"
-#include "accounting/grigliamovimenti.h"
-#include "accounting/partitaedit1frame.h"
-#include "accounting/partitaedit2frame.h"
-#include "accounting/framepartitario.h"
-#include "accounting/partitaform.h"
-#include "duedates/scadpagform.h"
-#include "framework/kzrgrid.h"
-#include "masterdata/clientiform.h"
-#include "masterdata/datamodulevartem.h"
+#include "accounting/windows/dataregform.h"
+#include "accounting/windows/framepartitaricerche.h"
+#include "accounting/windows/grigliamovimenti.h"
+#include "accounting/windows/partitaedit1frame.h"
+#include "accounting/windows/partitaedit2frame.h"
+#include "accounting/windows/framepartitario.h"
+#include "accounting/windows/partitaform.h"
+#include "duedates/windows/scadpagform.h"
+#include "framework/windows/kzrgrid.h"
+#include "masterdata/windows/clientiform.h"
+#include "masterdata/core/datamodulevartem.h"
 #include "partitafixture.h"
-#include "session/messageservice.h"
+#include "session/core/messageservice.h"
 #include "support/finestramodale.h"
 
 using Kind = ScriptedMessageService::Kind;

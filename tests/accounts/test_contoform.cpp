@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "accounting/datamodulecontabf.h"
+#include "accounting/core/datamodulecontabf.h"
 #include "accounts/contoform.h"
 #include "accounts/rsottocontoform.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
-#include "masterdata/datamodulevartem.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
+#include "masterdata/core/datamodulevartem.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

@@ -9,10 +9,10 @@
 #include "accounts/generaconti.h"
 #include "accounts/generacontiform.h"
 #include "accounts/infoelabform.h"
-#include "masterdata/datamodulevartem.h"
+#include "masterdata/core/datamodulevartem.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/scriptedmessageservice.h"
 #include "support/testarchive.h"
 #include "support/testsession.h"
 

@@ -9,7 +9,7 @@
 
 #include "accounts/impostazionimodulo.h"
 #include "accounts/inizializzazioniform.h"
-#include "masterdata/datamodulevartem.h"
+#include "masterdata/core/datamodulevartem.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "support/testsession.h"

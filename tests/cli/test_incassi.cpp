@@ -15,7 +15,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/flussosdd.h"
+#include "duedates/core/flussosdd.h"
 #include "schema/archiveschema.h"
 #include "support/attesaprocesso.h"
 #include "support/testarchive.h"

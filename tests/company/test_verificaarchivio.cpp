@@ -12,7 +12,7 @@
 #include "company/verificaarchivio.h"
 #include "company/verificaarchivioform.h"
 #include "schema/demo/demoarchive.h"
-#include "session/tabxform.h"
+#include "session/core/tabxform.h"
 #include "support/testarchive.h"
 #include "support/testsession.h"
 

@@ -8,11 +8,11 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/edbancform.h"
-#include "duedates/insdatagiroeffettiform.h"
-#include "duedates/proponinsbancform.h"
-#include "session/editdata.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/windows/edbancform.h"
+#include "duedates/windows/insdatagiroeffettiform.h"
+#include "duedates/windows/proponinsbancform.h"
+#include "session/windows/editdata.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

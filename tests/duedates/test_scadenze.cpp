@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "duedates/scadenzedocumento.h"
+#include "duedates/core/scadenzedocumento.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/flussoriba.h"
-#include "duedates/insdataform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/flussoriba.h"
+#include "duedates/windows/insdataform.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
-#include "session/editdata.h"
+#include "session/windows/editdata.h"
 #include "support/testsession.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/scadpagform.h"
-#include "session/editdata.h"
+#include "duedates/windows/scadpagform.h"
+#include "session/windows/editdata.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

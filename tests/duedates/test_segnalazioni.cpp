@@ -11,18 +11,18 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "accounting/campocodicedescritto.h"
+#include "accounting/windows/campocodicedescritto.h"
 #include "common/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/interrogazioniscadenze.h"
-#include "duedates/intscadform.h"
-#include "duedates/intscadframes.h"
-#include "duedates/mailscadcliform.h"
-#include "duedates/segnalazioniscadenze.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/interrogazioniscadenze.h"
+#include "duedates/windows/intscadform.h"
+#include "duedates/windows/intscadframes.h"
+#include "duedates/windows/mailscadcliform.h"
+#include "duedates/core/segnalazioniscadenze.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
 #include "support/finestramodale.h"
 #include "support/testsession.h"
 

@@ -31,9 +31,9 @@
 #include "db/transaction.h"
 #include "entry/callchain.h"
 #include "entry/modelesswindow.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/secondprogram.h"
 #include "support/testsession.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 #include "ingressofile.h"
-#include "session/inifile.h"
+#include "session/core/inifile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "masterdata/rigacontropartita.h"
+#include "masterdata/core/rigacontropartita.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "masterdata/datiqr.h"
+#include "masterdata/core/datiqr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

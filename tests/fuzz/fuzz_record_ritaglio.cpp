@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "masterdata/recordritaglio.h"
+#include "masterdata/core/recordritaglio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "accounting/registrazionejson.h"
+#include "accounting/core/registrazionejson.h"
 #include "common/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/errors.h"
-#include "session/richiestakzr.h"
+#include "session/core/richiestakzr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "masterdata/letturascriptlayout.h"
+#include "masterdata/core/letturascriptlayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti)
 {

@@ -15,12 +15,12 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "framework/modellogriglia.h"
-#include "masterdata/agentiagemagform.h"
-#include "masterdata/agentiform.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/sessioneutente.h"
+#include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
+#include "masterdata/windows/agentiagemagform.h"
+#include "masterdata/windows/agentiform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/sessioneutente.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

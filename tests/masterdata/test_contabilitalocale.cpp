@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "db/transaction.h"
-#include "framework/kzrgrid.h"
-#include "masterdata/clientiform.h"
-#include "masterdata/datamodulevartem.h"
-#include "session/messageservice.h"
+#include "framework/windows/kzrgrid.h"
+#include "masterdata/windows/clientiform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "session/core/messageservice.h"
 #include "support/tabellaparadoxdiprova.h"
 #include "support/testsession.h"
 

@@ -10,8 +10,8 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "masterdata/datamodulevartem.h"
-#include "masterdata/nuovocliforform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "masterdata/windows/nuovocliforform.h"
 #include "support/testsession.h"
 
 using Soggetto = TDataModuleVartem::Soggetto;

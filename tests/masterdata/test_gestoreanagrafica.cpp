@@ -6,8 +6,8 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "masterdata/cartellasoggetto.h"
-#include "masterdata/gestoreanagrafica.h"
+#include "masterdata/core/cartellasoggetto.h"
+#include "masterdata/core/gestoreanagrafica.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

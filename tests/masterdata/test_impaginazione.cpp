@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "db/transaction.h"
-#include "masterdata/agentiform.h"
-#include "masterdata/clientiform.h"
-#include "masterdata/datamodulevartem.h"
-#include "masterdata/fornitoform.h"
+#include "masterdata/windows/agentiform.h"
+#include "masterdata/windows/clientiform.h"
+#include "masterdata/core/datamodulevartem.h"
+#include "masterdata/windows/fornitoform.h"
 #include "support/testsession.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
-#include "masterdata/insclienteveloceform.h"
+#include "masterdata/windows/insclienteveloceform.h"
 #include "support/testsession.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <ostream>
 
-#include "masterdata/letturascriptlayout.h"
+#include "masterdata/core/letturascriptlayout.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "accounting/datamodulecontabf.h"
+#include "accounting/core/datamodulecontabf.h"
 #include "db/catalog.h"
 #include "db/query.h"
 #include "db/transaction.h"

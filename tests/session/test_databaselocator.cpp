@@ -6,9 +6,9 @@
 
 #include "db/database.h"
 #include "db/dberror.h"
-#include "session/databaselocator.h"
-#include "session/inifile.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/databaselocator.h"
+#include "session/core/inifile.h"
+#include "session/core/scriptedmessageservice.h"
 #include "support/qtprinters.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "common/letturacampi.h"
-#include "session/datecompletion.h"
-#include "session/editdata.h"
-#include "session/messaggifinestra.h"
-#include "session/scriptedmessageservice.h"
+#include "session/core/datecompletion.h"
+#include "session/windows/editdata.h"
+#include "session/windows/messaggifinestra.h"
+#include "session/core/scriptedmessageservice.h"
 #include "support/qtprinters.h"
 
 struct DateCase {

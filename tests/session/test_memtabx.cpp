@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/memtabx.h"
+#include "session/core/memtabx.h"
 #include "support/qtprinters.h"
 
 TEST(MemTabXTest, InserisciUpsertsOnTipoNomeUtenteAndCutsLongTexts)

@@ -2,7 +2,7 @@
 // once, even when the text opens with it.
 #include <gtest/gtest.h>
 
-#include "session/consolemessageservice.h"
+#include "session/core/consolemessageservice.h"
 
 TEST(MessaggiConsoleTest, EachKindIsNamedOnce)
 {

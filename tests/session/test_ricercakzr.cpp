@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "accounting/datamodulecontabf.h"
-#include "duedates/datamodulescadpagf.h"
-#include "session/richiestakzr.h"
-#include "session/ricercakzr.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "session/core/richiestakzr.h"
+#include "session/core/ricercakzr.h"
 #include "support/testsession.h"
 
 using Kind = ScriptedMessageService::Kind;

@@ -5,8 +5,8 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "schema/archiveschema.h"
-#include "session/dbrecordlocker.h"
-#include "session/semaforisituazioni.h"
+#include "session/core/dbrecordlocker.h"
+#include "session/core/semaforisituazioni.h"
 #include "support/secondprogram.h"
 #include "support/testarchive.h"
 

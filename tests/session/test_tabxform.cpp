@@ -8,9 +8,9 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "session/posizioneform.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/posizioneform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/testarchive.h"
 
 using Kind = ScriptedMessageService::Kind;

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "session/ibancheck.h"
-#include "session/ibanform.h"
-#include "session/scriptedmessageservice.h"
-#include "session/verifiche.h"
+#include "session/core/ibancheck.h"
+#include "session/windows/ibanform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/verifiche.h"
 #include "support/qtprinters.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "db/database.h"
 #include "db/firebirdclient.h"
-#include "masterdata/allargamentocodici.h"
+#include "masterdata/core/allargamentocodici.h"
 
 int main(int argc, char** argv)
 {

@@ -13,10 +13,10 @@
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/transaction.h"
-#include "session/databaselocator.h"
-#include "session/dbrecordlocker.h"
-#include "session/scriptedmessageservice.h"
-#include "session/semaforisituazioni.h"
+#include "session/core/databaselocator.h"
+#include "session/core/dbrecordlocker.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/semaforisituazioni.h"
 
 int main(int argc, char** argv)
 {

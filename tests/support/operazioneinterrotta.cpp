@@ -13,16 +13,16 @@
 #include <QCoreApplication>
 #include <QDate>
 
-#include "accounting/datamodulecontabf.h"
-#include "accounting/fatturaintra.h"
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/fatturaintra.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/scadenzedocumento.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/scadenzedocumento.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/sessionesuarchivio.h"
 
 namespace {

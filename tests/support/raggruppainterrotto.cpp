@@ -10,10 +10,10 @@
 #include <QCoreApplication>
 
 #include "db/firebirdclient.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/raggruppamentoscadenze.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/raggruppamentoscadenze.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/sessionesuarchivio.h"
 
 int main(int argc, char** argv)

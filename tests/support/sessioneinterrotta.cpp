@@ -11,10 +11,10 @@
 
 #include "db/firebirdclient.h"
 #include "db/transaction.h"
-#include "duedates/datamodulescadpagf.h"
-#include "duedates/sessioneeditazionescadenze.h"
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/sessioneeditazionescadenze.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/sessionesuarchivio.h"
 
 int main(int argc, char** argv)

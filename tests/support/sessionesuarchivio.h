@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "session/messageservice.h"
-#include "session/tabxform.h"
+#include "session/core/messageservice.h"
+#include "session/core/tabxform.h"
 
 namespace testing_support {
 

@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
-#include "session/scriptedmessageservice.h"
-#include "session/tabxform.h"
+#include "session/core/scriptedmessageservice.h"
+#include "session/core/tabxform.h"
 #include "support/testarchive.h"
 
 namespace testing_support {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "session/core/messageservice.h"
+
+class QWidget;
+
+// The message service of the windows: standard boxes with Italian buttons.
+class QtMessageService final : public MessageService {
+public:
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+    void information(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    bool askOkCancel(const QString& caption, const QString& text) override;
+    std::optional<QString> choose(const QString& caption, const QString& prompt, const QStringList& options) override;
+    std::optional<std::pair<QString, QString>> askServerAndDrive(const QString& caption, const QString& label) override;
+};
