@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,6 +32,7 @@
 #include "schema/archiveschema.h"
 #include "schema/demo/demoarchive.h"
 #include "framework/windows/kzrgrid.h"
+#include "framework/windows/modellogriglia.h"
 #include "session/windows/editdata.h"
 #include "support/comandosucopia.h"
 #include "support/finestramodale.h"
@@ -902,3 +904,88 @@ TEST_P(SavedQueryEditTest, EveryFieldOfASavedQueryIsChangedAndSaved)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientiEFornitori, SavedQueryEditTest, ::testing::Values(0, 1));
+
+// The session grid at the window's default size: the bookkeeper's columns
+// first with the customer's name, the keys hidden, flags in words, a
+// legend of the row colours, and the grid taking the window's height.
+TEST_F(IntScadTest, TheSessionGridShowsTheBookkeepersColumnsFirstAndItsFlagsInWords)
+{
+    const int id = interrogazione("Tutte");
+    TIntScadForm form(fixture.session(), false, 0);
+    form.show();
+    apriSessione(form, id);
+    QCoreApplication::processEvents();
+
+    TKZRGrid& griglia = *form.GridSessione;
+    const QHeaderView& intestazione = *griglia.horizontalHeader();
+    QStringList visibili;
+    for (int visivo = 0; visivo < intestazione.count(); ++visivo) {
+        const int logico = intestazione.logicalIndex(visivo);
+        if (!griglia.isColumnHidden(logico))
+            visibili << griglia.model()->headerData(logico, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(visibili.mid(0, 10).join(" | "), "Cliente | Ragione sociale | N. doc. | Data documento | Data scad. | Importo rata | "
+                                                "Pagato | Em. rich. pag. | Ns. banca | Contab.");
+    for (const char* tecnica : {"Sessione", "N. riga", "Cod. interno", "ID documento", "ID reg. contab."})
+        EXPECT_FALSE(visibili.contains(QString::fromLatin1(tecnica))) << tecnica;
+
+    auto cella = [&](int chiave, const char* colonna) {
+        EXPECT_TRUE(griglia.posiziona("CODICEINTERNO", QVariant(qlonglong(chiave))));
+        const int c = griglia.modello().colonna(QString::fromLatin1(colonna));
+        return griglia.model()->data(griglia.model()->index(griglia.currentIndex().row(), c)).toString();
+    };
+    EXPECT_EQ(cella(4, "PAGATO"), "Sì");
+    EXPECT_EQ(cella(4, "RAGSOC"), "Zeta");
+    EXPECT_EQ(cella(5, "EMESSARICHIESTAPAGAMENTO"), "Sì");
+    EXPECT_EQ(cella(1, "PAGATO"), "No");
+    EXPECT_EQ(cella(1, "IMPORTORATA"), "100,00");
+
+    for (const char* voce : {"Pagata", "Insoluta", "Emessa rich. pag.", "Raggruppata"})
+        EXPECT_TRUE(form.LegendaSessione->text().contains(QString::fromUtf8(voce))) << voce;
+    EXPECT_GT(griglia.height(), form.height() * 6 / 10) << "the grid has the window's height, not the hidden editor's";
+
+    // the name is searched like the other columns
+    CriterioRicerca criterio;
+    criterio.testo = "amico";
+    criterio.tipo = TipoRicerca::Contiene;
+    criterio.upper = true;
+    griglia.eseguiRicerca(griglia.modello().colonna("RAGSOC"), criterio);
+    EXPECT_EQ(griglia.model()->rowCount(), 2);
+    fixture.messages().answerNo();
+    form.chiudiSessione();
+    form.close();
+}
+
+// The own bank posts its receipts at issue, so "Contab.tutto" posts the
+// issued ones: the button says so, and a session with only a paid
+// instalment is told why nothing is posted.
+TEST_F(IntScadTest, PostingEverythingSaysWhatItPostsAndWhyNothingQualifies)
+{
+    exec("UPDATE TIPIPAG SET REGOLE = 'TipoPagamentoRiba=SI' WHERE CODICE = 3");
+    exec("INSERT INTO BANCHE (CODICE, DESCRIZIONE, NSBANCA, CRITERI_CONTAB_SCAD_RIBA) VALUES (1, 'Banca ns.', 1, 1)");
+    exec("UPDATE SCADCLI SET CODICENSBANCA = 1");
+    const int id = interrogazione("Zeta", "CODICECLIFOR = '0003'");
+    TIntScadForm form(fixture.session(), false, 0);
+    apriSessione(form, id);
+    EXPECT_EQ(form.Sessione->BtnContabilizzaTutto->text(), "&Contab.tutto emesso");
+    EXPECT_TRUE(form.Sessione->BtnContabilizzaTutto->toolTip().contains("all'emissione"))
+        << form.Sessione->BtnContabilizzaTutto->toolTip().toStdString();
+
+    form.contabilizzaTutto();
+    const QString detto = fixture.messages().texts().last();
+    EXPECT_EQ(fixture.messages().entries().back().kind, Kind::Information);
+    EXPECT_TRUE(detto.startsWith("Non è stata individuata nessuna scadenza contabilizzabile")) << detto.toStdString();
+    EXPECT_TRUE(detto.contains("all'emissione")) << detto.toStdString();
+    EXPECT_TRUE(detto.contains("(1 scadenze): 1 pagate non contabilizzate, 0 con richiesta di pagamento emessa non contabilizzate, "
+                               "0 già contabilizzate"))
+        << detto.toStdString();
+
+    // a bank that posts once paid: the button follows as soon as the row does
+    exec("UPDATE BANCHE SET CRITERI_CONTAB_SCAD_RIBA = 0");
+    fixture.messages().answerYes();
+    form.segnaTuttoPagato();
+    EXPECT_EQ(form.Sessione->BtnContabilizzaTutto->text(), "&Contab.tutto il pag.");
+    EXPECT_TRUE(form.Sessione->BtnContabilizzaTutto->toolTip().contains("segnate pagate"));
+    fixture.messages().answerNo();
+    form.chiudiSessione();
+}

@@ -49,6 +49,54 @@ bool ContabilizzazionePagamenti::criterioRichiestaPagamento() const
     return sessione_.ValoreTabX(QStringLiteral("TipoControlloContabScad"), false) == QLatin1String("1");
 }
 
+ContabilizzazionePagamenti::StatoRighe ContabilizzazionePagamenti::statoRighe() const
+{
+    const QString stato = Storico ? QStringLiteral("E.") : QStringLiteral("A.");
+    QString sql = QStringLiteral("SELECT COUNT(*), "
+                                 "COUNT(IIF(%1PAGATO = 1 AND COALESCE(%1CONTABILIZZATO,0) = 0, 1, NULL)), "
+                                 "COUNT(IIF(%1EMESSARICHIESTAPAGAMENTO = 1 AND COALESCE(%1CONTABILIZZATO,0) = 0, 1, NULL)), "
+                                 "COUNT(IIF(COALESCE(%1CONTABILIZZATO,0) = 1, 1, NULL)) FROM EDITASCA A ")
+                      .arg(stato);
+    if (Storico)
+        sql += QStringLiteral("LEFT JOIN ") + tabellaScadenze() + QStringLiteral(" E ON A.CODICEINTERNO = E.CODICEINTERNO ");
+    sql += QStringLiteral("WHERE A.CODICESESSIONE = :S AND COALESCE(A.CODICEINTRAGGRUPP,0) <= 0");
+    auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
+    db::Query query(*lettura, sql);
+    query.setParam(QStringLiteral("S"), int64_t(codiceSessione_));
+    StatoRighe righe;
+    if (query.open()) {
+        righe.righe = query.field(0).asInt();
+        righe.pagateDaContabilizzare = query.field(1).asInt();
+        righe.emesseDaContabilizzare = query.field(2).asInt();
+        righe.contabilizzate = query.field(3).asInt();
+    }
+    return righe;
+}
+
+QString ContabilizzazionePagamenti::criterioSpiegato() const
+{
+    if (!criterioRichiestaPagamento())
+        return QStringLiteral("Contabilizza le scadenze segnate pagate e non ancora contabilizzate.");
+    if (tipo_ == TipoSoggetto::Cliente && Emissione)
+        return QStringLiteral("Le scadenze della sessione sono Ri.Ba. di una sola Ns. banca che le contabilizza all'emissione: "
+                              "si contabilizzano le scadenze con la richiesta di pagamento emessa e non ancora contabilizzate, "
+                              "anche se non sono segnate pagate.");
+    return QStringLiteral("Con l'impostazione \"TipoControlloContabScad\" = 1 si contabilizzano le scadenze con la richiesta di "
+                          "pagamento emessa e non ancora contabilizzate, anche se non sono segnate pagate.");
+}
+
+QString ContabilizzazionePagamenti::motivoNessunaScadenza() const
+{
+    const StatoRighe stato = statoRighe();
+    return criterioSpiegato() +
+        QStringLiteral("\nNella sessione (%1 scadenze): %2 pagate non contabilizzate, %3 con richiesta di pagamento emessa non "
+                       "contabilizzate, %4 già contabilizzate.")
+            .arg(stato.righe)
+            .arg(stato.pagateDaContabilizzare)
+            .arg(stato.emesseDaContabilizzare)
+            .arg(stato.contabilizzate);
+}
+
 std::vector<RigaAnteprimaPagamento> ContabilizzazionePagamenti::caricaAnteprima() const
 {
     // In a historical session the state and the posted mark are those of the

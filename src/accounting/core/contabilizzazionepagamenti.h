@@ -58,6 +58,20 @@ public:
     // Issued rather than paid due dates are the ones to post.
     bool criterioRichiestaPagamento() const;
     std::vector<RigaAnteprimaPagamento> caricaAnteprima() const;
+
+    // The session's rows (the instalments merged into another left out)
+    // by what a run would make of them.
+    struct StatoRighe {
+        int righe = 0;
+        int pagateDaContabilizzare = 0;
+        int emesseDaContabilizzare = 0;
+        int contabilizzate = 0;
+    };
+    StatoRighe statoRighe() const;
+    // Which due dates a run posts and why, in the operator's words.
+    QString criterioSpiegato() const;
+    // Why a run would find nothing: the criterion and the session's rows.
+    QString motivoNessunaScadenza() const;
     static bool stessaDataContabilizzazione(const std::vector<RigaAnteprimaPagamento>& righe);
 
     // Checks, then writes. Every refusal and failure is shown to the

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "accounting/core/contabilizzazionepagamenti.h"
 #include "accounting/windows/contpagform.h"
 #include "accounting/core/datamodulecontabf.h"
 #include "accounting/windows/insolutidialoghi.h"
@@ -49,6 +50,66 @@
 #include "session/core/tabxform.h"
 
 namespace {
+
+// The colours of a session row's state, in the order they win, and the
+// legend under the grid that names them.
+const QColor kColoreRaggruppata(Qt::red);
+const QColor kColorePagata(Qt::green);
+const QColor kColoreInsoluta(Qt::yellow);
+const QColor kColoreEmessa(58, 110, 165);
+
+QString legendaColori()
+{
+    const std::pair<QColor, QString> voci[] = {{kColorePagata, QStringLiteral("Pagata")},
+                                               {kColoreInsoluta, QStringLiteral("Insoluta")},
+                                               {kColoreEmessa, QStringLiteral("Emessa rich. pag.")},
+                                               {kColoreRaggruppata, QStringLiteral("Raggruppata in un'altra scadenza")}};
+    QStringList parti;
+    for (const auto& [colore, testo] : voci)
+        parti << QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2")
+                     .arg(colore.name(), testo.toHtmlEscaped());
+    return QStringLiteral("Colori delle righe: ") + parti.join(QStringLiteral("&nbsp;&nbsp;&nbsp;"));
+}
+
+// The customer's or supplier's name of a session row, beside its code.
+QString nomeSoggettoSessione(int tipo)
+{
+    return QStringLiteral("(SELECT S.RAGSOC FROM %1 S WHERE S.CODICE = EDITASCA.CODICEPERSONA)")
+        .arg(tipo == 1 ? QStringLiteral("FORNITO") : QStringLiteral("CLIENTI"));
+}
+
+// What a bookkeeper works with comes first; the keys and the marks of the
+// registrations stay in the grid's column settings.
+void impostaColonneSessione(TKZRGrid& griglia, int tipo)
+{
+    griglia.ColonneIniziali = {QStringLiteral("CODICEPERSONA"),  QStringLiteral("RAGSOC"),
+                               QStringLiteral("NUMERODOCUMENTO"), QStringLiteral("DATADOCUMENTO"),
+                               QStringLiteral("DATASCADENZA"),    QStringLiteral("IMPORTORATA"),
+                               QStringLiteral("PAGATO"),          QStringLiteral("EMESSARICHIESTAPAGAMENTO"),
+                               QStringLiteral("CODICENSBANCA"),   QStringLiteral("CONTABILIZZATO")};
+    griglia.ColonneNascoste = {QStringLiteral("CODICESESSIONE"),        QStringLiteral("NRIGA"),
+                               QStringLiteral("CODICEINTERNO"),         QStringLiteral("IDDOCUMENTO"),
+                               QStringLiteral("ID_CONTABILIZZATO"),     QStringLiteral("ID_CONTABILIZZATO_INS"),
+                               QStringLiteral("ID_CONTABILIZZATO_PAGINS"), QStringLiteral("CODICEINTRAGGRUPP"),
+                               QStringLiteral("ID_GIRO_EFFETTO_A_BANCA")};
+    griglia.IntestazioniPredefinite.insert(QStringLiteral("CODICEPERSONA"),
+                                           tipo == 1 ? QStringLiteral("Fornitore") : QStringLiteral("Cliente"));
+    // the name is searched and ordered by the expression that reads it
+    griglia.CampiPersonalizzati = {QStringLiteral("RAGSOC")};
+    griglia.CampiPersonalizzatiDecodifica = {nomeSoggettoSessione(tipo)};
+    ModelloGriglia& modello = griglia.modello();
+    modello.impostaDecimali(QStringLiteral("IMPORTORATA"), 2);
+    modello.impostaDecimali(QStringLiteral("IMPORTODOCUMENTO"), 2);
+    const QMap<int, QString> siNo{{0, QStringLiteral("No")}, {1, QStringLiteral("Sì")}};
+    for (const char* flag : {"EMESSARICHIESTAPAGAMENTO", "CONTABILIZZATO", "CONTABILIZZATO_INS", "CONTABILIZZATO_PAGINS",
+                             "RAGGRUPPATO", "RIEMISSIONE"})
+        modello.impostaTesti(QString::fromLatin1(flag), siNo);
+    modello.impostaTesti(QStringLiteral("PAGATO"), {{0, QStringLiteral("No")},
+                                                    {1, QStringLiteral("Sì")},
+                                                    {2, QStringLiteral("Insoluto")},
+                                                    {3, QStringLiteral("Insoluto pagato")}});
+}
+
 
 // Window, query grid and session grid of the four variants.
 struct Situazioni {
@@ -149,9 +210,20 @@ void TIntScadForm::costruisci()
     auto* paginaSessione = new QWidget(this);
     auto* layoutSessione = new QVBoxLayout(paginaSessione);
     layoutSessione->addWidget(GridSessione, 1);
+    LegendaSessione = new QLabel(legendaColori(), this);
+    layoutSessione->addWidget(LegendaSessione);
     FrameSessione->addWidget(Sessione);
     FrameSessione->addWidget(Scadenza);
     layoutSessione->addWidget(FrameSessione);
+    // the frame is as tall as the page it shows, the grid takes the rest
+    auto adattaAllaPagina = [this](int corrente) {
+        for (int i = 0; i < FrameSessione->count(); ++i)
+            FrameSessione->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                    i == corrente ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        FrameSessione->updateGeometry();
+    };
+    connect(FrameSessione, &QStackedWidget::currentChanged, this, adattaAllaPagina);
+    adattaAllaPagina(FrameSessione->currentIndex());
     Pagine->addWidget(paginaInterrogazioni);
     Pagine->addWidget(paginaSessione);
     auto* layout = new QVBoxLayout(this);
@@ -265,26 +337,26 @@ void TIntScadForm::preparaGriglie()
 
     GridSessione->NomeTabella = QStringLiteral("EDITASCA");
     GridSessione->OrdinePredefinito = QStringLiteral("NRIGA");
-    GridSessione->modello().impostaDecimali(QStringLiteral("IMPORTORATA"), 2);
-    GridSessione->modello().impostaDecimali(QStringLiteral("IMPORTODOCUMENTO"), 2);
+    impostaColonneSessione(*GridSessione, tipo_);
     GridSessione->modello().coloreRiga = [](const ModelloGriglia& modello, int riga) -> QColor {
         auto intero = [&](const char* nome) {
             const int colonna = modello.colonna(QString::fromLatin1(nome));
             return colonna < 0 ? 0 : modello.valore(riga, colonna).toInt();
         };
         if (intero("RAGGRUPPATO") > 0)
-            return QColor(Qt::red);
+            return kColoreRaggruppata;
         const int pagato = intero("PAGATO");
         if (pagato == 1 || pagato == 3)
-            return QColor(Qt::green);
+            return kColorePagata;
         if (pagato == 2)
-            return QColor(Qt::yellow);
+            return kColoreInsoluta;
         if (intero("EMESSARICHIESTAPAGAMENTO") > 0)
-            return QColor(58, 110, 165);
+            return kColoreEmessa;
         return {};
     };
     GridSessione->PrimaDiAprire = [this] {
-        GridSessione->SQLIniziale = QStringList{QStringLiteral("SELECT * FROM EDITASCA WHERE CODICESESSIONE = :SESSIONE")};
+        GridSessione->SQLIniziale = QStringList{QStringLiteral("SELECT EDITASCA.*, ") + nomeSoggettoSessione(tipo_) +
+                                                QStringLiteral(" AS RAGSOC FROM EDITASCA WHERE EDITASCA.CODICESESSIONE = :SESSIONE")};
         GridSessione->ParametriIniziali = {{QStringLiteral("SESSIONE"), int64_t(sessione_->codice())}};
     };
     GridSessione->SorgenteDati(session.IBTransaction1());
@@ -389,8 +461,6 @@ bool TIntScadForm::bloccaInterrogazioneInUso(int id)
 
 void TIntScadForm::mostraSessione()
 {
-    emissione_ = tipo_ == 0 && RegistrazioniScadenze(*scadenze_, contabilita(), sessione_->codice()).giroCassaEffetti();
-    Sessione->BtnContabilizzaTutto->setText(emissione_ ? QStringLiteral("&Contab.tutto emesso") : QStringLiteral("&Contab.tutto il pag."));
     Pagine->setCurrentIndex(1);
     FrameSessione->setCurrentIndex(0);
     aggiornaSessione();
@@ -884,8 +954,28 @@ void TIntScadForm::esporta()
 
 // ---- session page -------------------------------------------------------------------
 
+ContabilizzazionePagamenti TIntScadForm::contabilizzazioneSessione()
+{
+    ContabilizzazionePagamenti contabilizzazione(sessione(), contabilita(), tipo_ == 1 ? TipoSoggetto::Fornitore : TipoSoggetto::Cliente,
+                                                 sessione_->codice());
+    contabilizzazione.Storico = storico_;
+    contabilizzazione.Emissione = emissione_;
+    return contabilizzazione;
+}
+
+// The own bank of the session's receipts decides whether "Contab.tutto"
+// posts them at issue or once paid; it may change while the session is
+// edited, and the button says which it does now.
+void TIntScadForm::aggiornaModoContabilizzazione()
+{
+    emissione_ = tipo_ == 0 && RegistrazioniScadenze(*scadenze_, contabilita(), sessione_->codice()).giroCassaEffetti();
+    Sessione->BtnContabilizzaTutto->setText(emissione_ ? QStringLiteral("&Contab.tutto emesso") : QStringLiteral("&Contab.tutto il pag."));
+    Sessione->BtnContabilizzaTutto->setToolTip(contabilizzazioneSessione().criterioSpiegato());
+}
+
 void TIntScadForm::aggiornaSessione(std::optional<int32_t> posiziona)
 {
+    aggiornaModoContabilizzazione();
     const std::optional<int32_t> chiave = posiziona ? posiziona : chiaveCorrente();
     sessione().IBTransaction1().restart();
     GridSessione->Apri();
@@ -1134,7 +1224,8 @@ void TIntScadForm::contabilizzaTutto()
     finestra.setStorico(storico_);
     finestra.setEmissione(emissione_);
     if (!finestra.CaricaAnteprima()) {
-        messaggi.information(QStringLiteral("Non è stata individuata nessuna scadenza contabilizzabile nella sessione di editazione corrente"));
+        messaggi.information(QStringLiteral("Non è stata individuata nessuna scadenza contabilizzabile nella sessione di editazione corrente") +
+                             QStringLiteral("\n\n") + contabilizzazioneSessione().motivoNessunaScadenza());
         return;
     }
     finestra.exec();

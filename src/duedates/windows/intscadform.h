@@ -10,9 +10,11 @@
 #include "duedates/core/scadenze.h"
 #include "framework/windows/finestramodulo.h"
 
+class QLabel;
 class QAction;
 class QStackedWidget;
 class QTimer;
+class ContabilizzazionePagamenti;
 class SessioneEditazioneScadenze;
 class TDataModuleContabF;
 class TDataModuleScadPagF;
@@ -41,6 +43,7 @@ public:
     TIntScadEdit2Frame* Criteri;
     TKZRGrid* GridSessione;
     QStackedWidget* FrameSessione;
+    QLabel* LegendaSessione;
     TEditaScadEdit1Frame* Sessione;
     TEditaScadEdit2Frame* Scadenza;
 
@@ -109,6 +112,8 @@ private:
     void mostraInterrogazioneCorrente();
     void impostaModoInterrogazione(ModoInterrogazione modo);
     void aggiornaSessione(std::optional<int32_t> posiziona = {});
+    void aggiornaModoContabilizzazione();
+    ContabilizzazionePagamenti contabilizzazioneSessione();
     std::optional<int32_t> chiaveCorrente() const;
     std::optional<InterrogazioneScadenze> leggiInterrogazione(int id);
     // The current query, refreshed; the warning when there is none.

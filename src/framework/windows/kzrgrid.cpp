@@ -310,6 +310,7 @@ void TKZRGrid::statiPredefiniti()
             StatoColonna& stato = statiPredefiniti_[logico];
             stato.intestazione = IntestazioniPredefinite.value(colonne[logico].name, didascaliaColonna(colonne[logico].name));
             stato.larghezza = larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
+            stato.visibile = !ColonneNascoste.contains(colonne[logico].name, Qt::CaseInsensitive);
         }
         nomiPredefiniti_ = nomi;
     }
@@ -378,14 +379,27 @@ void TKZRGrid::applicaAspettoLetto()
     }
 }
 
+std::vector<int> TKZRGrid::ordinePredefinito() const
+{
+    std::vector<int> ordine;
+    ordine.reserve(stati_.size());
+    for (const QString& nome : ColonneIniziali) {
+        const int logico = model_->colonna(nome);
+        if (logico >= 0 && std::find(ordine.begin(), ordine.end(), logico) == ordine.end())
+            ordine.push_back(logico);
+    }
+    for (int logico = 0; logico < static_cast<int>(stati_.size()); ++logico)
+        if (std::find(ordine.begin(), ordine.end(), logico) == ordine.end())
+            ordine.push_back(logico);
+    return ordine;
+}
+
 void TKZRGrid::applicaAspettoColonne()
 {
     statiPredefiniti();
     // the saved positions, as moving the sections one after the other in
     // the saved rows' order would leave them
-    std::vector<int> ordine(stati_.size());
-    for (size_t i = 0; i < ordine.size(); ++i)
-        ordine[i] = static_cast<int>(i);
+    std::vector<int> ordine = ordinePredefinito();
     for (const ColonnaAspetto& riga : aspettoSalvato_) {
         const int logico = model_->colonna(riga.nomeCampo);
         if (logico < 0 || riga.posizione < 0 || riga.posizione >= model_->columnCount())

@@ -53,6 +53,10 @@ public:
     QString OrdinePredefinito;
     // Captions of the columns without a stored layout, by field name.
     QMap<QString, QString> IntestazioniPredefinite;
+    // Without a stored layout: these columns first, in this order, and
+    // these hidden (the grid's column settings show them again).
+    QStringList ColonneIniziali;
+    QStringList ColonneNascoste;
 
     QString NomeTabella;
     // The tables the query window (F8) may join to NomeTabella.
@@ -160,6 +164,8 @@ private:
     void ricordaAspettoScritto(std::vector<ColonnaAspetto> aspetto);
     void statiPredefiniti();
     void applicaStati(const std::vector<int>& ordine);
+    // Logical indexes by visual position before the stored layout moves them.
+    std::vector<int> ordinePredefinito() const;
     void coloraIntestazioni();
     void apriConMessaggio();
     std::optional<ColonnaAspetto> colonnaSalvata(const QString& campo) const;

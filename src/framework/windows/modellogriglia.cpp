@@ -59,12 +59,7 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
         for (size_t i = 0; i < colonne_.size(); ++i)
             intestazioni_[i] = colonne_[i].name;
         colori_.assign(colonne_.size(), QColor());
-        decimaliColonna_.assign(colonne_.size(), -1);
-        for (size_t i = 0; i < colonne_.size(); ++i) {
-            const auto fisso = decimaliFissi_.find(colonne_[i].name);
-            if (fisso != decimaliFissi_.end() && colonne_[i].isNumeric())
-                decimaliColonna_[i] = fisso->second;
-        }
+        assegnaFormatiColonne();
         coloriIntestazione_.assign(colonne_.size(), QColor());
         leggiFinestra(0);
     } catch (...) {
@@ -346,6 +341,11 @@ QString ModelloGriglia::testo(int riga, int colonna) const
     if (!r || colonna >= static_cast<int>(r->size()))
         return {};
     const QVariant& v = (*r)[static_cast<size_t>(colonna)];
+    if (const QMap<int, QString>* testi = testiColonna_[static_cast<size_t>(colonna)]; testi && v.isValid() && !v.isNull()) {
+        const auto parola = testi->constFind(v.toInt());
+        if (parola != testi->constEnd())
+            return *parola;
+    }
     const int decimali = decimaliColonna_[static_cast<size_t>(colonna)];
     if (decimali >= 0)
         return v.isNull() || !v.isValid() ? QString() : formato_italiano::importo(v.toDouble(), decimali);
@@ -421,12 +421,32 @@ int ModelloGriglia::trova(int colonna, const QVariant& valore)
     return -1;
 }
 
+void ModelloGriglia::assegnaFormatiColonne()
+{
+    decimaliColonna_.assign(colonne_.size(), -1);
+    testiColonna_.assign(colonne_.size(), nullptr);
+    for (size_t i = 0; i < colonne_.size(); ++i) {
+        if (!colonne_[i].isNumeric())
+            continue;
+        const auto fisso = decimaliFissi_.find(colonne_[i].name);
+        if (fisso != decimaliFissi_.end())
+            decimaliColonna_[i] = fisso->second;
+        const auto testi = testiFissi_.find(colonne_[i].name);
+        if (testi != testiFissi_.end())
+            testiColonna_[i] = &testi->second;
+    }
+}
+
 void ModelloGriglia::impostaDecimali(const QString& colonna, int decimali)
 {
     decimaliFissi_[colonna] = decimali;
-    for (size_t i = 0; i < colonne_.size(); ++i)
-        if (colonne_[i].name == colonna && colonne_[i].isNumeric())
-            decimaliColonna_[i] = decimali;
+    assegnaFormatiColonne();
+}
+
+void ModelloGriglia::impostaTesti(const QString& colonna, const QMap<int, QString>& testi)
+{
+    testiFissi_[colonna] = testi;
+    assegnaFormatiColonne();
 }
 
 void ModelloGriglia::notificaAspetto()
@@ -492,6 +512,8 @@ QVariant ModelloGriglia::data(const QModelIndex& index, int role) const
         }
         return colori_[c].isValid() ? QVariant(colori_[c]) : QVariant();
     case Qt::TextAlignmentRole:
+        if (testiColonna_[c])
+            return int(Qt::AlignCenter);
         return colonne_[c].isNumeric() ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     default:
         return {};

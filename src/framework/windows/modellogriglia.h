@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QMap>
 
 #include "db/query.h"
 #include "framework/core/ricercagriglia.h"
@@ -55,6 +56,9 @@ public:
     // Numeric columns shown with a fixed number of decimals ("1.234,50"),
     // by column name.
     void impostaDecimali(const QString& colonna, int decimali);
+    // Integer codes of a column shown as words ("Sì"/"No" for a flag), by
+    // column name; a code without a word is shown as it is.
+    void impostaTesti(const QString& colonna, const QMap<int, QString>& testi);
     // Captions and colours set with the model's signals blocked, announced
     // at once.
     void notificaAspetto();
@@ -129,6 +133,9 @@ private:
     std::vector<QString> intestazioni_;
     std::map<QString, int> decimaliFissi_;
     std::vector<int> decimaliColonna_;   // by column, -1: the column's own format
+    std::map<QString, QMap<int, QString>> testiFissi_;
+    std::vector<const QMap<int, QString>*> testiColonna_;   // by column, null: the value itself
+    void assegnaFormatiColonne();
     std::vector<QColor> colori_;
     std::vector<QColor> coloriIntestazione_;
     int righe_ = 0;
