@@ -174,7 +174,7 @@ TEST_F(PagamentiTest, ASessionIsPostedOneRegistrationPerDueDateWithItsChargesAnd
     finestra.EditCausalePag->impostaCodice("2");
     EXPECT_EQ(finestra.EditCausalePag->Etichette[0]->text(), "Spese");
     finestra.contabilizzaTutto();
-    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Contabilizzazione effettuata"});
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Contabilizzazione effettuata: 2 scadenze, 2 registrazioni: n. 1 del 30/04/2026; n. 1 del 31/05/2026"});
     EXPECT_TRUE(finestra.Contabilizzato());
     EXPECT_EQ(finestra.GridAnteprima->rowCount(), 0) << "the preview reloads without what was posted";
 

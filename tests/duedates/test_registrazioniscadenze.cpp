@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -110,12 +112,15 @@ TEST_F(RegistrazioniScadenzeTest, AnUnpaidGroupSplitsTheBankChargeAndMarksEveryI
     QString riepilogo;
     testing_support::quandoAperta<TContabInsolutForm>([&](TContabInsolutForm& finestra) {
         riepilogo = finestra.MemoRiepilogo->toPlainText();
+        EXPECT_TRUE(QFontInfo(finestra.MemoRiepilogo->font()).fixedPitch()) << "the amounts stand in columns";
         EXPECT_EQ(finestra.LabelCausale->text(), "8");
         finestra.impostaData(QDate(2026, 5, 5));
         finestra.BtnSi->click();
     });
     form.contabilizzaInsoluto();
     EXPECT_TRUE(fixture.messages().texts(Kind::Error).isEmpty()) << fixture.messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(fixture.messages().texts(Kind::Information),
+              QStringList{"Insoluto contabilizzato per 3 rate di Rossi: 3 registrazioni: n. 1, 2, 3 del 05/05/2026"});
     EXPECT_TRUE(riepilogo.startsWith("Documento n° 10 del 01/02/2026\nRata n° 1 in scadenza al 30/04/2026\n\nDescrizione aggiuntiva: *INS1*\n"
                                      "Conto              Dare           Avere\n05001000001 |        103,33 |               | Conto 05001000001"))
         << riepilogo.toStdString();
@@ -264,7 +269,7 @@ TEST_F(RegistrazioniScadenzeTest, CollectedBillsOfOneBankAndDateMoveToTheBankInO
     });
     form.giroEffettiBanca();
     ASSERT_TRUE(chiesto);
-    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Giro effetti a banca effettuato"});
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Giro effetti a banca effettuato: 2 effetti per 200,00, registrazione n. 1 del 30/04/2026"});
     EXPECT_EQ(value("SELECT CAUSALE || ' ' || CAST(IMPORTO AS NUMERIC(15,2)) || ' ' || DATAREGISTRAZIONE FROM PNOTA"), "9 200.00 2026-04-30");
     EXPECT_EQ(value("SELECT LIST(CONTO || ' ' || DAREAVERE || ' ' || CAST(IMPORTOTOTALE AS NUMERIC(15,2)), ' | ') FROM (SELECT * FROM PNOTAMOV ORDER BY NRIGA)"),
               "30001000001 D 200.00 | 05003000001 A 200.00");
@@ -396,8 +401,16 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
     apri(101, insoluta);
     testing_support::quandoAperta<TContabInsolutForm>([](TContabInsolutForm& finestra) { finestra.BtnSi->click(); });
     form.contabilizzaInsoluto();
+    messaggi.clear();
     messaggi.answerYes();
     form.segnaStato(3);
+    const QString rata = value("SELECT NUMERODOCUMENTO || ', scadenza ' || LPAD(EXTRACT(DAY FROM DATASCADENZA), 2, '0') || '/' || "
+                               "LPAD(EXTRACT(MONTH FROM DATASCADENZA), 2, '0') || '/' || EXTRACT(YEAR FROM DATASCADENZA) FROM EDITASCA "
+                               "WHERE CODICEINTERNO = " + insoluta);
+    ASSERT_EQ(messaggi.texts(ScriptedMessageService::Kind::Information).size(), 1);
+    EXPECT_TRUE(messaggi.texts(ScriptedMessageService::Kind::Information).front().startsWith(
+        "Scadenza segnata insoluto pagato: documento n. " + rata + ", "))
+        << messaggi.texts().join(" | ").toStdString();
     testing_support::quandoAperta<TContPagInsForm>([](TContPagInsForm& finestra) {
         finestra.EditCausalePag->impostaCodice("1");
         finestra.BtnSi->click();
@@ -423,6 +436,8 @@ TEST(RegistrazioniScadenzeDemoTest, AnOperatorPostsTheBankReceiptEventsOfTheDemo
     ASSERT_TRUE(form.emissione());
     messaggi.answerYes();
     form.segnaTuttoEmessa();
+    EXPECT_EQ(messaggi.texts(ScriptedMessageService::Kind::Information).last(),
+              "Settaggio effettuato: " + value("SELECT COUNT(*) FROM EDITASCA") + " scadenze");
     testing_support::quandoAperta<TContPagForm>([](TContPagForm& finestra) {
         finestra.EditCausalePag->impostaCodice("1");
         finestra.CheckUnicaRegistrazione->setChecked(false);

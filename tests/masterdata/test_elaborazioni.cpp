@@ -128,7 +128,8 @@ TEST_F(ElaborazioniTest, WideningIsRefusedOrDoneEverywhereAtOnce)
     fixture.messages().answerYes();
     finestra.BtnAggiuntaZero->click();
     EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Avviare l'elaborazione?"});
-    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Elaborazione completata"});
+    EXPECT_EQ(fixture.messages().texts(Kind::Information),
+              QStringList{"Elaborazione completata: aggiornati 7 record in 20 campi (vedere il riepilogo)"});
     EXPECT_EQ(codici(fixture.archive().database()), kCodiciAllargati);
     const QStringList riepilogo = finestra.MemoRiepilogoCodici->toPlainText().split('\n');
     ASSERT_EQ(riepilogo.size(), 66);
@@ -268,15 +269,18 @@ TEST_F(ElaborazioniTest, TheCounterAccountsAreImportedFromTheGoodLinesOnly)
     finestra.BtnAcquisisci->click();
     EXPECT_EQ(value("SELECT LIST(CODICE || '=' || CONTROPARTITAABITUALE) FROM FORNITO WHERE CONTROPARTITAABITUALE IS NOT NULL"),
               "000123=25001000012");
-    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Elaborazione completata"});
+    EXPECT_EQ(fixture.messages().texts(Kind::Information),
+              QStringList{"Elaborazione completata: contropartita scritta per 1 fornitori su 8 righe"});
 
     struct Caso {
         QByteArray contenuto;
         QString riepilogo;
+        QString esito;
     };
     const Caso altri[] = {
-        {"FORNITORE;CONTO\n", ""},
-        {QByteArray("FORNITORE;CONTO\n\x01\x02\x00\x03;\x00\x00\n", 24), "Riga 2: contenuto non di testo"},
+        {"FORNITORE;CONTO\n", "", "Elaborazione completata: contropartita scritta per 0 fornitori su 0 righe"},
+        {QByteArray("FORNITORE;CONTO\n\x01\x02\x00\x03;\x00\x00\n", 24), "Riga 2: contenuto non di testo",
+         "Elaborazione completata: contropartita scritta per 0 fornitori su 1 righe"},
     };
     for (const Caso& caso : altri) {
         fixture.messages().clear();
@@ -284,7 +288,7 @@ TEST_F(ElaborazioniTest, TheCounterAccountsAreImportedFromTheGoodLinesOnly)
         fixture.messages().answerYes();
         finestra.BtnAcquisisci->click();
         EXPECT_EQ(finestra.MemoRiepilogoContropartite->toPlainText(), caso.riepilogo);
-        EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Elaborazione completata"});
+        EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{caso.esito});
     }
     fixture.messages().clear();
     finestra.EditFile->setText(cartella.filePath("manca.csv"));
@@ -300,7 +304,9 @@ TEST_F(ElaborazioniTest, BanksAreLinkedFromAbiAndCab)
          "'Verdi', '01234', '11111', 3, 'Vecchia')");
     TElabCliForForm finestra(*dataModule);
     finestra.BtnBancheClienti->click();
-    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Elaborazione completata"});
+    EXPECT_TRUE(fixture.messages().texts(Kind::Warning).isEmpty());
+    EXPECT_EQ(fixture.messages().texts(Kind::Information),
+              QStringList{"Elaborazione completata: banca d'appoggio agganciata per 1 clienti su 2"});
     EXPECT_EQ(value("SELECT LIST(CODICE || '=' || CODICEBANCA || ':' || DESCRIZIONEBANCA) FROM (SELECT * FROM CLIENTI ORDER BY CODICE)"),
               "0001=7:Banca dell´Emilia,0002=3:Vecchia");
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/registrazioniscritte.h"
 #include "accounting/core/scrividbregistrazione.h"
 #include "common/errors.h"
 #include "common/formatoitaliano.h"
@@ -286,6 +287,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
 {
     MessageService& messaggi = sessione_.messages();
     scritte_ = 0;
+    numeri_ = {};
     if (righe.empty()) {
         messaggi.warning(QStringLiteral("Nessuna scadenza da contabilizzare"));
         return Esito::Rifiutata;
@@ -337,11 +339,13 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
             });
             inCorso = nullptr;
             ++scritte_;
+            numeri_.aggiungi(registrazione.PNota);
         } else {
             qint64 fatte = 0;
             for (const RigaAnteprimaPagamento& riga : righe) {
                 if (avanzamento && !avanzamento(fatte, totale)) {
-                    messaggi.warning(QStringLiteral("Contabilizzazione interrotta: scritte %1 registrazioni su %2").arg(scritte_).arg(totale));
+                    messaggi.warning(QStringLiteral("Contabilizzazione interrotta: scritte %1 registrazioni su %2").arg(scritte_).arg(totale) +
+                                     (numeri_.vuote() ? QString() : QStringLiteral(" (") + numeri_.descrizione() + u')'));
                     return Esito::Interrotta;
                 }
                 inCorso = &riga;
@@ -351,6 +355,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                 });
                 inCorso = nullptr;
                 ++scritte_;
+                numeri_.aggiungi(registrazione.PNota);
                 ++fatte;
             }
             if (avanzamento)
@@ -361,12 +366,12 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
         if (inCorso)
             testo += QStringLiteral("\r\rScadenza non contabilizzata: ") + nomeScadenza(*inCorso);
         if (scritte_ > 0)
-            testo += QStringLiteral("\rLe registrazioni precedenti (%1) sono state scritte con le loro scadenze.").arg(scritte_);
+            testo += QStringLiteral("\rLe registrazioni precedenti (%1) sono state scritte con le loro scadenze.").arg(numeri_.descrizione());
         messaggi.error(testo);
         return Esito::Interrotta;
     }
     transazione.commitRetaining();
-    messaggi.information(QStringLiteral("Contabilizzazione effettuata"));
+    messaggi.information(QStringLiteral("Contabilizzazione effettuata: %1 scadenze, ").arg(righe.size()) + numeri_.descrizione());
     return Esito::Effettuata;
 }
 

@@ -10,6 +10,7 @@
 
 #include "accounting/core/causalepagamento.h"
 #include "accounting/core/registrazione.h"
+#include "accounting/core/registrazioniscritte.h"
 
 namespace db {
 class Query;
@@ -109,4 +110,5 @@ private:
     TipoSoggetto tipo_;
     int codiceSessione_;
     int scritte_ = 0;
+    RegistrazioniScritte numeri_;
 };

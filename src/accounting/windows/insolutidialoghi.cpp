@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -34,6 +35,9 @@ TConfermaInsoluto::TConfermaInsoluto(QWidget* owner, TTabXForm& sessione, const 
     impostaIconaGrafica(this, QStringLiteral("SCADPAG.ICO"));
     resize(640, 440);
     MemoRiepilogo->setReadOnly(true);
+    // the summary's amounts stand in columns of characters
+    MemoRiepilogo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoRiepilogo->setLineWrapMode(QPlainTextEdit::NoWrap);
     ImmagineNotaCredito->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
     auto* avviso = new QHBoxLayout;
     avviso->addWidget(ImmagineNotaCredito);

@@ -340,8 +340,9 @@ QString RegistrazioniScadenze::riepilogo(const RegistrazioniInsoluto& insoluto, 
     return righe.join(u'\n');
 }
 
-void RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insoluto, const QDate& data)
+RegistrazioniScritte RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insoluto, const QDate& data)
 {
+    RegistrazioniScritte numeri;
     const bool pagamento = insoluto.tipo == RegistrazioniInsoluto::Tipo::PagamentoInsoluto;
     const QString segno = pagamento ? QStringLiteral("CONTABILIZZATO_PAGINS") : QStringLiteral("CONTABILIZZATO_INS");
     const QString identificativo = pagamento ? QStringLiteral("ID_CONTABILIZZATO_PAGINS") : QStringLiteral("ID_CONTABILIZZATO_INS");
@@ -387,10 +388,12 @@ void RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insoluto, const QDate&
                                              : QStringLiteral("Errore interno durante il salvataggio della registrazione insoluto per la scadenza cod.Int. ")) +
                 rata.CODICEINTERNO + QStringLiteral(":\r") + errore.message();
             if (scritte > 0)
-                testoErrore += QStringLiteral("\rLe registrazioni delle rate precedenti (%1) sono state scritte con le loro scadenze.").arg(scritte);
+                testoErrore += QStringLiteral("\rLe registrazioni delle rate precedenti (%1) sono state scritte con le loro scadenze.")
+                                   .arg(numeri.descrizione());
             throw ErroreOperazione(testoErrore);
         }
         ++scritte;
+        numeri.aggiungi(registrazione.PNota);
     }
     if (insoluto.registrazioni.empty() && insoluto.raggruppata) {
         // every instalment was posted by an earlier run that stopped before the group's mark
@@ -402,6 +405,7 @@ void RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insoluto, const QDate&
             throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento delle scadenze:") + errore.message());
         }
     }
+    return numeri;
 }
 
 std::variant<GiroEffetti, QString> RegistrazioniScadenze::preparaGiro()
@@ -449,7 +453,7 @@ bool RegistrazioniScadenze::giroCassaEffetti()
                .toInt() == 1;
 }
 
-int32_t RegistrazioniScadenze::scriviGiro(const GiroEffetti& giro, const QDate& data, bool storico)
+TPNota RegistrazioniScadenze::scriviGiro(const GiroEffetti& giro, const QDate& data, bool storico)
 {
     TRegistrazione registrazione;
     TDataModuleContabF::ResetPNota(registrazione.PNota);
@@ -488,5 +492,5 @@ int32_t RegistrazioniScadenze::scriviGiro(const GiroEffetti& giro, const QDate& 
         if (static_cast<int>(segnate) != giro.numero)
             throw ErroreOperazione(QStringLiteral("Operazione fallita:\rle scadenze sono cambiate nel frattempo: nessun giro effettuato"));
     });
-    return registrazione.PNota.CODICEINTERNO;
+    return registrazione.PNota;
 }

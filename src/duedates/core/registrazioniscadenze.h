@@ -10,6 +10,7 @@
 
 #include "accounting/core/causalepagamento.h"
 #include "accounting/core/registrazione.h"
+#include "accounting/core/registrazioniscritte.h"
 
 class TDataModuleContabF;
 class TDataModuleScadPagF;
@@ -74,12 +75,13 @@ public:
     // Writes every registration with that date and its marks; throws
     // ErroreOperazione naming the due date that failed (the ones before
     // stay written with their marks).
-    void scrivi(RegistrazioniInsoluto& insoluto, const QDate& data);
+    RegistrazioniScritte scrivi(RegistrazioniInsoluto& insoluto, const QDate& data);
 
     // "Giro effetti a banca": the refusal's text, or what will be moved.
     std::variant<GiroEffetti, QString> preparaGiro();
-    // The registration and the paid marks of the rows as one unit; its key.
-    int32_t scriviGiro(const GiroEffetti& giro, const QDate& data, bool storico);
+    // The registration and the paid marks of the rows as one unit; the
+    // registration as written.
+    TPNota scriviGiro(const GiroEffetti& giro, const QDate& data, bool storico);
     // Whether collected bank receipts of the session go through the
     // bills-in-hand account (one own bank that says so, all bank receipts).
     bool giroCassaEffetti();

@@ -381,18 +381,19 @@ qint64 SessioneEditazioneScadenze::differenze(const QStringList& colonne, const 
 // The session rows in current mode, the live rows of the session in
 // historical mode; condizione selects among the session's rows (alias-free
 // columns of EDITASCA).
-void SessioneEditazioneScadenze::aggiornaScadenze(const QString& assegnazioni, const QString& condizione)
+int SessioneEditazioneScadenze::aggiornaScadenze(const QString& assegnazioni, const QString& condizione)
 {
     db::Transaction& t = transazione();
     const QString filtro = condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione;
+    uint64_t righe = 0;
     try {
         if (storico())
-            db::Query::exec(t, QStringLiteral("UPDATE ") + archivio_.tabellaScadenze() + QStringLiteral(" SET ") + assegnazioni +
+            righe = db::Query::exec(t, QStringLiteral("UPDATE ") + archivio_.tabellaScadenze() + QStringLiteral(" SET ") + assegnazioni +
                                    QStringLiteral(" WHERE CODICEINTERNO IN (SELECT CODICEINTERNO FROM EDITASCA WHERE "
                                                   "CODICESESSIONE = :S") + filtro + u')',
                             {{QStringLiteral("S"), int64_t(codice_)}});
         else
-            db::Query::exec(t, QStringLiteral("UPDATE EDITASCA SET ") + assegnazioni +
+            righe = db::Query::exec(t, QStringLiteral("UPDATE EDITASCA SET ") + assegnazioni +
                                    QStringLiteral(" WHERE CODICESESSIONE = :S") + filtro,
                             {{QStringLiteral("S"), int64_t(codice_)}});
         t.commitRetaining();
@@ -401,25 +402,26 @@ void SessioneEditazioneScadenze::aggiornaScadenze(const QString& assegnazioni, c
         throw;
     }
     modificata = true;
+    return static_cast<int>(righe);
 }
 
-void SessioneEditazioneScadenze::segnaTuttoEmessa()
+int SessioneEditazioneScadenze::segnaTuttoEmessa()
 {
     if (storico() && differenze({QStringLiteral("EMESSARICHIESTAPAGAMENTO")}) > 0)
         throw ErroreOperazione(testoDifferenze());
     try {
-        aggiornaScadenze(QStringLiteral("EMESSARICHIESTAPAGAMENTO = 1"), {});
+        return aggiornaScadenze(QStringLiteral("EMESSARICHIESTAPAGAMENTO = 1"), {});
     } catch (const db::DbError& errore) {
         throw ErroreOperazione(QStringLiteral("Errore interno:") + errore.message());
     }
 }
 
-void SessioneEditazioneScadenze::segnaTuttoPagato()
+int SessioneEditazioneScadenze::segnaTuttoPagato()
 {
     if (storico() && differenze({QStringLiteral("PAGATO"), QStringLiteral("RAGGRUPPATO")}) > 0)
         throw ErroreOperazione(testoDifferenze());
     try {
-        aggiornaScadenze(QStringLiteral("PAGATO = 1"), QStringLiteral("COALESCE(RAGGRUPPATO,0) = 0"));
+        return aggiornaScadenze(QStringLiteral("PAGATO = 1"), QStringLiteral("COALESCE(RAGGRUPPATO,0) = 0"));
     } catch (const db::DbError& errore) {
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'assegnazione pagato:") + errore.message());
     }

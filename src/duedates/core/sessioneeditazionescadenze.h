@@ -73,8 +73,9 @@ public:
     bool bloccaScadenze();
 
     // ---- marks ----------------------------------------------------------
-    void segnaTuttoEmessa();
-    void segnaTuttoPagato();
+    // The rows marked.
+    int segnaTuttoEmessa();
+    int segnaTuttoPagato();
     // The refusal of moving a due date to that paid state (1 paid, 2
     // unpaid, 3 unpaid then paid), nothing when allowed.
     std::optional<QString> controllaStato(int32_t chiave, int pagato) const;
@@ -111,7 +112,7 @@ private:
     void registra(db::Transaction& transazione, int codice, int idInterrogazione);
     void attiva(int codice, int idInterrogazione, bool bloccaScadenze);
     void eliminaRighe(db::Transaction& transazione, int codice);
-    void aggiornaScadenze(const QString& assegnazioni, const QString& condizione);
+    int aggiornaScadenze(const QString& assegnazioni, const QString& condizione);
     void assicuraOrigine() const;
     SalvataggioSessione salvataggio() const;
 

@@ -1135,30 +1135,31 @@ void TIntScadForm::proponiNsBanca()
         dopoModifica();
 }
 
-void TIntScadForm::segnaTutto(const QString& domanda, const std::function<void()>& segna)
+void TIntScadForm::segnaTutto(const QString& domanda, const std::function<int()>& segna)
 {
     MessageService& messaggi = sessione().messages();
     if (!messaggi.askYesNo(domanda))
         return;
+    int segnate = 0;
     try {
-        segna();
+        segnate = segna();
     } catch (const ErroreOperazione& errore) {
         mostraErrore(messaggi, errore.message());
         return;
     }
     aggiornaSessione();
-    messaggi.information(QStringLiteral("Settaggio effettuato"));
+    messaggi.information(QStringLiteral("Settaggio effettuato: %1 scadenze").arg(segnate));
 }
 
 void TIntScadForm::segnaTuttoEmessa()
 {
     segnaTutto(QStringLiteral("Settare Emessa richiesta pagamento per tutte le scadenze della sessione corrente?"),
-               [this] { sessione_->segnaTuttoEmessa(); });
+               [this] { return sessione_->segnaTuttoEmessa(); });
 }
 
 void TIntScadForm::segnaTuttoPagato()
 {
-    segnaTutto(QStringLiteral("Settare Pagato per tutte le scadenze della sessione corrente?"), [this] { sessione_->segnaTuttoPagato(); });
+    segnaTutto(QStringLiteral("Settare Pagato per tutte le scadenze della sessione corrente?"), [this] { return sessione_->segnaTuttoPagato(); });
 }
 
 void TIntScadForm::segnaStato(int pagato)
@@ -1200,6 +1201,10 @@ void TIntScadForm::segnaStato(int pagato)
     }
     if (!messaggi.askYesNo(domanda))
         return;
+    const QString scadenza = QStringLiteral("documento n. %1, scadenza %2, %3")
+                                 .arg(GridSessione->valoreCorrente(QStringLiteral("NUMERODOCUMENTO")).toString().trimmed(),
+                                      formato_italiano::data(GridSessione->valoreCorrente(QStringLiteral("DATASCADENZA")).toDate()),
+                                      formato_italiano::importo(GridSessione->valoreCorrente(QStringLiteral("IMPORTORATA")).toDouble(), 2));
     try {
         sessione_->assegnaStato(*chiave, pagato);
     } catch (const ErroreOperazione& errore) {
@@ -1207,6 +1212,11 @@ void TIntScadForm::segnaStato(int pagato)
         return;
     }
     aggiornaSessione(*chiave);
+    const QString segnata = pagato == 1 ? QStringLiteral("Scadenza segnata pagata")
+        : pagato == 2                   ? QStringLiteral("Scadenza segnata insoluta")
+                                        : QStringLiteral("Scadenza segnata insoluto pagato");
+    messaggi.information(segnata + QStringLiteral(": ") + scadenza +
+                         (riga->intRagg < 0 ? QStringLiteral(", con le scadenze raggruppate") : QString()));
 }
 
 void TIntScadForm::contabilizzaTutto()
@@ -1281,13 +1291,25 @@ std::optional<RegistrazioniInsoluto> TIntScadForm::preparaInsoluto(Registrazioni
 
 void TIntScadForm::scriviInsoluto(RegistrazioniScadenze& registrazioni, RegistrazioniInsoluto& insoluto, const QDate& data)
 {
+    std::optional<RegistrazioniScritte> scritte;
     try {
-        registrazioni.scrivi(insoluto, data);
+        scritte = registrazioni.scrivi(insoluto, data);
     } catch (const ErroreOperazione& errore) {
         sessione().messages().error(errore.message());
     }
     // what was written before a failure stays, with its marks
     dopoModifica();
+    if (!scritte)
+        return;
+    const bool pagamento = insoluto.tipo == RegistrazioniInsoluto::Tipo::PagamentoInsoluto;
+    const QString fatto = pagamento ? QStringLiteral("Pagamento dell'insoluto contabilizzato") : QStringLiteral("Insoluto contabilizzato");
+    sessione().messages().information(
+        scritte->vuote() ? fatto + QStringLiteral(": le rate erano già contabilizzate, segnata la scadenza capogruppo")
+                         : fatto + QStringLiteral(" per %1 di %2: ").arg(insoluto.rate.size() == 1 ? QStringLiteral("la scadenza")
+                                                                                                     : QStringLiteral("%1 rate").arg(insoluto.rate.size()),
+                                                                          insoluto.ragioneSociale.trimmed().isEmpty() ? insoluto.cliente
+                                                                                                                      : insoluto.ragioneSociale.trimmed()) +
+                               scritte->descrizione());
 }
 
 void TIntScadForm::contabilizzaInsoluto()
@@ -1356,14 +1378,18 @@ void TIntScadForm::giroEffettiBanca()
     TInsDataGiroEffettiBancaForm data(giro.numero, giro.totale, giro.scadenza, messaggi, this);
     if (data.exec() != QDialog::Accepted)
         return;
+    RegistrazioniScritte scritta;
     try {
-        registrazioni.scriviGiro(giro, data.data(), storico_);
+        scritta.aggiungi(registrazioni.scriviGiro(giro, data.data(), storico_));
     } catch (const ErroreOperazione& errore) {
         messaggi.error(errore.message());
         return;
     }
     dopoModifica();
-    messaggi.information(QStringLiteral("Giro effetti a banca effettuato"));
+    messaggi.information(QStringLiteral("Giro effetti a banca effettuato: %1 effetti per %2, ")
+                             .arg(giro.numero)
+                             .arg(formato_italiano::importo(giro.totale, 2)) +
+                         scritta.descrizione());
 }
 
 void TIntScadForm::contabilizzaDistinta()

@@ -139,7 +139,7 @@ private:
     std::optional<QString> chiediTitolo(const QString& didascalia, const QString& proposto, bool storici);
     void apriSessione(const InterrogazioneScadenze& interrogazione);
     void dopoModifica();
-    void segnaTutto(const QString& domanda, const std::function<void()>& segna);
+    void segnaTutto(const QString& domanda, const std::function<int()>& segna);
 
     int tipo_;
     bool storico_;

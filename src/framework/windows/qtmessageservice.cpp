@@ -45,11 +45,13 @@ void QtMessageService::information(const QString& text)
 
 bool QtMessageService::askYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Conferma"), text, QMessageBox::Yes | QMessageBox::No,
-                    activeWindow());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Conferma"), text, QMessageBox::Yes | QMessageBox::No, activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sì"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
+    // Enter answers the default: the question says so, so that Enter is
+    // not taken for a confirmation that then does nothing
+    box.setInformativeText(kInvioRispondeNo);
     return box.exec() == QMessageBox::Yes;
 }
 

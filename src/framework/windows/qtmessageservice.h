@@ -2,7 +2,12 @@
 
 #include "session/core/messageservice.h"
 
+#include <QString>
+
 class QWidget;
+
+// Under every question, whose default answer is No.
+inline const QString kInvioRispondeNo = QStringLiteral("Invio risponde No. Per confermare premere S o fare clic su \"Sì\".");
 
 // The message service of the windows: standard boxes with Italian buttons.
 class QtMessageService final : public MessageService {

@@ -188,6 +188,8 @@ AllargamentoCodiciClienti::Esito AllargamentoCodiciClienti::esegui(const Avanzam
             esito.riepilogo << QStringLiteral("- Tabella %1, campo %2 : aggiornati %3 record")
                                    .arg(QLatin1String(voce.tabella), QLatin1String(voce.colonna))
                                    .arg(q.rowsAffected());
+            ++esito.campiAggiornati;
+            esito.recordAggiornati += static_cast<qint64>(q.rowsAffected());
         } catch (const db::DbError& errore) {
             if (aggiunta.isActive())
                 aggiunta.rollback();

@@ -41,6 +41,8 @@ public:
         Tipo tipo = Tipo::Completata;
         QString motivo;
         QStringList riepilogo;
+        int campiAggiornati = 0;
+        qint64 recordAggiornati = 0;
     };
 
     AllargamentoCodiciClienti(db::Database& archivio, int cifreOriginali, int cifreNuove);

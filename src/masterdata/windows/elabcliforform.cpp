@@ -124,8 +124,12 @@ void TElabCliForForm::agganciaBanche(TDataModuleVartem::Soggetto soggetto)
 {
     LabelStato->setText(QStringLiteral("Elaborazione in corso ..."));
     LabelStato->repaint();
-    dataModule_.AgganciaBanche(soggetto);
-    sessione().messages().warning(QStringLiteral("Elaborazione completata"));
+    const auto [agganciate, soggetti] = dataModule_.AgganciaBanche(soggetto);
+    sessione().messages().information(QStringLiteral("Elaborazione completata: banca d'appoggio agganciata per %1 %2 su %3")
+                                          .arg(agganciate)
+                                          .arg(soggetto == TDataModuleVartem::Soggetto::Cliente ? QStringLiteral("clienti")
+                                                                                                 : QStringLiteral("fornitori"))
+                                          .arg(soggetti));
     LabelStato->clear();
 }
 
@@ -172,7 +176,9 @@ void TElabCliForForm::acquisisciContropartite()
         messaggi.warning(QStringLiteral("Nessuna contropartita è stata scritta"));
         break;
     case ImportazioneContropartite::Esito::Tipo::Completata:
-        messaggi.information(QStringLiteral("Elaborazione completata"));
+        messaggi.information(QStringLiteral("Elaborazione completata: contropartita scritta per %1 fornitori su %2 righe")
+                                 .arg(esito.acquisite)
+                                 .arg(esito.righe));
         break;
     }
 }
@@ -206,7 +212,9 @@ void TElabCliForForm::aggiuntaZero()
     using Tipo = AllargamentoCodiciClienti::Esito::Tipo;
     switch (esito.tipo) {
     case Tipo::Completata:
-        messaggi.information(QStringLiteral("Elaborazione completata"));
+        messaggi.information(QStringLiteral("Elaborazione completata: aggiornati %1 record in %2 campi (vedere il riepilogo)")
+                                 .arg(esito.recordAggiornati)
+                                 .arg(esito.campiAggiornati));
         break;
     case Tipo::Rifiutata:
         messaggi.warning(QStringLiteral("Elaborazione non consentita:\r") + esito.motivo);
