@@ -1,5 +1,7 @@
 #include "lookupwindow.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,11 +13,13 @@
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "framework/core/didascaliecolonne.h"
 #include "framework/windows/kzrgrid.h"
 #include "framework/windows/modellogriglia.h"
 #include "session/core/messageservice.h"
 #include "session/core/posizioneform.h"
 #include "session/core/tabxform.h"
+#include "session/core/tabxsettings.h"
 
 namespace {
 
@@ -30,19 +34,24 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
     : QDialog(parent)
     , EtichettaRicerca(new QLabel(this))
     , EditRicerca(new QLineEdit(this))
+    , ModoRicerca(new QComboBox(this))
     , Griglia(new TKZRGrid(this))
     , session_(session)
     , request_(std::move(request))
 {
-    setWindowTitle(QStringLiteral("Ricerca - ") + request_.nomeTabella + session.captionSuffix());
+    setWindowTitle(QStringLiteral("Ricerca - ") + didascaliaTabella(request_.nomeTabella) + session.captionSuffix());
+    ModoRicerca->addItems({QStringLiteral("inizia con"), QStringLiteral("contiene")});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(EtichettaRicerca);
-    layout->addWidget(EditRicerca);
+    auto* ricerca = new QHBoxLayout;
+    ricerca->addWidget(ModoRicerca);
+    ricerca->addWidget(EditRicerca, 1);
+    layout->addLayout(ricerca);
     layout->addWidget(Griglia);
     connect(EditRicerca, &QLineEdit::textChanged, this, &LookupWindow::carica);
     connect(Griglia, &QTableView::doubleClicked, this, &LookupWindow::scegli);
     connect(Griglia->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        Griglia->setCurrentIndex(Griglia->modello().index(std::max(0, Griglia->currentIndex().row()), section));
+        colonnaCercata_ = section;
         carica();
     });
 
@@ -101,21 +110,83 @@ LookupWindow::LookupWindow(TTabXForm& session, RichiestaKZR request, QWidget* pa
     Griglia->Utente = session_.GetNumUser();
     Griglia->NomeTabella = request_.nomeTabella.toUpper();
     Griglia->TabellaPiccola = true;
+    Griglia->LarghezzeDaiValori = true;
     Griglia->DatabaseImpostazioni = &archive;
     for (const auto& [name, caption] : request_.campiRicerca)
         Griglia->IntestazioniPredefinite.insert(name.toUpper(), caption);
     transaction_ = std::make_unique<db::Transaction>(archive, db::TransactionOptions::readOnlyReadCommitted());
     Griglia->SorgenteDati(*transaction_);
     Griglia->PrimaDiAprire = [this] { preparaIstruzione(); };
+    ModoRicerca->setCurrentIndex(leggiModoRicerca() == Modo::Contiene ? 1 : 0);
+    connect(ModoRicerca, &QComboBox::currentIndexChanged, this, [this] {
+        scriviModoRicerca();
+        if (!EditRicerca->text().isEmpty())
+            carica();
+        EditRicerca->setFocus();
+    });
+    colonnaCercata_ = colonnaIniziale();
     carica();
-    Griglia->setCurrentIndex(Griglia->modello().index(0, colonnaIniziale()));
-    connect(Griglia->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, &LookupWindow::mostraColonnaRicerca);
+    mostraColonneRitorno();
+    // the search stays on its column when a search finds no row, which
+    // leaves the grid without a current cell
+    connect(Griglia->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this](const QModelIndex& corrente) {
+        if (corrente.isValid() && !caricando_)
+            colonnaCercata_ = corrente.column();
+        mostraColonnaRicerca();
+    });
     mostraColonnaRicerca();
     posiziona();
     EditRicerca->setFocus();
 }
 
 LookupWindow::~LookupWindow() = default;
+
+// The choice between "inizia con" and "contiene" of this lookup (its
+// window pair), kept for the user in the archive's settings.
+QString LookupWindow::chiaveModoRicerca() const
+{
+    return QStringLiteral("RicercaContiene.%1.%2").arg(request_.codiceProgettoForm).arg(request_.situazioneForm);
+}
+
+LookupWindow::Modo LookupWindow::leggiModoRicerca() const
+{
+    try {
+        auto lettura = db::Transaction::startReadOnly(session_.IBDatabase1());
+        const bool contiene = tabx::valore(*lettura, chiaveModoRicerca(), session_.GetNumUser()).trimmed() == QLatin1String("1");
+        lettura->commit();
+        return contiene ? Modo::Contiene : Modo::IniziaCon;
+    } catch (const db::DbError&) {
+        return Modo::IniziaCon;
+    }
+}
+
+void LookupWindow::scriviModoRicerca()
+{
+    try {
+        db::Transaction scrittura(session_.IBDatabase1());
+        scrittura.start();
+        tabx::setta(scrittura, chiaveModoRicerca(), ModoRicerca->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0"),
+                    session_.GetNumUser());
+        scrittura.commit();
+    } catch (const db::DbError&) {
+        // the search works all the same; only the choice is not kept
+    }
+}
+
+// Every column the lookup answers with stays in sight, whatever an older
+// layout says.
+void LookupWindow::mostraColonneRitorno()
+{
+    const ModelloGriglia& modello = Griglia->modello();
+    for (const QString& nome : request_.campiRitorno) {
+        const int colonna = modello.colonna(nome.toUpper());
+        if (colonna < 0)
+            continue;
+        Griglia->setColumnHidden(colonna, false);
+        if (Griglia->columnWidth(colonna) < 24)
+            Griglia->resizeColumnToContents(colonna);
+    }
+}
 
 int LookupWindow::colonnaIniziale() const
 {
@@ -158,7 +229,7 @@ QStringList LookupWindow::colonne() const
 
 QString LookupWindow::colonnaRicerca() const
 {
-    const int column = std::max(0, Griglia->currentIndex().column());
+    const int column = colonnaCercata_;
     return column < static_cast<int>(request_.campiRicerca.size()) ? request_.campiRicerca[column].first.toUpper()
                                                                     : colonne().value(0);
 }
@@ -176,7 +247,10 @@ void LookupWindow::preparaIstruzione()
     std::vector<std::pair<QString, db::ParamValue>> parametri;
     const QString search = EditRicerca->text();
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" AND UPPER(CAST(") + searchColumn + QStringLiteral(" AS VARCHAR(255))) STARTING WITH UPPER(:CERCA)");
+        // CONTAINING ignores case and has no wildcards: "%" and "_" typed
+        // are searched as they are
+        sql += QStringLiteral(" AND UPPER(CAST(") + searchColumn + QStringLiteral(" AS VARCHAR(255))) ") +
+            (ModoRicerca->currentIndex() == 1 ? QStringLiteral("CONTAINING :CERCA") : QStringLiteral("STARTING WITH UPPER(:CERCA)"));
         parametri.push_back({QStringLiteral("CERCA"), search});
     }
     if (!request_.filtroQuery.isEmpty()) {
@@ -204,13 +278,16 @@ void LookupWindow::carica()
 {
     if (!valid_)
         return;
-    const int column = std::max(0, Griglia->currentIndex().column());
+    // reading the rows again moves the current cell; the searched column
+    // is the operator's choice and stays
+    caricando_ = true;
     try {
         Griglia->Apri();
     } catch (const db::DbError& error) {
         session_.messages().error(QStringLiteral("Errore interno: ") + error.message());
     }
-    Griglia->setCurrentIndex(Griglia->modello().index(0, column));
+    Griglia->setCurrentIndex(Griglia->modello().index(0, colonnaCercata_));
+    caricando_ = false;
 }
 
 QString LookupWindow::valoreRitorno(int riga, const QString& colonna) const
@@ -243,7 +320,7 @@ void LookupWindow::posiziona()
         for (const auto& [column, value] : wanted)
             match = match && valoreRitorno(row, column) == value;
         if (match) {
-            Griglia->setCurrentIndex(model.index(row, std::max(0, Griglia->currentIndex().column())));
+            Griglia->setCurrentIndex(model.index(row, colonnaCercata_));
             Griglia->scrollTo(Griglia->currentIndex());
             return;
         }
@@ -292,7 +369,7 @@ void LookupWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up: {
         const int row = Griglia->currentIndex().row() + (event->key() == Qt::Key_Down ? 1 : -1);
         if (row >= 0 && row < Griglia->modello().rowCount())
-            Griglia->setCurrentIndex(Griglia->modello().index(row, Griglia->currentIndex().column()));
+            Griglia->setCurrentIndex(Griglia->modello().index(row, colonnaCercata_));
         return;
     }
     default:

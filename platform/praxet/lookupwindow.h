@@ -8,6 +8,7 @@
 #include "filtrolookup.h"
 #include "session/core/richiestakzr.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class TKZRGrid;
@@ -29,6 +30,7 @@ public:
 
     QLabel* EtichettaRicerca;   // which column the typing searches
     QLineEdit* EditRicerca;
+    QComboBox* ModoRicerca;     // "inizia con" / "contiene"
     TKZRGrid* Griglia;
 
     void carica();
@@ -37,6 +39,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class Modo { IniziaCon, Contiene };
+    QString chiaveModoRicerca() const;
+    Modo leggiModoRicerca() const;
+    void scriviModoRicerca();
+    void mostraColonneRitorno();
     void scegli();
     void posiziona();
     void salvaAspetto();
@@ -53,5 +60,7 @@ private:
     QString result_;
     std::optional<FiltroLookup> filtro_;
     bool valid_ = false;
+    int colonnaCercata_ = 0;   // the column the typing searches
+    bool caricando_ = false;
     QString reason_;
 };

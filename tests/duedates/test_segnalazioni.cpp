@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "accounting/windows/campocodicedescritto.h"
@@ -310,4 +312,30 @@ TEST_F(SegnalazioniTest, SupplierQueriesHaveNoReminders)
     form.Interrogazioni->BtnSegnalazMail->click();
     EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Funzione non disponibile per le scadenze fornitori"});
     form.close();
+}
+
+// "Profilo segnalaz." opens the lookup of the reminder profiles, and the
+// chosen one fills the field with its texts.
+TEST_F(SegnalazioniTest, TheProfileButtonOpensTheProfilesLookup)
+{
+    // the lookup library beside the tests
+    const QByteArray librerie = qgetenv("VARTEM_CARTELLA_LIBRERIE");
+    qputenv("VARTEM_CARTELLA_LIBRERIE", QFile::encodeName(QCoreApplication::applicationDirPath()));
+    TMailScadCliForm finestra(nullptr, istruzione(), *scadenze);
+    finestra.show();
+    QString titolo;
+    QTimer::singleShot(300, [&] {
+        auto* ricerca = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!ricerca || ricerca == &finestra)
+            return;
+        titolo = ricerca->windowTitle();
+        QTest::keyClicks(ricerca->findChild<QLineEdit*>(), "Sollec");
+        QTest::keyClick(ricerca, Qt::Key_Return);
+    });
+    QTest::mouseClick(finestra.Profilo->Pulsante, Qt::LeftButton);
+    qputenv("VARTEM_CARTELLA_LIBRERIE", librerie);
+    EXPECT_TRUE(titolo.startsWith("Ricerca - Profili di segnalazione scadenze")) << titolo.toStdString()
+                                                                                 << fixture.messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(finestra.Profilo->Edit->text(), "1");
+    EXPECT_EQ(finestra.EditDescrizioneProfilo->text(), "Sollecito rata");
 }

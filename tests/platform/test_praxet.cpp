@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -318,4 +319,64 @@ TEST_F(LookupWindowTest, TypingSearchesTheDescriptionFirstAndSaysWhichColumn)
     EXPECT_EQ(accounting->RicercaPagamento(""), "2");
     EXPECT_EQ(righe, 1);
     EXPECT_TRUE(etichetta.startsWith("Cerca in «Descrizione»")) << etichetta.toStdString();
+}
+
+// A new user's lookups: titles in Italian, codes whole, the returned ID
+// in sight, and typing finds a word inside a description once "contiene"
+// is chosen, a choice the lookup keeps for the next time.
+TEST_F(LookupWindowTest, ItalianTitlesWholeCodesVisibleKeysAndARememberedContainsSearch)
+{
+    db::Transaction transaction(fixture.archive().database());
+    db::Query::exec(transaction, "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('04001000001', 3, 'Ricavi vendita merci')");
+    db::Query::exec(transaction, "INSERT INTO CAUPAGC (ID, TITOLO, DESCRIZIONE) VALUES (4, 'Bonifico', 'Incasso con bonifico bancario')");
+    transaction.commit();
+
+    auto ricercaDescrizione = [](QDialog& dialog, const char* testo) {
+        auto* grid = dialog.findChild<QTableView*>();
+        auto* search = dialog.findChild<QLineEdit*>();
+        search->selectAll();
+        QTest::keyClicks(search, testo);
+        return grid->model()->rowCount();
+    };
+    onLookupWindow([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Ricerca - Piano dei conti")) << dialog.windowTitle().toStdString();
+        auto* grid = dialog.findChild<QTableView*>();
+        EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance("04001000001")) << "the code is shown whole";
+        auto* modo = dialog.findChild<QComboBox*>();
+        ASSERT_NE(modo, nullptr);
+        EXPECT_EQ(modo->currentText(), "inizia con");
+        EXPECT_EQ(ricercaDescrizione(dialog, "vendit"), 0) << "no description starts with it";
+        QTest::keyClick(modo, Qt::Key_Down);
+        EXPECT_EQ(modo->currentText(), "contiene");
+        EXPECT_EQ(grid->model()->rowCount(), 1) << "the typed text is searched again inside the descriptions";
+        EXPECT_EQ(ricercaDescrizione(dialog, "VENDITA"), 1) << "whatever the case";
+        EXPECT_EQ(ricercaDescrizione(dialog, "a%"), 0) << "a percent sign is a character, not a wildcard";
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(), "");
+        ricercaDescrizione(dialog, "vendita");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        if (dialog.isVisible())
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(accounting->RicercaConto("", 3), "04001000001");
+
+    onLookupWindow([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox*>()->currentText(), "contiene") << "the lookup keeps the choice";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    accounting->RicercaConto("", 3);
+
+    onLookupWindow([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Ricerca - Causali di pagamento clienti")) << dialog.windowTitle().toStdString();
+        EXPECT_EQ(dialog.findChild<QComboBox*>()->currentText(), "inizia con") << "another lookup has its own choice";
+        auto* grid = dialog.findChild<QTableView*>();
+        int id = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == "ID")
+                id = c;
+        ASSERT_GE(id, 0);
+        EXPECT_FALSE(grid->isColumnHidden(id));
+        EXPECT_LE(grid->columnViewportPosition(id) + grid->columnWidth(id), grid->viewport()->width()) << "the ID is in sight";
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(accounting->RicercaCauPagC(""), "4");
 }

@@ -214,3 +214,36 @@ QString didascaliaColonna(const QString& colonna)
     const QString chiave = colonna.trimmed().toUpper();
     return didascalie.value(chiave, colonna);
 }
+
+QString didascaliaTabella(const QString& tabella)
+{
+    static const QHash<QString, QString> didascalie{
+        {"PCONTI", "Piano dei conti"},
+        {"CAUSALI", "Causali contabili"},
+        {"PAGAMENT", "Condizioni di pagamento"},
+        {"TIPIPAG", "Tipi di pagamento"},
+        {"CLIENTI", "Clienti"},
+        {"FORNITO", "Fornitori"},
+        {"AGENTI", "Agenti"},
+        {"BANCHE", "Banche"},
+        {"REGIVA", "Registri IVA"},
+        {"CODIVA", "Codici IVA"},
+        {"CAUPAGC", "Causali di pagamento clienti"},
+        {"CAUPAGF", "Causali di pagamento fornitori"},
+        {"CAURITA", "Causali ritenute d'acconto"},
+        {"IVAMESI", "Periodi di liquidazione IVA"},
+        {"ZONE", "Zone"},
+        {"CLASS1", "Classificazione 1 clienti"},
+        {"CLASS2", "Classificazione 2 clienti"},
+        {"CLASSF1", "Classificazione 1 fornitori"},
+        {"CLASSF2", "Classificazione 2 fornitori"},
+        {"FATTURE", "Fatture"},
+        {"FATTURECAR", "Fatture di acquisto"},
+        {"ORDC", "Ordini clienti"},
+        {"ORDF", "Ordini fornitori"},
+        {"FRASISEGNALAZSCAD", "Profili di segnalazione scadenze"},
+        {"SCADCLI", "Scadenze clienti"},
+        {"SCADFOR", "Scadenze fornitori"},
+    };
+    return didascalie.value(tabella.trimmed().toUpper(), tabella);
+}

@@ -40,6 +40,18 @@ const QString kRifiutoNonIndicizzato = QStringLiteral(
 const QColor kColoriOrdinamentoSeguenti[] = {QColor(0xFF, 0x80, 0x00), QColor(0x80, 0x00, 0x80)};
 
 // Wide enough for the caption and for the column's typical values.
+// A character of a code or an amount: digits are wider than the
+// average letter, and a code must never show cut.
+int larghezzaCarattere(const QFontMetrics& metriche)
+{
+    return std::max(metriche.averageCharWidth(), metriche.horizontalAdvance(QLatin1Char('0')));
+}
+
+int larghezzaIntestazione(const QString& intestazione, const QFontMetrics& metriche)
+{
+    return metriche.horizontalAdvance(intestazione) + 2 * metriche.averageCharWidth() + 12;
+}
+
 int larghezzaPredefinita(const db::ColumnInfo& colonna, const QString& intestazione, const QFontMetrics& metriche)
 {
     int caratteri = colonna.size;
@@ -47,9 +59,20 @@ int larghezzaPredefinita(const db::ColumnInfo& colonna, const QString& intestazi
         caratteri = 12;
     else if (colonna.isTemporal())
         caratteri = 11;
-    const int perValori = std::clamp(caratteri * metriche.averageCharWidth(), 48, 320);
-    const int perIntestazione = metriche.horizontalAdvance(intestazione) + 2 * metriche.averageCharWidth() + 12;
-    return std::max(perValori, perIntestazione);
+    const int perValori = std::clamp(caratteri * larghezzaCarattere(metriche) + 8, 48, 320);
+    return std::max(perValori, larghezzaIntestazione(intestazione, metriche));
+}
+
+// The widest of the first rows' texts, for a short list whose columns are
+// declared far wider than what they hold.
+int larghezzaDaiValori(const ModelloGriglia& modello, int colonna, const QString& intestazione, const QFontMetrics& metriche)
+{
+    constexpr int kRigheMisurate = 100;
+    int perValori = 48;
+    const int righe = std::min(modello.rowCount(), kRigheMisurate);
+    for (int riga = 0; riga < righe; ++riga)
+        perValori = std::max(perValori, metriche.horizontalAdvance(modello.testo(riga, colonna)) + 2 * metriche.averageCharWidth() + 8);
+    return std::max(std::min(perValori, 400), larghezzaIntestazione(intestazione, metriche));
 }
 
 bool traIndicizzati(const QStringList& indicizzati, const QString& campo)
@@ -309,7 +332,9 @@ void TKZRGrid::statiPredefiniti()
         for (size_t logico = 0; logico < colonne.size(); ++logico) {
             StatoColonna& stato = statiPredefiniti_[logico];
             stato.intestazione = IntestazioniPredefinite.value(colonne[logico].name, didascaliaColonna(colonne[logico].name));
-            stato.larghezza = larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
+            stato.larghezza = LarghezzeDaiValori
+                ? larghezzaDaiValori(*model_, static_cast<int>(logico), stato.intestazione, metriche)
+                : larghezzaPredefinita(colonne[logico], stato.intestazione, metriche);
             stato.visibile = !ColonneNascoste.contains(colonne[logico].name, Qt::CaseInsensitive);
         }
         nomiPredefiniti_ = nomi;

@@ -57,6 +57,9 @@ public:
     // these hidden (the grid's column settings show them again).
     QStringList ColonneIniziali;
     QStringList ColonneNascoste;
+    // Without a stored layout, each column as wide as the first rows'
+    // values rather than as its declared size.
+    bool LarghezzeDaiValori = false;
 
     QString NomeTabella;
     // The tables the query window (F8) may join to NomeTabella.
