@@ -1,15 +1,18 @@
 #include "accounts/inizializzazioniform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "duedates/core/flussosdd.h"
@@ -35,6 +38,9 @@ TInizializzazioniForm::TInizializzazioniForm(TDataModuleVartem& dataModule, QWid
     : TFinestraModulo(dataModule.sessione(), TDataModuleVartem::CodiceProgetto,
                       TDataModuleVartem::Situazione::FinestraInizializzazioni, QStringLiteral("Inizializzazioni "), parent)
     , TabSet(new QTabWidget(this))
+    , GrigliaPercorsi(new QTableWidget(0, 4, this))
+    , BtnAggiungiPercorso(new QPushButton(QStringLiteral("&Aggiungi riga"), this))
+    , BtnEliminaPercorso(new QPushButton(QStringLiteral("&Elimina riga"), this))
     , ButtonOk(new QPushButton(QStringLiteral("Ok"), this))
     , ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , dataModule_(dataModule)
@@ -43,6 +49,7 @@ TInizializzazioniForm::TInizializzazioniForm(TDataModuleVartem& dataModule, QWid
     layout->addWidget(TabSet);
     for (int page = 1; page <= 3; ++page)
         TabSet->addTab(costruisciPagina(page), QStringLiteral("Pagina %1").arg(page));
+    TabSet->addTab(paginaPercorsi(), QStringLiteral("Percorsi programmi"));
     layout->addLayout(rigaPulsanti({ButtonOk, ButtonCancel}));
     connect(ButtonOk, &QPushButton::clicked, this, protetta(this, &TInizializzazioniForm::ButtonOkClick));
     connect(ButtonCancel, &QPushButton::clicked, this, protetta(this, &QWidget::close));
@@ -166,6 +173,67 @@ QWidget* TInizializzazioniForm::costruisciPagina(int pagina)
     return page;
 }
 
+QWidget* TInizializzazioniForm::paginaPercorsi()
+{
+    auto* page = new QWidget(TabSet);
+    auto* layout = new QVBoxLayout(page);
+    auto* spiegazione = new QLabel(
+        QStringLiteral("Programmi e file dell'utente %1 per le esportazioni. Il partitario usa il programma EXCEL con il contenuto "
+                       "STPARTITARIO: senza una riga, la cartella di lavoro va nella cartella Documenti e si apre con il "
+                       "programma predefinito del desktop per i file .xlsx. Senza programma, il file si apre allo stesso modo.")
+            .arg(sessione().GetNumUser()),
+        page);
+    spiegazione->setWordWrap(true);
+    layout->addWidget(spiegazione);
+    GrigliaPercorsi->setHorizontalHeaderLabels({QStringLiteral("Programma"), QStringLiteral("Contenuto"),
+                                                QStringLiteral("Programma da usare (vuoto: quello del desktop)"),
+                                                QStringLiteral("File da scrivere")});
+    GrigliaPercorsi->horizontalHeader()->setStretchLastSection(true);
+    GrigliaPercorsi->setColumnWidth(0, 130);
+    GrigliaPercorsi->setColumnWidth(1, 130);
+    GrigliaPercorsi->setColumnWidth(2, 300);
+    layout->addWidget(GrigliaPercorsi, 1);
+    layout->addLayout(rigaPulsanti({BtnAggiungiPercorso, BtnEliminaPercorso}));
+    connect(BtnAggiungiPercorso, &QPushButton::clicked, this, [this] {
+        aggiungiPercorso();
+        GrigliaPercorsi->setCurrentCell(GrigliaPercorsi->rowCount() - 1, 1);
+        GrigliaPercorsi->setFocus();
+    });
+    connect(BtnEliminaPercorso, &QPushButton::clicked, this, [this] {
+        if (GrigliaPercorsi->currentRow() >= 0)
+            GrigliaPercorsi->removeRow(GrigliaPercorsi->currentRow());
+    });
+    return page;
+}
+
+void TInizializzazioniForm::aggiungiPercorso(const QString& programma, const QString& contenuto, const QString& percorsoProgramma,
+                                             const QString& percorsoContenuto)
+{
+    const int riga = GrigliaPercorsi->rowCount();
+    GrigliaPercorsi->insertRow(riga);
+    auto* tipo = new QComboBox(GrigliaPercorsi);
+    tipo->addItems(percorsi_programmi::tipi());
+    tipo->setCurrentText(programma);
+    GrigliaPercorsi->setCellWidget(riga, 0, tipo);
+    GrigliaPercorsi->setItem(riga, 1, new QTableWidgetItem(contenuto));
+    GrigliaPercorsi->setItem(riga, 2, new QTableWidgetItem(percorsoProgramma));
+    GrigliaPercorsi->setItem(riga, 3, new QTableWidgetItem(percorsoContenuto));
+}
+
+std::vector<PercorsoProgrammaUtente> TInizializzazioniForm::percorsiMostrati() const
+{
+    std::vector<PercorsoProgrammaUtente> righe;
+    auto testo = [this](int riga, int colonna) {
+        const QTableWidgetItem* cella = GrigliaPercorsi->item(riga, colonna);
+        return cella ? cella->text().trimmed() : QString();
+    };
+    for (int riga = 0; riga < GrigliaPercorsi->rowCount(); ++riga) {
+        const auto* tipo = qobject_cast<const QComboBox*>(GrigliaPercorsi->cellWidget(riga, 0));
+        righe.push_back({tipo ? tipo->currentText() : QString(), testo(riga, 1), testo(riga, 2), testo(riga, 3)});
+    }
+    return righe;
+}
+
 QString TInizializzazioniForm::valoreControllo(const QString& chiave) const
 {
     QWidget* control = controls_.value(chiave);
@@ -196,6 +264,9 @@ void TInizializzazioniForm::CaricaParametri()
         }
     }
     aggiornaInfo7Fornitori();
+    GrigliaPercorsi->setRowCount(0);
+    for (const PercorsoProgrammaUtente& riga : percorsi_programmi::leggi(sessione().IBDatabase1(), sessione().GetNumUser()))
+        aggiungiPercorso(riga.programma, riga.contenuto, riga.percorsoProgramma, riga.percorsoContenuto);
     TabSet->setCurrentIndex(0);
 }
 
@@ -206,11 +277,14 @@ void TInizializzazioniForm::aggiornaInfo7Fornitori()
 
 QString TInizializzazioniForm::ControlloParametri() const
 {
-    return impostazioni::controllaValori([this](const QString& chiave) { return valoreControllo(chiave); });
+    const QString errore = impostazioni::controllaValori([this](const QString& chiave) { return valoreControllo(chiave); });
+    return errore.isEmpty() ? percorsi_programmi::controlla(percorsiMostrati()) : errore;
 }
 
 void TInizializzazioniForm::SalvaParametri()
 {
+    // the paths first: a refusal of the archive leaves the settings as they were
+    percorsi_programmi::scrivi(sessione().IBDatabase1(), sessione().GetNumUser(), percorsiMostrati());
     for (const Chiave& chiave : impostazioni::chiavi())
         dataModule_.SettaValoreTabX(chiave.nome, valoreControllo(chiave.nome), false);
 }

@@ -2,11 +2,15 @@
 
 #include <QHash>
 
+#include <vector>
+
+#include "accounts/percorsiprogrammi.h"
 #include "framework/windows/finestramodulo.h"
 
 class QCheckBox;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 class TDataModuleVartem;
 
 // "Inizializzazioni": the company-wide settings of the module.
@@ -20,6 +24,12 @@ public:
     QString valoreControllo(const QString& chiave) const;
 
     QTabWidget* TabSet;
+    // The user's programs' paths: program, content, program path, file.
+    QTableWidget* GrigliaPercorsi;
+    QPushButton* BtnAggiungiPercorso;
+    QPushButton* BtnEliminaPercorso;
+    void aggiungiPercorso(const QString& programma = QStringLiteral("EXCEL"), const QString& contenuto = {},
+                          const QString& percorsoProgramma = {}, const QString& percorsoContenuto = {});
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
 
@@ -32,6 +42,8 @@ private:
     void SalvaParametri();
     void aggiornaInfo7Fornitori();
     QWidget* costruisciPagina(int pagina);
+    QWidget* paginaPercorsi();
+    std::vector<PercorsoProgrammaUtente> percorsiMostrati() const;
 
     TDataModuleVartem& dataModule_;
     QHash<QString, QWidget*> controls_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include <QDate>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -261,6 +262,9 @@ void RendererReport::xlsx(const QString& percorso) const
     // and the thousands grouped
     lxw_format* importo = workbook_add_format(workbook);
     format_set_num_format(importo, "#,##0.00");
+    // a printed date is a date of the sheet, shown day first
+    lxw_format* formatoData = workbook_add_format(workbook);
+    format_set_num_format(formatoData, "dd/mm/yyyy");
     for (size_t c = 0; c < layout_.colonne.size(); ++c) {
         worksheet_write_string(foglio, 0, static_cast<lxw_col_t>(c), layout_.colonne[c].intestazione.toUtf8().constData(), grassetto);
         worksheet_set_column(foglio, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), layout_.colonne[c].millimetri / 2.0, nullptr);
@@ -272,10 +276,14 @@ void RendererReport::xlsx(const QString& percorso) const
                 const int indice = indiceCampo(layout_.colonne[c].campo);
                 const QString testo = indice >= 0 ? valori.value(indice) : QString();
                 const auto valore = layout_.colonne[c].allineaDestra ? numero(testo) : std::nullopt;
-                if (valore)
+                const QDate giorno = testo.size() == 10 ? QDate::fromString(testo, QStringLiteral("dd/MM/yyyy")) : QDate();
+                if (valore) {
                     worksheet_write_number(foglio, riga, static_cast<lxw_col_t>(c), *valore,
                                            testo.contains(u',') ? importo : nullptr);
-                else if (!testo.isEmpty())
+                } else if (giorno.isValid()) {
+                    lxw_datetime quando{giorno.year(), giorno.month(), giorno.day(), 0, 0, 0.0};
+                    worksheet_write_datetime(foglio, riga, static_cast<lxw_col_t>(c), &quando, formatoData);
+                } else if (!testo.isEmpty())
                     worksheet_write_string(foglio, riga, static_cast<lxw_col_t>(c), testo.toUtf8().constData(), nullptr);
             }
             ++riga;

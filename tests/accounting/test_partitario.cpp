@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QButtonGroup>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "session/windows/editdata.h"
 #include "accounting/core/datamodulecontabf.h"
@@ -37,6 +39,15 @@ namespace {
 const char* const kCliente = "05001000001";
 
 } // namespace
+
+// Stands for the desktop: the files it was asked to open.
+class AperturaDesktop : public QObject {
+    Q_OBJECT
+public:
+    QStringList aperti;
+public slots:
+    void apri(const QUrl& indirizzo) { aperti << indirizzo.toLocalFile(); }
+};
 
 class PartitarioTest : public ::testing::Test {
 protected:
@@ -478,6 +489,7 @@ TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPa
 
     // report 3 for an account of nobody asks to print report 1
     TStPartForm finestra(nullptr, calcola("28001000001"), contabilita);
+    EXPECT_EQ(finestra.TipoNumero->checkedId(), 1) << "a new user's ledger prints the registration numbers";
     finestra.TipoReport->button(2)->setChecked(true);
     fixture.messages().answerNo();
     EXPECT_FALSE(finestra.LeggiOpzioni());
@@ -488,10 +500,32 @@ TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPa
               "Attenzione: il conto \"28001000001\" non appartiene ad un cliente o ad un fornitore.\rEffettuare la stampa con Tipo Report 1 "
               "causale/descr.suppl.?");
 
+    // without the user's paths: the documents folder, opened with the
+    // desktop's program for the workbook
+    {
+        QTemporaryDir casa;
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray configurazione = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.filePath(".config")));
+        AperturaDesktop desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "apri");
+        fixture.messages().clear();
+        const QString attesa = casa.filePath("Documents/Partitario 28001000001.xlsx");
+        EXPECT_EQ(finestra.esporta(), attesa);
+        QDesktopServices::unsetUrlHandler("file");
+        qputenv("HOME", home);
+        if (configurazione.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configurazione);
+        EXPECT_TRUE(fixture.messages().texts(Kind::Warning).isEmpty()) << fixture.messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(desktop.aperti, QStringList{attesa});
+        EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{QString("File \"%1\" esportato").arg(attesa)});
+        EXPECT_FALSE(testing_support::CartellaXlsx(attesa).parte("xl/worksheets/sheet1.xml").isEmpty()) << "a real workbook";
+    }
+
     // the export where the program paths say
-    fixture.messages().clear();
-    EXPECT_TRUE(finestra.esporta().isEmpty());
-    EXPECT_TRUE(fixture.messages().texts(Kind::Warning).front().startsWith("Si prega di specificare i percorsi su PERCORSIPROGRAMMI"));
     exec(QStringLiteral("INSERT INTO PERCORSIPROGRAMMI (IDUTENTE, PROGRAMMA, NOMECONTENUTO, PERCORSOCONTENUTO) VALUES (-1, 'EXCEL', "
                         "'STPARTITARIO', '%1')")
              .arg(cartella.filePath("partitario.xls")));
@@ -501,3 +535,5 @@ TEST_F(PartitarioTest, ThePrintCarriesItsHeadingsAndTheExportFollowsTheProgramPa
     EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{QString("File \"%1\" esportato").arg(cartella.filePath("partitario.xlsx"))});
     EXPECT_TRUE(QFile::exists(cartella.filePath("partitario.xlsx")));
 }
+
+#include "test_partitario.moc"

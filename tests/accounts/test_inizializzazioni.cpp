@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "accounting/core/datamodulecontabf.h"
 #include "accounts/impostazionimodulo.h"
 #include "accounts/inizializzazioniform.h"
 #include "masterdata/core/datamodulevartem.h"
@@ -172,4 +176,58 @@ TEST_F(SettingsWindowTest, TheCreditorIdentifierIsCheckedWhenTypedAndSaved)
     form->ButtonOk->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored("SDD_IdentificativoCreditore"), "DE98ZZZ09999999999");
+}
+
+// The page of the user's programs' paths: a row typed in the grid is
+// refused while its folder does not exist, saved once it does, and shown
+// again next time; the ledger's export then writes where it says.
+TEST_F(SettingsWindowTest, TheUsersProgramPathsAreTypedCheckedAndSaved)
+{
+    QTemporaryDir cartella;
+    auto form = open();
+    form->TabSet->setCurrentIndex(form->TabSet->count() - 1);
+    EXPECT_EQ(form->TabSet->tabText(form->TabSet->currentIndex()), "Percorsi programmi");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->BtnAggiungiPercorso->click();
+    QTableWidget& griglia = *form->GrigliaPercorsi;
+    ASSERT_EQ(griglia.rowCount(), 1);
+    // F2 opens the cell's editor; the text typed over what it holds
+    auto scrivi = [&](int colonna, const QString& testo) {
+        griglia.setFocus();
+        griglia.setCurrentCell(0, colonna);
+        QTest::keyClick(&griglia, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, testo);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // the editor hands its text to the cell from the event loop
+        QCoreApplication::processEvents();
+    };
+    scrivi(1, "STPARTITARIO");
+    scrivi(3, cartella.filePath("manca/partitario.xls"));
+    form->ButtonOk->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Percorsi programmi, riga 1: la cartella \"" + cartella.filePath("manca") + "\" non esiste"});
+
+    fixture.messages().clear();
+    scrivi(3, cartella.filePath("partitario.xls"));
+    form->ButtonOk->click();
+    EXPECT_FALSE(form->isVisible()) << fixture.messages().texts().join(" | ").toStdString();
+    auto lettura = db::Transaction::startReadOnly(fixture.archive().database());
+    EXPECT_EQ(db::Query::selectValue(*lettura, "SELECT IDUTENTE || '|' || PROGRAMMA || '|' || NOMECONTENUTO || '|' || "
+                                               "COALESCE(PERCORSOPROGRAMMA, '-') || '|' || PERCORSOCONTENUTO FROM PERCORSIPROGRAMMI")
+                  .toString(),
+              QString::number(fixture.session().GetNumUser()) + "|EXCEL|STPARTITARIO|-|" + cartella.filePath("partitario.xls"));
+    lettura->commit();
+
+    auto riaperta = open();
+    ASSERT_EQ(riaperta->GrigliaPercorsi->rowCount(), 1);
+    EXPECT_EQ(riaperta->GrigliaPercorsi->item(0, 3)->text(), cartella.filePath("partitario.xls"));
+    QString file;
+    TDataModuleContabF contabilita(fixture.session());
+    EXPECT_TRUE(contabilita.CaricaNomeFileExport(true, 1, file, "STPARTITARIO"));
+    EXPECT_EQ(file, cartella.filePath("partitario.xls"));
 }

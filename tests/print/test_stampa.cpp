@@ -415,12 +415,13 @@ TEST(RendererReport, AmountsKeepTheirFormatInTheWorkbookAndLongTextsWrap)
     QTemporaryDir cartella;
     LayoutReport layout;
     layout.tronca = false;
-    layout.colonne = {{"N", 15, true, false, "N."}, {"DESCRIZIONE", 30, false, false, "Descrizione"}, {"IMPORTO", 30, true, true, "Importo"}};
+    layout.colonne = {{"N", 15, true, false, "N."}, {"DESCRIZIONE", 30, false, false, "Descrizione"}, {"IMPORTO", 30, true, true, "Importo"},
+                      {"DATA", 20, false, false, "Data"}};
     DatiReport dati;
-    dati.campi = {"N", "DESCRIZIONE", "IMPORTO"};
+    dati.campi = {"N", "DESCRIZIONE", "IMPORTO", "DATA"};
     dati.testate.emplace_back();
     const QString lunga = "Fatt. n. 225 del 12/03/2026 merce consegnata alla sede di Bologna";
-    dati.testate.back().righe = {{"1", lunga, "4.355,70"}, {"2", "Incasso", "122,00"}};
+    dati.testate.back().righe = {{"1", lunga, "4.355,70", "12/03/2026"}, {"2", "Incasso", "122,00", "31/02/2026"}};
     RendererReport renderer(layout, dati);
 
     const QString pdf = QDir(cartella.path()).filePath("righe.pdf");
@@ -439,4 +440,10 @@ TEST(RendererReport, AmountsKeepTheirFormatInTheWorkbookAndLongTextsWrap)
     EXPECT_TRUE(foglio.contains(QString(R"(<c r="C2" s="%1"><v>4355.7</v></c>)").arg(stile))) << foglio.toStdString();
     EXPECT_TRUE(foglio.contains(QString(R"(<c r="C3" s="%1"><v>122</v></c>)").arg(stile))) << foglio.toStdString();
     EXPECT_TRUE(foglio.contains(R"(<c r="A2"><v>1</v></c>)")) << "a number that is no amount keeps the general format";
+    // a date is a serial day of the sheet (days from 30/12/1899) with a
+    // day-first format; what only looks like a date stays text
+    const int stileData = cartellaXlsx.stileConFormato("dd/mm/yyyy");
+    ASSERT_GE(stileData, 0);
+    EXPECT_TRUE(foglio.contains(QString(R"(<c r="D2" s="%1"><v>46093</v></c>)").arg(stileData))) << foglio.toStdString();
+    EXPECT_TRUE(foglio.contains(R"(<c r="D3" t="s">)")) << "31/02/2026 is no day";
 }

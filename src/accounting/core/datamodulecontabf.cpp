@@ -870,6 +870,18 @@ std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::percors
     return paths;
 }
 
+bool TDataModuleContabF::PercorsoProgrammaIndicato(bool perUtente, int tipoProgramma, const QString& nomeContenuto)
+{
+    const QString kind = tipoProgramma >= 1 && tipoProgramma <= 4 ? QString::fromLatin1(kProgrammi[tipoProgramma - 1]) : QString();
+    const int user = perUtente ? session_.GetNumUser() : -1;
+    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
+    return db::Query::selectValue(*transaction,
+                                  QStringLiteral("SELECT COUNT(*) FROM PERCORSIPROGRAMMI WHERE (IDUTENTE = :U OR IDUTENTE = -1) AND "
+                                                 "PROGRAMMA = :P AND NOMECONTENUTO = :C"),
+                                  {{QStringLiteral("U"), int64_t(user)}, {QStringLiteral("P"), kind}, {QStringLiteral("C"), nomeContenuto}})
+               .toInt() > 0;
+}
+
 bool TDataModuleContabF::CaricaNomeFileExport(bool perUtente, int tipoProgramma, QString& nomeFile, const QString& nomeContenuto)
 {
     const auto paths = percorsoProgramma(perUtente, tipoProgramma, nomeContenuto);

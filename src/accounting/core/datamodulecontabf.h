@@ -130,6 +130,9 @@ public:
 
     // Program paths (PERCORSIPROGRAMMI) of the exports; kinds 1 "EXCEL",
     // 2 "WORD", 3 "NOTEPAD", 4 "NOTEPADPLUS". Failures are shown as warnings.
+    // Whether PERCORSIPROGRAMMI has a row of the user (or of every user)
+    // for the kind and content, whatever it holds; says nothing.
+    bool PercorsoProgrammaIndicato(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
     bool CaricaNomeFileExport(bool perUtente, int tipoProgramma, QString& nomeFile, const QString& nomeContenuto);
     bool FileDaAprireDopoExport(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
     bool ApriFile(bool perUtente, int tipoProgramma, const QString& nomeContenuto);

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "accounting/core/datamodulecontabf.h"
@@ -35,11 +38,11 @@ QGroupBox* gruppo(QWidget* padre, const QString& titolo, QButtonGroup* pulsanti,
     return box;
 }
 
-int scelta(TTabXForm& sessione, const char* nome)
+int scelta(TTabXForm& sessione, const char* nome, int predefinita)
 {
     bool ok = false;
     const int valore = sessione.ValoreTabX(QString::fromLatin1(nome), true).trimmed().toInt(&ok);
-    return ok && valore >= 0 && valore <= 2 ? valore : 0;
+    return ok && valore >= 0 && valore <= 2 ? valore : predefinita;
 }
 
 } // namespace
@@ -72,8 +75,9 @@ TStPartForm::TStPartForm(QWidget* owner, const TPartitario& partitario, TDataMod
     layout->addLayout(scelte);
     layout->addWidget(CheckSaldoProgressivo);
     layout->addLayout(rigaPulsanti({BtnVisualizza, BtnStampa, BtnEditaReport, BtnIntestazioni, BtnExport, BtnChiudi}));
-    TipoReport->button(scelta(sessione, "StPart_TipoReport"))->setChecked(true);
-    TipoNumero->button(scelta(sessione, "StPart_TipoNumero"))->setChecked(true);
+    TipoReport->button(scelta(sessione, "StPart_TipoReport", 0))->setChecked(true);
+    // a bookkeeper reads registration numbers, not the archive's keys
+    TipoNumero->button(scelta(sessione, "StPart_TipoNumero", 1))->setChecked(true);
     CheckSaldoProgressivo->setChecked(sessione.ValoreTabX(QStringLiteral("StPart_SaldoProgressivo"), true).trimmed() != QLatin1String("0"));
     auto numeriAttivi = [this, numeri] { numeri->setEnabled(TipoReport->checkedId() != 2); };
     numeriAttivi();
@@ -127,9 +131,22 @@ bool TStPartForm::LeggiOpzioni()
 QString TStPartForm::esporta()
 {
     MessageService& messaggi = contabilita_.sessione().messages();
+    const QString contenuto = QStringLiteral("STPARTITARIO");
+    // without the user's paths the workbook goes to the documents folder
+    // and opens with the desktop's program for .xlsx
+    const bool configurato = contabilita_.PercorsoProgrammaIndicato(true, 1, contenuto);
     QString nome;
-    if (!contabilita_.CaricaNomeFileExport(true, 1, nome, QStringLiteral("STPARTITARIO")) || nome.isEmpty())
+    if (!configurato) {
+        const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documenti.isEmpty() || !QDir().mkpath(documenti)) {
+            messaggi.warning(QStringLiteral("Cartella Documenti non disponibile: indicare il file nella pagina \"Percorsi programmi\" "
+                                            "delle Inizializzazioni"));
+            return {};
+        }
+        nome = QDir(documenti).filePath(QStringLiteral("Partitario %1.xlsx").arg(partitario_.Conto.trimmed()));
+    } else if (!contabilita_.CaricaNomeFileExport(true, 1, nome, contenuto) || nome.isEmpty()) {
         return {};
+    }
     // a real workbook carries the extension that opens it as one
     const QFileInfo base(nome);
     const QString radice = base.dir().filePath(base.completeBaseName());
@@ -151,10 +168,13 @@ QString TStPartForm::esporta()
         messaggi.error(problema);
         return {};
     }
-    if (contabilita_.FileDaAprireDopoExport(true, 1, QStringLiteral("STPARTITARIO")))
-        contabilita_.ApriFile(true, 1, QStringLiteral("STPARTITARIO"));
-    else
-        messaggi.information(QStringLiteral("File \"%1\" esportato").arg(xlsx));
+    if (configurato && contabilita_.FileDaAprireDopoExport(true, 1, contenuto)) {
+        contabilita_.ApriFile(true, 1, contenuto);
+        return xlsx;
+    }
+    if (!configurato)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(xlsx));
+    messaggi.information(QStringLiteral("File \"%1\" esportato").arg(xlsx));
     return xlsx;
 }
 
