@@ -14,6 +14,7 @@
 #include "db/firebirdclient.h"
 #include "hostinstaller.h"
 #include "launcherwindow.h"
+#include "misuraavvio.h"
 #include "terminazioneordinata.h"
 #include "vartemlibrary.h"
 
@@ -72,6 +73,9 @@ void descriviOpzioni(QCommandLineParser& parser)
                       QStringLiteral("cartella")});
     parser.addOption({QStringLiteral("schermata"), QStringLiteral("Salva un'immagine PNG della finestra aperta e termina."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("misura-avvio"),
+                      QStringLiteral("Stampa i tempi dall'avvio al primo disegno della finestra aperta e della sua riapertura, "
+                                     "poi termina.")});
     parser.addPositionalArgument(QStringLiteral("funzione"),
                                  QStringLiteral("Funzione da aprire direttamente: il nome esportato (ShowPartitaFormX) o il "
                                                 "titolo del programma ospite (\"Prima nota\")."),
@@ -100,6 +104,7 @@ QString funzioniDisponibili()
 
 int main(int argc, char** argv)
 {
+    MisuraAvvio misura;
     db::prepareEmbeddedLockFolder();
     // the help is printed without a window system
     if (chiedeAiuto(argc, argv)) {
@@ -131,6 +136,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     descriviOpzioni(parser);
     parser.process(app);
+    const bool misuraAvvio = parser.isSet(QStringLiteral("misura-avvio"));
+    if (misuraAvvio)
+        misura.segna(QStringLiteral("applicazione"));
 
     // an installed host keeps its folder in the user's home, made on the first start
     const QString folder = QDir(parser.isSet(QStringLiteral("cartella")) ? parser.value(QStringLiteral("cartella"))
@@ -148,6 +156,8 @@ int main(int argc, char** argv)
     VartemLibrary library(QCoreApplication::applicationDirPath());
     if (!library.isLoaded())
         return fail(library.error());
+    if (misuraAvvio)
+        misura.segna(QStringLiteral("libreria"));
     LauncherWindow launcher(library, folder, user);
     if (parser.isSet(QStringLiteral("schermata"))) {
         // The picture of the last window opened, for documentation and support.
@@ -171,6 +181,28 @@ int main(int argc, char** argv)
         const QString name = QLatin1String(function->name);
         if (!library.exports(name))
             return fail(QStringLiteral("la funzione %1 non è disponibile in questa versione del modulo").arg(name));
+        if (misuraAvvio && function->kind != VartemLibrary::Kind::Modeless)
+            return fail(QStringLiteral("--misura-avvio misura le finestre non modali"));
+        if (misuraAvvio) {
+            // the first paint of the window, then the same window closed and
+            // opened again in this process, which closing its only window
+            // must not end
+            QApplication::setQuitOnLastWindowClosed(false);
+            misura.alPrimoDisegno(&launcher, [&] {
+                misura.segna(QStringLiteral("primo disegno"));
+                misura.chiudiTutto(&launcher, [&] {
+                    misura.segna(QStringLiteral("chiusura"));
+                    misura.alPrimoDisegno(&launcher, [&] {
+                        misura.segna(QStringLiteral("riapertura"));
+                        misura.chiudiTutto(&launcher, [] { QApplication::quit(); });
+                    });
+                    launcher.apri(name, arguments.value(1), arguments.value(2));
+                });
+            });
+            launcher.apri(name, arguments.value(1), arguments.value(2));
+            misura.segna(QStringLiteral("finestra"));
+            return app.exec();
+        }
         const QString result = launcher.apri(name, arguments.value(1), arguments.value(2));
         if (function->kind != VartemLibrary::Kind::Modeless) {
             QTextStream(stdout) << result << Qt::endl;

@@ -218,7 +218,7 @@ bool TDataModuleVartem::AgganciaBancaDaAbiECab(const QString& codice, const QStr
     }
 }
 
-std::pair<int, int> TDataModuleVartem::AgganciaBanche(Soggetto soggetto)
+std::pair<int, int> TDataModuleVartem::AgganciaBanche(Soggetto soggetto, const AvanzamentoBanche& avanzamento)
 {
     const QString tabella = soggetto == Soggetto::Cliente ? QStringLiteral("CLIENTI") : QStringLiteral("FORNITO");
     std::vector<std::array<QString, 3>> persone;
@@ -231,8 +231,13 @@ std::pair<int, int> TDataModuleVartem::AgganciaBanche(Soggetto soggetto)
     }
     session_.IBTransaction1().refresh();
     int agganciate = 0;
-    for (const auto& [codice, abi, cab] : persone)
+    const int n = static_cast<int>(persone.size());
+    for (int i = 0; i < n; ++i) {
+        const auto& [codice, abi, cab] = persone[static_cast<size_t>(i)];
+        if (avanzamento)
+            avanzamento(i + 1, n, codice);
         agganciate += AgganciaBancaDaAbiECab(codice, abi, tabella, cab) ? 1 : 0;
+    }
     return {agganciate, static_cast<int>(persone.size())};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -80,7 +80,9 @@ public:
     bool AgganciaBancaDaAbiECab(const QString& codice, const QString& abi, const QString& tabella, const QString& cab);
     // Every customer's (supplier's) bank from its ABI and CAB; how many
     // were linked, of how many.
-    std::pair<int, int> AgganciaBanche(Soggetto soggetto);
+    // Progress of the linking: subject i of n, with its code.
+    using AvanzamentoBanche = std::function<void(int i, int n, const QString& codice)>;
+    std::pair<int, int> AgganciaBanche(Soggetto soggetto, const AvanzamentoBanche& avanzamento = {});
 
     // The text between <tag> and </tag> of a copied record.
     static QString ValoreTag(const QString& testo, const QString& tag);

@@ -124,7 +124,12 @@ void TElabCliForForm::agganciaBanche(TDataModuleVartem::Soggetto soggetto)
 {
     LabelStato->setText(QStringLiteral("Elaborazione in corso ..."));
     LabelStato->repaint();
-    const auto [agganciate, soggetti] = dataModule_.AgganciaBanche(soggetto);
+    InfoElab->BtnAnnulla->hide();
+    InfoElab->inizio(QStringLiteral("Aggancio banche in corso..."));
+    const auto [agganciate, soggetti] = dataModule_.AgganciaBanche(
+        soggetto, [this](int i, int n, const QString& codice) { InfoElab->record(i, n, QStringLiteral("Codice %1").arg(codice)); });
+    InfoElab->hide();
+    InfoElab->BtnAnnulla->show();
     sessione().messages().information(QStringLiteral("Elaborazione completata: banca d'appoggio agganciata per %1 %2 su %3")
                                           .arg(agganciate)
                                           .arg(soggetto == TDataModuleVartem::Soggetto::Cliente ? QStringLiteral("clienti")
