@@ -556,6 +556,23 @@ TEST_F(ExportsTest, TheHostHelpsWithoutADisplayAndOpensAFunctionByItsCaption)
     const Esito titolo = esegui({"--cartella", host.path(), "--schermata", immagine, "prima nota"}, true);
     EXPECT_EQ(titolo.stato, 0) << titolo.err.toStdString();
     EXPECT_TRUE(QFile::exists(immagine)) << "the journal window opened by its caption";
+
+    // the start-up measure: each phase once, in order, the window painted
+    // twice (opened, closed, opened again) and the host ending by itself
+    const Esito misura = esegui({"--cartella", host.path(), "--misura-avvio", "Partitario"}, true);
+    EXPECT_EQ(misura.stato, 0) << misura.err.toStdString();
+    QStringList fasi;
+    double precedente = 0;
+    for (const QString& riga : misura.out.split('\n', Qt::SkipEmptyParts)) {
+        fasi << riga.section(": ", 0, 0);
+        const double ms = riga.section(": ", 1).toDouble();
+        EXPECT_GE(ms, precedente) << riga.toStdString();
+        precedente = ms;
+    }
+    EXPECT_EQ(fasi.join(", "), "applicazione, libreria, finestra, primo disegno, chiusura, riapertura") << misura.out.toStdString();
+    const Esito modale = esegui({"--cartella", host.path(), "--misura-avvio", "Scelta cliente"}, true);
+    EXPECT_EQ(modale.stato, 1);
+    EXPECT_TRUE(modale.err.contains("--misura-avvio misura le finestre non modali")) << modale.err.toStdString();
 }
 
 TEST(CallChainTest, ModelessWindowsEachOwnTheirSessionUntilClosed)
