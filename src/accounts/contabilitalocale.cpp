@@ -26,6 +26,17 @@ bool contoNelPiano(const QString& cartellaLavoro, const QString& conto)
     return false;
 }
 
+QStringList contiDelPiano(const QString& cartellaLavoro)
+{
+    TabellaParadox piano(percorso(cartellaLavoro, QStringLiteral("PCONTI/PCONTI.DB")));
+    const int codice = piano.campo(QStringLiteral("Codice"));
+    QStringList conti;
+    for (int i = 0; i < piano.righe(); ++i)
+        if (piano.leggi(i))
+            conti << piano.testo(codice).trimmed();
+    return conti;
+}
+
 Saldo saldoEsercizioCorrente(const QString& cartellaLavoro, const QString& conto)
 {
     QSet<QString> registrazioni;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The books of a company kept in the tables of the work folder rather
 // than in the archive: its chart of accounts and its journal. Every reader
@@ -9,6 +10,9 @@ namespace contabilita_locale {
 
 // Whether "PCONTI\PCONTI.DB" of the work folder holds the account.
 bool contoNelPiano(const QString& cartellaLavoro, const QString& conto);
+
+// Every account code of that chart, in the table's order.
+QStringList contiDelPiano(const QString& cartellaLavoro);
 
 // The account's balance over the current year's journal lines
 // ("PNOTA\PNOTA.DB" with Esercizio 'C', "PNOTA\PNOTAMOV\PNOTAMOV.DB"): the

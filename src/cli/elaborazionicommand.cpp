@@ -36,9 +36,8 @@ int importaContropartite(const GlobalOptions& options, const QStringList& argome
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("File da acquisire non esistente"));
     return withDataModule(options, [&](TDataModuleVartem& dataModule) {
-        if (dataModule.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1"))
-            return fail(QStringLiteral("acquisizione disponibile solo con il piano dei conti nell'archivio (ModoContabScad = 1)"));
-        ImportazioneContropartite importazione(dataModule.sessione().IBDatabase1());
+        ImportazioneContropartite importazione(dataModule.sessione().IBDatabase1(),
+                                               ImportazioneContropartite::cartellaDelPiano(dataModule.sessione()));
         const ImportazioneContropartite::Esito esito =
             importazione.esegui(file, {}, [scriviValide](const ImportazioneContropartite::Esito&) { return scriviValide; });
         QTextStream uscita(stdout);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include "db/transaction.h"
 #include "framework/windows/kzrgrid.h"
 #include "masterdata/windows/clientiform.h"
+#include "masterdata/windows/elabcliforform.h"
 #include "masterdata/core/datamodulevartem.h"
 #include "session/core/messageservice.h"
 #include "support/tabellaparadoxdiprova.h"
@@ -170,3 +173,41 @@ TEST_F(ContabilitaLocaleTest, TheLedgerOpensThroughTheLedgerLibraryOrSaysWhatIsM
 }
 
 } // namespace
+
+// The suppliers' counter-accounts imported for books kept in the work
+// folder: the accounts are those of the folder's chart, not the archive's.
+TEST_F(ContabilitaLocaleTest, TheCounterAccountImportReadsTheChartOfTheWorkFolder)
+{
+    for (const char* sql : {"INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('000123', 'Alfa')",
+                            "INSERT INTO FORNITO (CODICE, RAGSOC) VALUES ('000124', 'Beta')",
+                            "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, TIPO) VALUES ('99001000012', '99', '001', '000012', 3)"})
+        testing_support::exec(fixture.archive().database(), QString::fromLatin1(sql));
+    scriviTabellaParadox(file("PCONTI/PCONTI.DB"), kPiano,
+                         {{"25001000012", "Fornitori merci", 3}, {"26001000013", "Servizi", 3}, {"27001000013", "Servizi esteri", 3}});
+    QFile righe(file("contropartite.csv"));
+    ASSERT_TRUE(righe.open(QIODevice::WriteOnly));
+    righe.write("FORNITORE;CONTO\r\nxx000123;00100012\r\nxx000124;00100013\r\nxx000124;00100099\r\n");
+    righe.close();
+
+    TElabCliForForm finestra(*dataModule);
+    finestra.EditFile->setText(file("contropartite.csv"));
+    fixture.messages().answerYes();   // "Acquisire il file?"
+    fixture.messages().answerYes();   // write the good line alone
+    finestra.BtnAcquisisci->click();
+    EXPECT_EQ(finestra.MemoRiepilogoContropartite->toPlainText(),
+              "Riga 3: Conto presente con più mastri (00100013)\nRiga 4: Conto non trovato (00100099)");
+    EXPECT_EQ(testing_support::value(fixture.archive().database(),
+                                     "SELECT LIST(CODICE || '=' || CONTROPARTITAABITUALE) FROM FORNITO WHERE CONTROPARTITAABITUALE IS NOT NULL"),
+              "000123=25001000012")
+        << "the folder's account, not the archive's 99001000012";
+
+    // a chart that cannot be read stops the import before anything is written
+    QFile::remove(file("PCONTI/PCONTI.DB"));
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    finestra.BtnAcquisisci->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Error), QStringList{"Elaborazione fallita"});
+    EXPECT_TRUE(finestra.MemoRiepilogoContropartite->toPlainText().startsWith(
+        "Impossibile accedere al piano dei conti della cartella di lavoro: "))
+        << finestra.MemoRiepilogoContropartite->toPlainText().toStdString();
+}

@@ -2,14 +2,44 @@
 
 #include <QFile>
 
+#include "accounts/contabilitalocale.h"
+#include "accounts/tabellaparadox.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "masterdata/core/rigacontropartita.h"
+#include "session/core/tabxform.h"
 
-ImportazioneContropartite::ImportazioneContropartite(db::Database& archivio)
+ImportazioneContropartite::ImportazioneContropartite(db::Database& archivio, const QString& cartellaLavoro)
     : archivio_(archivio)
+    , cartellaLavoro_(cartellaLavoro)
 {
+}
+
+QString ImportazioneContropartite::cartellaDelPiano(TTabXForm& sessione)
+{
+    if (sessione.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1"))
+        return {};
+    return sessione.GetV(QStringLiteral("LavoroDir"));
+}
+
+QStringList ImportazioneContropartite::contiCon(db::Query& pianoArchivio, const QString& conto, const QString& sottoconto) const
+{
+    QStringList trovati;
+    if (cartellaLavoro_.isEmpty()) {
+        pianoArchivio.setParam(QStringLiteral("C"), conto);
+        pianoArchivio.setParam(QStringLiteral("S"), sottoconto);
+        pianoArchivio.execute();
+        while (pianoArchivio.next())
+            trovati << pianoArchivio.field(0).asString();
+        pianoArchivio.close();
+        return trovati;
+    }
+    // a code of the chart: ledger (2), account (3), sub-account (6)
+    for (const QString& codice : pianoLocale_)
+        if (codice.size() == 11 && QStringView(codice).mid(2, 3) == conto && QStringView(codice).mid(5, 6) == sottoconto)
+            trovati << codice;
+    return trovati;
 }
 
 ImportazioneContropartite::Esito ImportazioneContropartite::esegui(const QString& file, const Avanzamento& avanzamento,
@@ -24,6 +54,16 @@ ImportazioneContropartite::Esito ImportazioneContropartite::esegui(const QString
     }
     const QList<QByteArray> righe = RigaContropartita::righe(ingresso.readAll());
     esito.righe = std::max<int>(0, static_cast<int>(righe.size()) - 1);
+    if (!cartellaLavoro_.isEmpty()) {
+        try {
+            pianoLocale_ = contabilita_locale::contiDelPiano(cartellaLavoro_);
+        } catch (const TabellaParadox::Errore& errore) {
+            esito.tipo = Esito::Tipo::Fallita;
+            esito.riepilogo << QStringLiteral("Impossibile accedere al piano dei conti della cartella di lavoro: ") +
+                    QString::fromUtf8(errore.what());
+            return esito;
+        }
+    }
 
     db::Transaction unita(archivio_);
     unita.start();
@@ -51,13 +91,7 @@ ImportazioneContropartite::Esito ImportazioneContropartite::esegui(const QString
         } else if (!riga.erroreConto.isEmpty()) {
             scarta(riga.erroreConto);
         } else {
-            conto.setParam(QStringLiteral("C"), riga.conto);
-            conto.setParam(QStringLiteral("S"), riga.sottoconto);
-            conto.execute();
-            QStringList trovati;
-            while (conto.next())
-                trovati << conto.field(0).asString();
-            conto.close();
+            const QStringList trovati = contiCon(conto, riga.conto, riga.sottoconto);
             if (trovati.size() > 1) {
                 scarta(QStringLiteral("Conto presente con più mastri (%1)").arg(riga.campoConto));
             } else if (trovati.isEmpty()) {

@@ -7,7 +7,9 @@
 
 namespace db {
 class Database;
+class Query;
 }
+class TTabXForm;
 
 // The suppliers' usual counter-account read from a text file: a heading
 // line, then "xxCCCCCC;AAASSSSS;..." (supplier code in characters 3-8 of
@@ -28,10 +30,22 @@ public:
     // Some lines were refused: true writes the good ones all the same.
     using ScriviParziale = std::function<bool(const Esito& finora)>;
 
-    explicit ImportazioneContropartite(db::Database& archivio);
+    // The accounts are looked up in the archive's chart, or, with a work
+    // folder, in the chart of its tables (books kept outside the archive).
+    explicit ImportazioneContropartite(db::Database& archivio, const QString& cartellaLavoro = {});
+
+    // The work folder whose chart holds the accounts for this session's
+    // company: empty when the chart is the archive's (ModoContabScad 1).
+    static QString cartellaDelPiano(TTabXForm& sessione);
 
     Esito esegui(const QString& file, const Avanzamento& avanzamento, const ScriviParziale& scriviParziale);
 
 private:
+    // The chart's codes with that account and sub-account (none, one, or
+    // more when several ledgers have them).
+    QStringList contiCon(db::Query& pianoArchivio, const QString& conto, const QString& sottoconto) const;
+
     db::Database& archivio_;
+    QString cartellaLavoro_;
+    QStringList pianoLocale_;
 };

@@ -150,17 +150,12 @@ void TElabCliForForm::acquisisciContropartite()
         messaggi.warning(QStringLiteral("File da acquisire non esistente"));
         return;
     }
-    if (dataModule_.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() != QLatin1String("1")) {
-        messaggi.warning(QStringLiteral("Acquisizione non disponibile: il piano dei conti della cartella di lavoro (PCONTI.DB) non è "
-                                        "gestito da questa versione; impostare ModoContabScad = 1"));
-        return;
-    }
     if (!messaggi.askYesNo(QStringLiteral("Acquisire il file?")))
         return;
     MemoRiepilogoContropartite->clear();
     InfoElab->BtnAnnulla->hide();
     InfoElab->inizio(QStringLiteral("Acquisizione in corso..."));
-    ImportazioneContropartite importazione(sessione().IBDatabase1());
+    ImportazioneContropartite importazione(sessione().IBDatabase1(), ImportazioneContropartite::cartellaDelPiano(sessione()));
     const ImportazioneContropartite::Esito esito = importazione.esegui(
         file, [this](int i, int n) { InfoElab->record(i, n, QStringLiteral("Riga %1").arg(i + 1)); },
         [&messaggi](const ImportazioneContropartite::Esito& finora) {
