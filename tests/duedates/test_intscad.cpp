@@ -814,6 +814,8 @@ TEST_P(SavedQueryEditTest, EveryFieldOfASavedQueryIsChangedAndSaved)
     const QString nsBanca = value("SELECT MIN(CODICE) FROM BANCHE WHERE NSBANCA = 1");
     const QString pagamento = value("SELECT MIN(CODICE) FROM PAGAMENT");
 
+    // the second window goes before the session it works in
+    std::unique_ptr<TIntScadForm> seconda;
     TIntScadForm form(fixture.session(), false, tipo);
     form.show();
     form.activateWindow();
@@ -874,15 +876,13 @@ TEST_P(SavedQueryEditTest, EveryFieldOfASavedQueryIsChangedAndSaved)
         if (i == campi.size() / 2) {
             // from here on a second window of the program has a session open
             // on the other query
-            auto* seconda = new TIntScadForm(fixture.session(), false, tipo);
-            seconda->setAttribute(Qt::WA_DeleteOnClose);
+            seconda = std::make_unique<TIntScadForm>(fixture.session(), false, tipo);
             seconda->aggiorna();
             ASSERT_TRUE(seconda->GridInterrogazioni->posiziona("ID", QVariant(altra.toLongLong())));
             messaggi.answerYes();
             seconda->editaScadenze();
             ASSERT_TRUE(seconda->sessioneAperta()) << messaggi.texts().join("|").toStdString();
             messaggi.clear();
-            QObject::connect(&form, &QObject::destroyed, seconda, &QWidget::deleteLater);
         }
         modificaESalva(campi[i]);
     }
