@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "common/cartellaprogramma.h"
 #include "benchutil.h"
 #include "company/verificaarchivio.h"
 #include "db/database.h"
@@ -70,7 +71,7 @@ double letturaMovimenti(db::Database& database)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     QTemporaryDir dir;
 
     std::vector<double> demo;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "common/cartellaprogramma.h"
 #include "accounts/generaconti.h"
 #include "benchutil.h"
 #include "db/database.h"
@@ -44,7 +45,7 @@ void newArchive(db::Database& database, const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     QTemporaryDir dir;
     ScriptedMessageService quiet;
     std::vector<double> batch;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "common/cartellaprogramma.h"
 #include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
@@ -60,7 +61,7 @@ long peakMegabytes()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     QTemporaryDir dir;
     db::Database database;
     bench::createArchiveWithoutFlush(database, dir.filePath(QStringLiteral("griglia.fdb")));

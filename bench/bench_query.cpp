@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "common/cartellaprogramma.h"
 #include "benchutil.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     QTemporaryDir dir;
     db::Database database;
     bench::createArchiveWithoutFlush(database, dir.filePath(QStringLiteral("query.fdb")));

@@ -105,7 +105,7 @@ QString funzioniDisponibili()
 int main(int argc, char** argv)
 {
     MisuraAvvio misura;
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     // the help is printed without a window system
     if (chiedeAiuto(argc, argv)) {
         QCoreApplication app(argc, argv);

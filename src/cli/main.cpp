@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "common/cartellaprogramma.h"
 #include "db/firebirdclient.h"
 #include "cli/aiutovartem.h"
 #include "cli/anagrafichecommand.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> applicazione =
         stampaPdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *applicazione;
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     CallChain::impostaFormati();
     QStringList arguments = app.arguments().mid(1);
     GlobalOptions options;

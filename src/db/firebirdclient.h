@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace Firebird {
 class IMaster;
 class IProvider;
@@ -33,6 +35,21 @@ private:
 // and the firebird group may write. For any other user the programs use a
 // folder of the user's own (before the first use of the client library).
 void prepareEmbeddedLockFolder();
+
+// Several programs of the machine may open one archive file at once: the
+// embedded engine runs in its shared mode, the processes coordinated by
+// the lock table of the lock folder. The engine takes that mode from the
+// firebird.conf of its root folder (the FIREBIRD variable); the programs
+// give it a root of their own inside the program folder, with the
+// platform's messages, plugins and character sets linked in, and leave
+// the system's configuration alone. Without the platform's files, or with
+// FIREBIRD set by the user, nothing changes: an archive in use by another
+// program is refused as before. Called with the lock folder, before the
+// first use of the client library.
+void prepareSharedEmbeddedAccess(const QString& programFolder);
+
+// Both, as every program of the module starts.
+void prepareEmbeddedEngine(const QString& programFolder);
 
 // The client library installs its own SIGTERM handler on first use; programs
 // that must stay killable call this after the first attachment.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -38,11 +40,13 @@ protected:
         archive.database().disconnect();
     }
 
-    Outcome vartem(const QStringList& arguments)
+    Outcome vartem(const QStringList& arguments, const QList<std::pair<QString, QString>>& ambiente = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VARTEM_CARTELLA_PROGRAMMA", host.path());
+        for (const auto& [nome, valore] : ambiente)
+            environment.insert(nome, valore);
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationDirPath() + "/vartem", arguments);
         process.waitForFinished(20000);
@@ -259,15 +263,33 @@ TEST_F(CliTest, ImportRefusesWhatNoBookkeeperCouldWriteAndWritesNothing)
     EXPECT_TRUE(run.out.contains("NREGISTRAZIONE=1")) << run.out.toStdString();
 }
 
-TEST_F(CliTest, ArchiveHeldByAnotherProgramGetsOneClearMessage)
+// An archive another program of the machine has open is shared; where
+// the engine cannot share it (here an engine root of the exclusive mode)
+// one clear message says so.
+TEST_F(CliTest, AnArchiveHeldByAnotherProgramIsSharedOrRefusedWithOneClearMessage)
 {
     archive.database().connect({archive.path()});
-    const Outcome run = vartem({"--archivio", archive.path(), "campo", "cliente", "0001", "RAGSOC"});
+    const Outcome condiviso = vartem({"--archivio", archive.path(), "campo", "cliente", "0001", "RAGSOC"});
+    EXPECT_EQ(condiviso.status, 0) << condiviso.err.toStdString();
+    EXPECT_EQ(condiviso.out, "Rossi S.r.l.\n");
+
+    const QString condivisa = qEnvironmentVariable("FIREBIRD");
+    ASSERT_FALSE(condivisa.isEmpty()) << "the programs run the engine from a root of their own";
+    QTemporaryDir esclusiva;
+    for (const QFileInfo& voce : QDir(condivisa).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        if (voce.fileName() != "firebird.conf")
+            QFile::link(voce.symLinkTarget().isEmpty() ? voce.absoluteFilePath() : voce.symLinkTarget(), esclusiva.filePath(voce.fileName()));
+    QFile configurazione(esclusiva.filePath("firebird.conf"));
+    ASSERT_TRUE(configurazione.open(QIODevice::WriteOnly));
+    configurazione.write("ServerMode = Super\n");
+    configurazione.close();
+    const Outcome run = vartem({"--archivio", archive.path(), "campo", "cliente", "0001", "RAGSOC"}, {{"FIREBIRD", esclusiva.path()}});
     archive.database().disconnect();
     EXPECT_EQ(run.status, 1);
     const QStringList righe = run.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(righe.size(), 1) << run.err.toStdString();
-    EXPECT_TRUE(righe[0].startsWith("Errore: L'archivio " + archive.path() + " è già aperto da un altro programma."));
+    EXPECT_TRUE(righe[0].startsWith("Errore: L'archivio " + archive.path() + " è già aperto da un altro programma."))
+        << righe[0].toStdString();
 }
 
 // The manual page is the help's table: every command of "--help" is in

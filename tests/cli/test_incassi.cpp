@@ -13,12 +13,16 @@
 #include <memory>
 #include <vector>
 
+#include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/incassoscadenza.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/core/flussosdd.h"
 #include "schema/archiveschema.h"
+#include "session/core/scriptedmessageservice.h"
 #include "support/attesaprocesso.h"
 #include "support/testarchive.h"
+#include "support/sessionesuarchivio.h"
 #include "support/testsession.h"
 
 namespace {
@@ -202,6 +206,69 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
     EXPECT_EQ(testing_support::value(archivio, "SELECT COUNT(*) FROM PNOTAMOV"), "2");
     EXPECT_EQ(testing_support::value(archivio, "SELECT ID_CONTABILIZZATO FROM SCADCLI"),
               testing_support::value(archivio, "SELECT CODICEINTERNO FROM PNOTA"));
+}
+
+// One machine, one local archive, three programs at once: the module in
+// this program (as the host's library would be) keeps the archive and the
+// user database open and posts a collection of its own while two vartem
+// race on another due date; one registration each, the loser told why,
+// and the archive sound afterwards.
+TEST_F(IncassiCliTest, ProgramsOfOneMachineShareALocalArchiveAndRaceOnOneDueDate)
+{
+    const QString archivioLocale = host.filePath("condiviso.fdb");
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, archivioLocale);
+        db::Transaction dati(archivio);
+        dati.start();
+        for (const char* sql : {
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
+                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
+                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Bonifico', 5)",
+                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
+                 "IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', '0001', 1, '2026-04-30', 100, 0, 1, 0)",
+                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
+                 "IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES (2, '2026-01-20', '13', '0001', 1, '2026-04-30', 50, 0, 1, 0)",
+             })
+            db::Query::exec(dati, QString::fromLatin1(sql));
+        dati.commit();
+    }
+    ScriptedMessageService messaggi;
+    auto modulo = testing_support::sessioneSuArchivio(host.path(), archivioLocale, messaggi);
+    ASSERT_TRUE(modulo->IBDatabase1().isConnected()) << messaggi.texts().join(" | ").toStdString();
+    auto contabilita = std::make_unique<TDataModuleContabF>(*modulo);
+
+    const QStringList comando{"--si", "--archivio", archivioLocale, "incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1"};
+    std::vector<std::unique_ptr<QProcess>> gara;
+    for (int i = 0; i < 2; ++i)
+        gara.push_back(avvia(comando));
+    IncassoScadenza incasso(*contabilita, TipoSoggetto::Cliente);
+    QString esclusa;
+    const std::optional<ScadenzaDaContabilizzare> seconda = incasso.leggi(2, esclusa);
+    ASSERT_TRUE(seconda.has_value());
+    EXPECT_TRUE(incasso.contabilizza(*seconda, "1", "30/04/2026", false).has_value()) << messaggi.texts().join(" | ").toStdString();
+    int riuscite = 0;
+    for (auto& programma : gara) {
+        const Esito esito = attendi(*programma);
+        if (esito.stato == 0) {
+            ++riuscite;
+            continue;
+        }
+        EXPECT_TRUE(esito.err.contains("è già contabilizzata") || esito.err.contains("è già in editazione da parte di un altro utente"))
+            << esito.err.toStdString();
+    }
+    EXPECT_EQ(riuscite, 1);
+    EXPECT_EQ(testing_support::value(modulo->IBDatabase1(), "SELECT COUNT(*) FROM PNOTA"), "2");
+    EXPECT_EQ(testing_support::value(modulo->IBDatabase1(), "SELECT LIST(DISTINCT NREGISTRAZIONE) FROM PNOTA"), "1,2")
+        << "one number each on the same day";
+    EXPECT_EQ(testing_support::value(modulo->IBDatabase1(), "SELECT COUNT(*) FROM SCADCLI S JOIN PNOTA P ON P.CODICEINTERNO = "
+                                                            "S.ID_CONTABILIZZATO WHERE S.CONTABILIZZATO = 1"),
+              "2");
+    contabilita.reset();
+    modulo.reset();
+    testing_support::validaArchivio(archivioLocale);
 }
 
 // Two programs post the unpaid receipt of the same due date at once: one

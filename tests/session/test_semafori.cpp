@@ -162,16 +162,13 @@ TEST(SemaphoreCatalogueTest, CountsRowsOfAStatement)
     EXPECT_EQ(semafori::prossimoValoreGeneratore(archive.database(), "ID_SEMAFORI_LOG_COUNTER", 1), 1);
 }
 
-// Two program instances on a Firebird server: the exclusion holds across
-// processes, and a refused attempt is logged for the others to see.
-TEST(MultiUserServerTest, SemaphoreAndRowLockBetweenTwoProcesses)
-{
-    VARTEM_REQUIRE_TEST_SERVER(server);
-    const QString name = testing_support::uniqueServerDatabase(server, "semafori");
-    db::Database database;
-    schema::createArchive(database, name);
-    addCustomer(database, "0001");
+namespace {
 
+// Two program instances on one archive: the exclusion of the semaphore and
+// of a row lock holds across the processes, and a refused attempt is
+// logged for the others to see.
+void dueProgrammiSullArchivio(db::Database& database, const QString& name)
+{
     testing_support::SecondProgram other(name);
     ASSERT_EQ(other.readLine(), "PRONTO");
     ASSERT_EQ(other.command("semaforo " + kName), "PRESO");
@@ -205,16 +202,26 @@ TEST(MultiUserServerTest, SemaphoreAndRowLockBetweenTwoProcesses)
     EXPECT_EQ(other.command("riga 9999"), "0");
 }
 
-TEST(MultiUserEmbeddedTest, SecondProgramOnAnEmbeddedArchiveInUseIsToldWhy)
+} // namespace
+
+// On a Firebird server.
+TEST(MultiUserServerTest, SemaphoreAndRowLockBetweenTwoProcesses)
+{
+    VARTEM_REQUIRE_TEST_SERVER(server);
+    const QString name = testing_support::uniqueServerDatabase(server, "semafori");
+    db::Database database;
+    schema::createArchive(database, name);
+    addCustomer(database, "0001");
+    dueProgrammiSullArchivio(database, name);
+}
+
+// On a local archive file the two programs open embedded, each in its own
+// process, sharing it through the engine's lock table.
+TEST(MultiUserEmbeddedTest, SemaphoreAndRowLockBetweenTwoProcessesOnALocalArchive)
 {
     testing_support::TestArchive archive;
     addCustomer(archive.database(), "0001");
-    testing_support::SecondProgram other(archive.path());
-    const QString message = other.readLine();
-    EXPECT_TRUE(message.startsWith("MESSAGGIO L'archivio")) << message.toStdString();
-    EXPECT_TRUE(message.contains("Nome Server")) << message.toStdString();
-    EXPECT_EQ(other.readLine(), "NON CONNESSO");
-
-    db::Transaction transaction(archive.database());
-    EXPECT_EQ(db::Query::selectValue(transaction, "SELECT RAGSOC FROM CLIENTI WHERE CODICE = '0001'").toString(), "Prova");
+    dueProgrammiSullArchivio(archive.database(), archive.path());
+    archive.database().disconnect();
+    testing_support::validaArchivio(archive.path());
 }

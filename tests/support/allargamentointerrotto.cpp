@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include "common/cartellaprogramma.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "masterdata/core/allargamentocodici.h"
@@ -15,7 +16,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     if (argc < 5)
         return 2;
     db::Database archivio;

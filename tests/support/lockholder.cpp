@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include "common/cartellaprogramma.h"
 #include "db/database.h"
 #include "db/firebirdclient.h"
 #include "db/transaction.h"
@@ -21,7 +22,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     if (argc < 2)
         return 2;
     ScriptedMessageService messages;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "common/cartellaprogramma.h"
 #include "accounting/core/datamodulecontabf.h"
 #include "accounting/core/fatturaintra.h"
 #include "db/database.h"
@@ -126,7 +127,7 @@ void sorveglia(const QString& archivio, const std::atomic<bool>& finito)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     if (argc < 4)
         return 2;
     const QString archivio = QString::fromLocal8Bit(argv[2]);

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "common/cartellaprogramma.h"
 #include "db/firebirdclient.h"
 #include "duedates/core/datamodulescadpagf.h"
 #include "duedates/core/raggruppamentoscadenze.h"
@@ -19,7 +20,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     if (argc < 5)
         return 2;
     ScriptedMessageService messages;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "common/cartellaprogramma.h"
 #include "db/firebirdclient.h"
 #include "db/transaction.h"
 #include "duedates/core/datamodulescadpagf.h"
@@ -20,7 +21,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::prepareEmbeddedLockFolder();
+    db::prepareEmbeddedEngine(cartellaProgramma());
     if (argc < 4)
         return 2;
     ScriptedMessageService messages;

@@ -75,6 +75,14 @@ void TTabXForm::ensureTabScript()
                            "CONSTRAINT YVOTAB_CHIAVEPRIMARIA PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))"));
         userTransaction_->commit();
     } catch (const db::DbError&) {
+        // another program of the machine, sharing the user database, may
+        // have made it in the meantime
+        try {
+            userTransaction_->restart();
+            if (db::catalog::relationExists(*userTransaction_, QStringLiteral("TABSCRIPT")))
+                return;
+        } catch (const db::DbError&) {
+        }
         messages_->error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
     }
 }
