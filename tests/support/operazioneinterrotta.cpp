@@ -114,7 +114,13 @@ void sorveglia(const QString& archivio, const std::atomic<bool>& finito)
     while (!finito) {
         auto lettura = db::Transaction::startReadOnly(database);
         if (db::Query::selectValue(*lettura, QStringLiteral("SELECT COUNT(*) FROM MARCA_FERMATA")).toInt() > 0) {
+            lettura->commit();
             std::cout << "FERMO" << std::endl;
+            // idle until the kill: a detach in progress when the kill lands
+            // would leave the engine's lock table held by a dead process,
+            // and the validation after it waiting for ever
+            while (!finito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return;
         }
         lettura->commit();
