@@ -58,6 +58,31 @@ protected:
 
     Esito vartem(const QStringList& argomenti) { return attendi(*avvia(argomenti)); }
 
+    // An archive with a customer, the accounts and the payment causal 1 of
+    // a collection, and `scadenze` paid due dates (keys 1, 2, ...) of 30/04/2026.
+    static void archivioConScadenzePagate(const QString& nome, int scadenze)
+    {
+        db::Database archivio;
+        schema::createArchive(archivio, nome);
+        db::Transaction dati(archivio);
+        dati.start();
+        for (const char* sql : {
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
+                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
+                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
+                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
+                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Bonifico', 5)"})
+            db::Query::exec(dati, QString::fromLatin1(sql));
+        for (int chiave = 1; chiave <= scadenze; ++chiave)
+            db::Query::exec(dati, QStringLiteral("INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, "
+                                                 "NUMERORATA, DATASCADENZA, IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES "
+                                                 "(%1, '2026-01-15', '%2', '0001', 1, '2026-04-30', %3, 0, 1, 0)")
+                                      .arg(chiave)
+                                      .arg(11 + chiave)
+                                      .arg(chiave == 1 ? 100 : 50));
+        dati.commit();
+    }
+
     // The same command started by several programs at once: how many
     // succeeded (printing what they wrote); each other one must fail
     // saying one of the reasons.
@@ -179,23 +204,7 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
 {
     VARTEM_REQUIRE_TEST_SERVER(server);
     const QString nome = testing_support::uniqueServerDatabase(server, "incassi");
-    {
-        db::Database archivio;
-        schema::createArchive(archivio, nome);
-        db::Transaction dati(archivio);
-        dati.start();
-        for (const char* sql : {
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
-                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
-                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
-                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Bonifico', 5)",
-                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
-                 "IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', '0001', 1, '2026-04-30', 100, 0, 1, 0)",
-             })
-            db::Query::exec(dati, QString::fromLatin1(sql));
-        dati.commit();
-    }
+    archivioConScadenzePagate(nome, 1);
     const QStringList comando{"--si", "--archivio", nome, "incassi", "registra", "--scadenza", "1", "--causale-pagamento", "1"};
     EXPECT_EQ(gara(comando, 4, {"è già contabilizzata", "è già in editazione da parte di un altro utente"}), 1);
     db::Database archivio;
@@ -216,25 +225,7 @@ TEST_F(IncassiCliTest, ConcurrentPostingsOfOneDueDateWriteOneRegistration)
 TEST_F(IncassiCliTest, ProgramsOfOneMachineShareALocalArchiveAndRaceOnOneDueDate)
 {
     const QString archivioLocale = host.filePath("condiviso.fdb");
-    {
-        db::Database archivio;
-        schema::createArchive(archivio, archivioLocale);
-        db::Transaction dati(archivio);
-        dati.start();
-        for (const char* sql : {
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('30001000001', 3, 'Banca')",
-                 "INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('05001000001', 3, 'Rossi')",
-                 "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0001', 'Rossi', '05001000001')",
-                 "INSERT INTO CAUSALI (CODICE, DESCRIZIONE, CLIENTE, CONTO1, DA1) VALUES (5, 'Incasso', 1, '30001000001', 'D')",
-                 "INSERT INTO CAUPAGC (ID, TITOLO, CAUSALECONTABILE) VALUES (1, 'Bonifico', 5)",
-                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
-                 "IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES (1, '2026-01-15', '12', '0001', 1, '2026-04-30', 100, 0, 1, 0)",
-                 "INSERT INTO SCADCLI (CODICEINTERNO, DATADOCUMENTO, NUMERODOCUMENTO, CODICEPERSONA, NUMERORATA, DATASCADENZA, "
-                 "IMPORTORATA, TIPODOC, PAGATO, CONTABILIZZATO) VALUES (2, '2026-01-20', '13', '0001', 1, '2026-04-30', 50, 0, 1, 0)",
-             })
-            db::Query::exec(dati, QString::fromLatin1(sql));
-        dati.commit();
-    }
+    archivioConScadenzePagate(archivioLocale, 2);
     ScriptedMessageService messaggi;
     auto modulo = testing_support::sessioneSuArchivio(host.path(), archivioLocale, messaggi);
     ASSERT_TRUE(modulo->IBDatabase1().isConnected()) << messaggi.texts().join(" | ").toStdString();
