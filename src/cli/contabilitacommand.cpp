@@ -14,6 +14,7 @@
 
 #include "accounting/core/controlloimportazione.h"
 #include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/importazioneregistrazioni.h"
 #include "accounting/core/incassoscadenza.h"
 #include "accounting/core/mostrapartitario.h"
 #include "accounting/core/partitario.h"
@@ -55,32 +56,16 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
         // the whole file is checked against the archive before anything is written
         if (const std::optional<QString> difetto = controllaRegistrazioniDaImportare(registrations, accounting))
             return fail(*difetto);
-        db::Transaction transaction(dataModule.sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
-        TScriviDBRegistrazione writer(transaction, accounting);
         // the file is one unit of work: all its registrations or none
-        QStringList written;
         QTextStream progress(stderr);
-        const size_t total = registrations.size();
         size_t lastTenth = 0;
+        std::vector<RegistrazioneImportata> scritte;
         try {
-            writer.Prenota(registrations);
-            writer.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& write) {
-                for (TRegistrazione& registration : registrations) {
-                    write(registration);
-                    QString line = QStringLiteral("CODICEINTERNO=%1 NREGISTRAZIONE=%2")
-                                       .arg(registration.PNota.CODICEINTERNO)
-                                       .arg(registration.PNota.NREGISTRAZIONE);
-                    if (protocol) {
-                        const int number = accounting.AssegnaNProtocolloNellaUnita(
-                            QString::number(registration.PNota.CODICEINTERNO), true, transaction);
-                        line += QStringLiteral(" NPROTOCOLLO=%1").arg(number);
-                    }
-                    written << line;
-                    const size_t tenth = written.size() * 10 / total;
-                    if (total >= 100 && tenth > lastTenth) {
-                        lastTenth = tenth;
-                        progress << tenth * 10 << "% " << written.size() << '/' << total << Qt::endl;
-                    }
+            scritte = scriviRegistrazioniImportate(accounting, registrations, protocol, [&](size_t fatte, size_t totale) {
+                const size_t tenth = fatte * 10 / totale;
+                if (totale >= 100 && tenth > lastTenth) {
+                    lastTenth = tenth;
+                    progress << tenth * 10 << "% " << fatte << '/' << totale << Qt::endl;
                 }
             });
         } catch (const ErroreOperazione& error) {
@@ -88,6 +73,10 @@ int runRegistrazioniCommand(const GlobalOptions& options, const QStringList& arg
         } catch (const db::DbError& error) {
             return fail(error.message());
         }
+        QStringList written;
+        for (const RegistrazioneImportata& scritta : scritte)
+            written << QStringLiteral("CODICEINTERNO=%1 NREGISTRAZIONE=%2").arg(scritta.codiceInterno).arg(scritta.numero) +
+                    (protocol ? QStringLiteral(" NPROTOCOLLO=%1").arg(scritta.protocollo) : QString());
         QTextStream out(stdout);
         for (const QString& line : written)
             out << line << Qt::endl;

@@ -40,3 +40,11 @@ public:
 private:
     QString message_;
 };
+
+// Another user's unit of work holds what this one needs (a VAT register
+// numbering its protocols): nothing was written, and the same work can be
+// tried again once the other has ended.
+class RisorsaOccupata : public ErroreOperazione {
+public:
+    using ErroreOperazione::ErroreOperazione;
+};

@@ -457,6 +457,17 @@ int TDataModuleContabF::AssegnaNProtocolloNellaUnita(const QString& codiceIntern
     return assegnaProtocollo(codiceInterno, aggiornaRegistro, transazione, false);
 }
 
+namespace {
+
+QString registroOccupato(const QString& tipo, const QString& numero)
+{
+    return QStringLiteral("Il registro IVA %1 %2 sta numerando i protocolli di un altro utente: nessuna registrazione è stata "
+                          "scritta, riprovare")
+        .arg(tipo.trimmed(), numero.trimmed());
+}
+
+} // namespace
+
 // With conferma each write is committed at once; without, the caller's
 // unit commits, and the protocol also counts the registrations the unit
 // wrote before this one (not yet visible to other transactions).
@@ -495,6 +506,8 @@ int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool agg
             if (conferma)
                 transazione.commitRetaining();
         } catch (const db::DbError& error) {
+            if (error.isLockConflict())
+                throw RisorsaOccupata(registroOccupato(type, number));
             throw ErroreOperazione(QStringLiteral("Errore interno durante l'assegnazione del numero protocollo:\r") + error.message());
         }
         const int64_t after = db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 0);
@@ -508,6 +521,8 @@ int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool agg
                 if (conferma)
                     transazione.commitRetaining();
             } catch (const db::DbError& error) {
+                if (error.isLockConflict())
+                    throw RisorsaOccupata(registroOccupato(type, number));
                 throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento del numero protocollo:\r") +
                                        error.message());
             }
