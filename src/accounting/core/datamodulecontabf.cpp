@@ -474,6 +474,7 @@ QString registroOccupato(const QString& tipo, const QString& numero)
 int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione,
                                           bool conferma)
 {
+    int giri = 0;
     for (;;) {
         transazione.ensureStarted();
         db::Query row(transazione, QStringLiteral("SELECT DATAREGISTRAZIONE, TIPOREGISTROIVA, NREGISTROIVA FROM PNOTA "
@@ -510,9 +511,18 @@ int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool agg
                 throw RisorsaOccupata(registroOccupato(type, number));
             throw ErroreOperazione(QStringLiteral("Errore interno durante l'assegnazione del numero protocollo:\r") + error.message());
         }
-        const int64_t after = db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 0);
-        if (after != before)
-            continue;  // another assignment ran meanwhile
+        // Another assignment ran meanwhile: read again. The register's row
+        // written below already stops a concurrent one of the same register
+        // (its update conflicts, and the unit is tried again), so the check
+        // is only for an assignment that leaves the register as it is; and
+        // it gives up rather than going round while others keep numbering.
+        constexpr int kGiriMassimi = 20;
+        if (!aggiornaRegistro &&
+            db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 0) != before) {
+            if (++giri < kGiriMassimi)
+                continue;
+            throw RisorsaOccupata(registroOccupato(type, number));
+        }
         if (aggiornaRegistro) {
             try {
                 db::Query::exec(transazione,

@@ -302,6 +302,10 @@ void SessioneEditazioneScadenze::salva()
             unita.rollback();
         if (eranoBloccate)
             bloccaScadenze();
+        // another user's session took a due date between the release of
+        // this one's hold and its save: nothing was written
+        if (errore.isLockConflict())
+            throw ErroreOperazione(TDataModuleScadPagF::testoScadenzeInEditazione());
         throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento delle scadenze:") + errore.message());
     } catch (const ErroreOperazione&) {
         if (unita.isActive())
