@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "accounts/tabellaparadox.h"
+#include "session/core/tabxform.h"
 
 namespace contabilita_locale {
 
@@ -15,6 +16,11 @@ QString percorso(const QString& cartellaLavoro, const QString& relativo)
 }
 
 } // namespace
+
+bool contabilitaNellArchivio(TTabXForm& sessione)
+{
+    return sessione.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
+}
 
 bool contoNelPiano(const QString& cartellaLavoro, const QString& conto)
 {

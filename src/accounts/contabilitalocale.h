@@ -6,7 +6,13 @@
 // The books of a company kept in the tables of the work folder rather
 // than in the archive: its chart of accounts and its journal. Every reader
 // throws TabellaParadox::Errore with the reason when a table cannot be read.
+class TTabXForm;
+
 namespace contabilita_locale {
+
+// Whether the session's company keeps its books in the archive
+// ("ModoContabScad" 1) rather than in the tables of its work folder.
+bool contabilitaNellArchivio(TTabXForm& sessione);
 
 // Whether "PCONTI\PCONTI.DB" of the work folder holds the account.
 bool contoNelPiano(const QString& cartellaLavoro, const QString& conto);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "accounts/contabilitalocale.h"
 #include "accounts/infoelabform.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -65,7 +66,7 @@ TGeneraContiForm::TGeneraContiForm(TDataModuleVartem& dataModule, QWidget* paren
     connect(BtnGeneraFornitori, &QPushButton::clicked, this, protetta(this, [this] { genera(GeneraConti::Soggetti::Fornitori); }));
     connect(BtnChiudi, &QPushButton::clicked, this, protetta(this, &QWidget::close));
 
-    const bool archivio = dataModule.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
+    const bool archivio = contabilita_locale::contabilitaNellArchivio(dataModule.sessione());
     if (archivio) {
         caricaMastri(ComboMastroContoClienti, TDataModuleVartem::Soggetto::Cliente);
         caricaMastri(ComboMastroContoFornitori, TDataModuleVartem::Soggetto::Fornitore);

@@ -43,6 +43,26 @@ QString ContabilizzazionePagamenti::tabellaSoggetti() const
     return tipo_ == TipoSoggetto::Fornitore ? QStringLiteral("FORNITO") : QStringLiteral("CLIENTI");
 }
 
+// In a historical session the state and the posted mark are those of the
+// live due dates (E.), joined to the session's rows (A.).
+QString ContabilizzazionePagamenti::prefissoStato() const
+{
+    return Storico ? QStringLiteral("E.") : QStringLiteral("A.");
+}
+
+QString ContabilizzazionePagamenti::giunzioneStorico() const
+{
+    return Storico ? QStringLiteral("LEFT JOIN ") + tabellaScadenze() + QStringLiteral(" E ON A.CODICEINTERNO = E.CODICEINTERNO ")
+                   : QString();
+}
+
+// The session's rows a run considers: the instalments merged into another
+// are posted through the one they were merged into.
+QString ContabilizzazionePagamenti::righeDellaSessione()
+{
+    return QStringLiteral("A.CODICESESSIONE = :S AND COALESCE(A.CODICEINTRAGGRUPP,0) <= 0");
+}
+
 bool ContabilizzazionePagamenti::criterioRichiestaPagamento() const
 {
     if (tipo_ == TipoSoggetto::Cliente && Emissione)
@@ -52,15 +72,13 @@ bool ContabilizzazionePagamenti::criterioRichiestaPagamento() const
 
 ContabilizzazionePagamenti::StatoRighe ContabilizzazionePagamenti::statoRighe() const
 {
-    const QString stato = Storico ? QStringLiteral("E.") : QStringLiteral("A.");
-    QString sql = QStringLiteral("SELECT COUNT(*), "
+    const QString stato = prefissoStato();
+    const QString sql = QStringLiteral("SELECT COUNT(*), "
                                  "COUNT(IIF(%1PAGATO = 1 AND COALESCE(%1CONTABILIZZATO,0) = 0, 1, NULL)), "
                                  "COUNT(IIF(%1EMESSARICHIESTAPAGAMENTO = 1 AND COALESCE(%1CONTABILIZZATO,0) = 0, 1, NULL)), "
                                  "COUNT(IIF(COALESCE(%1CONTABILIZZATO,0) = 1, 1, NULL)) FROM EDITASCA A ")
-                      .arg(stato);
-    if (Storico)
-        sql += QStringLiteral("LEFT JOIN ") + tabellaScadenze() + QStringLiteral(" E ON A.CODICEINTERNO = E.CODICEINTERNO ");
-    sql += QStringLiteral("WHERE A.CODICESESSIONE = :S AND COALESCE(A.CODICEINTRAGGRUPP,0) <= 0");
+                      .arg(stato) +
+        giunzioneStorico() + QStringLiteral("WHERE ") + righeDellaSessione();
     auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
     db::Query query(*lettura, sql);
     query.setParam(QStringLiteral("S"), int64_t(codiceSessione_));
@@ -102,7 +120,7 @@ std::vector<RigaAnteprimaPagamento> ContabilizzazionePagamenti::caricaAnteprima(
 {
     // In a historical session the state and the posted mark are those of the
     // live due dates: rows posted by a run leave the preview with it.
-    const QString stato = Storico ? QStringLiteral("E.") : QStringLiteral("A.");
+    const QString stato = prefissoStato();
     QString sql = QStringLiteral("SELECT A.DATADOCUMENTO, A.NUMERODOCUMENTO, A.LINEADOCUMENTO, B.RAGSOC, A.IMPORTORATA, "
                                  "A.DATASCADENZA, C.DESCRIZIONE AS TIPOPAG, A.CODICEPAGAMENTO, A.NUMERORATA, "
                                  "A.CODICEPERSONA, B.CODICE AS SOGGETTO_CODIFICATO, B.CONTO, A.NOTE, A.CODICEINTERNO, "
@@ -110,9 +128,7 @@ std::vector<RigaAnteprimaPagamento> ContabilizzazionePagamenti::caricaAnteprima(
         tabellaSoggetti() +
         QStringLiteral(" B ON A.CODICEPERSONA = B.CODICE LEFT JOIN TIPIPAG C ON A.TIPOPAGAMENTO = C.CODICE "
                        "LEFT JOIN PCONTI D ON B.CONTO = D.CODICE ");
-    if (Storico)
-        sql += QStringLiteral("LEFT JOIN ") + tabellaScadenze() + QStringLiteral(" E ON A.CODICEINTERNO = E.CODICEINTERNO ");
-    sql += QStringLiteral("WHERE A.CODICESESSIONE = :S AND COALESCE(A.CODICEINTRAGGRUPP,0) <= 0 AND ") + stato +
+    sql += giunzioneStorico() + QStringLiteral("WHERE ") + righeDellaSessione() + QStringLiteral(" AND ") + stato +
         (criterioRichiestaPagamento() ? QStringLiteral("EMESSARICHIESTAPAGAMENTO = 1") : QStringLiteral("PAGATO = 1")) +
         QStringLiteral(" AND COALESCE(") + stato + QStringLiteral("CONTABILIZZATO,0) = 0 ORDER BY A.NRIGA");
 
@@ -286,7 +302,6 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                                                                            const Avanzamento& avanzamento)
 {
     MessageService& messaggi = sessione_.messages();
-    scritte_ = 0;
     numeri_ = {};
     if (righe.empty()) {
         messaggi.warning(QStringLiteral("Nessuna scadenza da contabilizzare"));
@@ -338,13 +353,12 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                 }
             });
             inCorso = nullptr;
-            ++scritte_;
             numeri_.aggiungi(registrazione.PNota);
         } else {
             qint64 fatte = 0;
             for (const RigaAnteprimaPagamento& riga : righe) {
                 if (avanzamento && !avanzamento(fatte, totale)) {
-                    messaggi.warning(QStringLiteral("Contabilizzazione interrotta: scritte %1 registrazioni su %2").arg(scritte_).arg(totale) +
+                    messaggi.warning(QStringLiteral("Contabilizzazione interrotta: scritte %1 registrazioni su %2").arg(numeri_.quante()).arg(totale) +
                                      (numeri_.vuote() ? QString() : QStringLiteral(" (") + numeri_.descrizione() + u')'));
                     return Esito::Interrotta;
                 }
@@ -354,7 +368,6 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
                     segnaContabilizzata(*marcatura, riga, registrata.CODICEINTERNO);
                 });
                 inCorso = nullptr;
-                ++scritte_;
                 numeri_.aggiungi(registrazione.PNota);
                 ++fatte;
             }
@@ -365,7 +378,7 @@ ContabilizzazionePagamenti::Esito ContabilizzazionePagamenti::contabilizza(const
         QString testo = errore.message();
         if (inCorso)
             testo += QStringLiteral("\r\rScadenza non contabilizzata: ") + nomeScadenza(*inCorso);
-        if (scritte_ > 0)
+        if (!numeri_.vuote())
             testo += QStringLiteral("\rLe registrazioni precedenti (%1) sono state scritte con le loro scadenze.").arg(numeri_.descrizione());
         messaggi.error(testo);
         return Esito::Interrotta;

@@ -90,11 +90,14 @@ public:
     static int stdContabScad(TTabXForm& sessione);
 
     // Registrations written by the last run.
-    int registrazioniScritte() const { return scritte_; }
+    int registrazioniScritte() const { return numeri_.quante(); }
 
 private:
     QString tabellaScadenze() const;
     QString tabellaSoggetti() const;
+    QString prefissoStato() const;
+    QString giunzioneStorico() const;
+    static QString righeDellaSessione();
     std::optional<QString> controllaRighe(const std::vector<RigaAnteprimaPagamento>& righe) const;
     TRegistrazione registrazioneUnica(const std::vector<RigaAnteprimaPagamento>& righe, const TCausalePagamento& causale) const;
     TRegistrazione registrazioneRiga(const RigaAnteprimaPagamento& riga, const TCausalePagamento& causale) const;
@@ -109,6 +112,5 @@ private:
     TDataModuleContabF& contabilita_;
     TipoSoggetto tipo_;
     int codiceSessione_;
-    int scritte_ = 0;
     RegistrazioniScritte numeri_;
 };

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "accounting/core/calcoloprogrpconti.h"
+#include "accounts/percorsiprogrammi.h"
 #include "common/arrotonda.h"
 #include "common/errors.h"
 #include "common/letturacampi.h"
@@ -54,7 +55,6 @@ const LockStatement kLocks[] = {
     {"UPDATE FATTRA SET ID=ID WHERE ID=:K1"},
 };
 
-const char* const kProgrammi[] = {"EXCEL", "WORD", "NOTEPAD", "NOTEPADPLUS"};
 
 // Older archives get the table that makes registration numbers unique and
 // the index that finds a day's last number at once.
@@ -856,27 +856,36 @@ bool TDataModuleContabF::ScriviIntestazioneStampa(const QString& riga1, const QS
     }
 }
 
-std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::percorsoProgramma(bool perUtente, int tipoProgramma,
-                                                                                         const QString& nomeContenuto)
+std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::rigaPercorso(bool perUtente, int tipoProgramma,
+                                                                                    const QString& nomeContenuto)
 {
-    const QString kind = tipoProgramma >= 1 && tipoProgramma <= 4 ? QString::fromLatin1(kProgrammi[tipoProgramma - 1]) : QString();
-    const int user = perUtente ? session_.GetNumUser() : -1;
-    const QString quoted = u'"' + QString::number(user) + QStringLiteral("\" PROGRAMMMA: \"") + kind +
-        QStringLiteral("\" CONTENUTO: \"") + nomeContenuto + u'"';
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     // The user's own row wins over the one for every user.
     db::Query query(*transaction, QStringLiteral("SELECT IDUTENTE, PERCORSOPROGRAMMA, PERCORSOCONTENUTO FROM PERCORSIPROGRAMMI "
                                                  "WHERE (IDUTENTE = :U OR IDUTENTE = -1) AND PROGRAMMA = :P AND "
                                                  "NOMECONTENUTO = :C ORDER BY IDUTENTE DESC"));
-    query.setParam(QStringLiteral("U"), int64_t(user));
-    query.setParam(QStringLiteral("P"), kind);
+    query.setParam(QStringLiteral("U"), int64_t(perUtente ? session_.GetNumUser() : -1));
+    query.setParam(QStringLiteral("P"), percorsi_programmi::tipi().value(tipoProgramma - 1));
     query.setParam(QStringLiteral("C"), nomeContenuto);
+    if (!query.open())
+        return std::nullopt;
+    return PercorsoProgramma{query.field(1).asString(), query.field(2).asString()};
+}
+
+std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::percorsoProgramma(bool perUtente, int tipoProgramma,
+                                                                                         const QString& nomeContenuto)
+{
+    const QString kind = percorsi_programmi::tipi().value(tipoProgramma - 1);
+    const int user = perUtente ? session_.GetNumUser() : -1;
+    const QString quoted = u'"' + QString::number(user) + QStringLiteral("\" PROGRAMMMA: \"") + kind +
+        QStringLiteral("\" CONTENUTO: \"") + nomeContenuto + u'"';
     MessageService& messages = session_.messages();
-    if (!query.open()) {
+    const std::optional<PercorsoProgramma> riga = rigaPercorso(perUtente, tipoProgramma, nomeContenuto);
+    if (!riga) {
         messages.warning(QStringLiteral("Si prega di specificare i percorsi su PERCORSIPROGRAMMI per UTENTE: ") + quoted);
         return std::nullopt;
     }
-    PercorsoProgramma paths{query.field(1).asString(), query.field(2).asString()};
+    const PercorsoProgramma& paths = *riga;
     if (!paths.programma.isEmpty() && !QFileInfo(paths.programma).isFile()) {
         messages.warning(QStringLiteral("Informazioni errate su PERCORSIPROGRAMMI per UTENTE: ") + quoted +
                          QStringLiteral("\r(Programma \"") + paths.programma + QStringLiteral("\" non trovato)"));
@@ -897,14 +906,7 @@ std::optional<TDataModuleContabF::PercorsoProgramma> TDataModuleContabF::percors
 
 bool TDataModuleContabF::PercorsoProgrammaIndicato(bool perUtente, int tipoProgramma, const QString& nomeContenuto)
 {
-    const QString kind = tipoProgramma >= 1 && tipoProgramma <= 4 ? QString::fromLatin1(kProgrammi[tipoProgramma - 1]) : QString();
-    const int user = perUtente ? session_.GetNumUser() : -1;
-    auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
-    return db::Query::selectValue(*transaction,
-                                  QStringLiteral("SELECT COUNT(*) FROM PERCORSIPROGRAMMI WHERE (IDUTENTE = :U OR IDUTENTE = -1) AND "
-                                                 "PROGRAMMA = :P AND NOMECONTENUTO = :C"),
-                                  {{QStringLiteral("U"), int64_t(user)}, {QStringLiteral("P"), kind}, {QStringLiteral("C"), nomeContenuto}})
-               .toInt() > 0;
+    return rigaPercorso(perUtente, tipoProgramma, nomeContenuto).has_value();
 }
 
 bool TDataModuleContabF::CaricaNomeFileExport(bool perUtente, int tipoProgramma, QString& nomeFile, const QString& nomeContenuto)

@@ -146,6 +146,8 @@ private:
         QString contenuto;
     };
     std::optional<PercorsoProgramma> percorsoProgramma(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
+    // The row of PERCORSIPROGRAMMI that holds, unchecked and unsaid.
+    std::optional<PercorsoProgramma> rigaPercorso(bool perUtente, int tipoProgramma, const QString& nomeContenuto);
     void appendAccount(TMovimenti& movimenti, const QString& conto, const QString& lato);
     int assegnaProtocollo(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione, bool conferma);
 

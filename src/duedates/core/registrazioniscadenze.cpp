@@ -359,7 +359,6 @@ RegistrazioniScritte RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insolu
                                              filtroSessione(QStringLiteral("A.")) + QStringLiteral(" AND A.CODICEINTERNO = :K"),
                             {{QStringLiteral("K"), int64_t(insoluto.chiave)}});
     };
-    int scritte = 0;
     for (size_t i = 0; i < insoluto.registrazioni.size(); ++i) {
         TRegistrazione& registrazione = insoluto.registrazioni[i];
         const TScadDaContab& rata = insoluto.rate[i];
@@ -387,12 +386,11 @@ RegistrazioniScritte RegistrazioniScadenze::scrivi(RegistrazioniInsoluto& insolu
             QString testoErrore = (pagamento ? QStringLiteral("Errore interno durante il salvataggio della registrazione pagamento insoluto per la scadenza cod.Int. ")
                                              : QStringLiteral("Errore interno durante il salvataggio della registrazione insoluto per la scadenza cod.Int. ")) +
                 rata.CODICEINTERNO + QStringLiteral(":\r") + errore.message();
-            if (scritte > 0)
+            if (!numeri.vuote())
                 testoErrore += QStringLiteral("\rLe registrazioni delle rate precedenti (%1) sono state scritte con le loro scadenze.")
                                    .arg(numeri.descrizione());
             throw ErroreOperazione(testoErrore);
         }
-        ++scritte;
         numeri.aggiungi(registrazione.PNota);
     }
     if (insoluto.registrazioni.empty() && insoluto.raggruppata) {

@@ -72,15 +72,14 @@ QString legendaColori()
 }
 
 // The customer's or supplier's name of a session row, beside its code.
-QString nomeSoggettoSessione(int tipo)
+QString nomeSoggettoSessione(const ArchivioInterrogazioni& archivio)
 {
-    return QStringLiteral("(SELECT S.RAGSOC FROM %1 S WHERE S.CODICE = EDITASCA.CODICEPERSONA)")
-        .arg(tipo == 1 ? QStringLiteral("FORNITO") : QStringLiteral("CLIENTI"));
+    return QStringLiteral("(SELECT S.RAGSOC FROM %1 S WHERE S.CODICE = EDITASCA.CODICEPERSONA)").arg(archivio.tabellaSoggetti());
 }
 
 // What a bookkeeper works with comes first; the keys and the marks of the
 // registrations stay in the grid's column settings.
-void impostaColonneSessione(TKZRGrid& griglia, int tipo)
+void impostaColonneSessione(TKZRGrid& griglia, int tipo, const ArchivioInterrogazioni& archivio)
 {
     griglia.ColonneIniziali = {QStringLiteral("CODICEPERSONA"),  QStringLiteral("RAGSOC"),
                                QStringLiteral("NUMERODOCUMENTO"), QStringLiteral("DATADOCUMENTO"),
@@ -96,7 +95,7 @@ void impostaColonneSessione(TKZRGrid& griglia, int tipo)
                                            tipo == 1 ? QStringLiteral("Fornitore") : QStringLiteral("Cliente"));
     // the name is searched and ordered by the expression that reads it
     griglia.CampiPersonalizzati = {QStringLiteral("RAGSOC")};
-    griglia.CampiPersonalizzatiDecodifica = {nomeSoggettoSessione(tipo)};
+    griglia.CampiPersonalizzatiDecodifica = {nomeSoggettoSessione(archivio)};
     ModelloGriglia& modello = griglia.modello();
     modello.impostaDecimali(QStringLiteral("IMPORTORATA"), 2);
     modello.impostaDecimali(QStringLiteral("IMPORTODOCUMENTO"), 2);
@@ -337,7 +336,7 @@ void TIntScadForm::preparaGriglie()
 
     GridSessione->NomeTabella = QStringLiteral("EDITASCA");
     GridSessione->OrdinePredefinito = QStringLiteral("NRIGA");
-    impostaColonneSessione(*GridSessione, tipo_);
+    impostaColonneSessione(*GridSessione, tipo_, archivio);
     GridSessione->modello().coloreRiga = [](const ModelloGriglia& modello, int riga) -> QColor {
         auto intero = [&](const char* nome) {
             const int colonna = modello.colonna(QString::fromLatin1(nome));
@@ -355,7 +354,7 @@ void TIntScadForm::preparaGriglie()
         return {};
     };
     GridSessione->PrimaDiAprire = [this] {
-        GridSessione->SQLIniziale = QStringList{QStringLiteral("SELECT EDITASCA.*, ") + nomeSoggettoSessione(tipo_) +
+        GridSessione->SQLIniziale = QStringList{QStringLiteral("SELECT EDITASCA.*, ") + nomeSoggettoSessione(sessione_->archivio()) +
                                                 QStringLiteral(" AS RAGSOC FROM EDITASCA WHERE EDITASCA.CODICESESSIONE = :SESSIONE")};
         GridSessione->ParametriIniziali = {{QStringLiteral("SESSIONE"), int64_t(sessione_->codice())}};
     };
@@ -1301,15 +1300,16 @@ void TIntScadForm::scriviInsoluto(RegistrazioniScadenze& registrazioni, Registra
     dopoModifica();
     if (!scritte)
         return;
-    const bool pagamento = insoluto.tipo == RegistrazioniInsoluto::Tipo::PagamentoInsoluto;
-    const QString fatto = pagamento ? QStringLiteral("Pagamento dell'insoluto contabilizzato") : QStringLiteral("Insoluto contabilizzato");
-    sessione().messages().information(
-        scritte->vuote() ? fatto + QStringLiteral(": le rate erano già contabilizzate, segnata la scadenza capogruppo")
-                         : fatto + QStringLiteral(" per %1 di %2: ").arg(insoluto.rate.size() == 1 ? QStringLiteral("la scadenza")
-                                                                                                     : QStringLiteral("%1 rate").arg(insoluto.rate.size()),
-                                                                          insoluto.ragioneSociale.trimmed().isEmpty() ? insoluto.cliente
-                                                                                                                      : insoluto.ragioneSociale.trimmed()) +
-                               scritte->descrizione());
+    const QString fatto = insoluto.tipo == RegistrazioniInsoluto::Tipo::PagamentoInsoluto
+        ? QStringLiteral("Pagamento dell'insoluto contabilizzato")
+        : QStringLiteral("Insoluto contabilizzato");
+    if (scritte->vuote()) {
+        sessione().messages().information(fatto + QStringLiteral(": le rate erano già contabilizzate, segnata la scadenza capogruppo"));
+        return;
+    }
+    const QString rate = insoluto.rate.size() == 1 ? QStringLiteral("la scadenza") : QStringLiteral("%1 rate").arg(insoluto.rate.size());
+    const QString cliente = insoluto.ragioneSociale.trimmed().isEmpty() ? insoluto.cliente : insoluto.ragioneSociale.trimmed();
+    sessione().messages().information(fatto + QStringLiteral(" per %1 di %2: ").arg(rate, cliente) + scritte->descrizione());
 }
 
 void TIntScadForm::contabilizzaInsoluto()

@@ -18,7 +18,7 @@ ImportazioneContropartite::ImportazioneContropartite(db::Database& archivio, con
 
 QString ImportazioneContropartite::cartellaDelPiano(TTabXForm& sessione)
 {
-    if (sessione.ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1"))
+    if (contabilita_locale::contabilitaNellArchivio(sessione))
         return {};
     return sessione.GetV(QStringLiteral("LavoroDir"));
 }

@@ -588,7 +588,7 @@ void chiamaLibreria(MessageService& messages, const librerie::Libreria& daCarica
 
 bool TClientiForm::contabilitaNellArchivio()
 {
-    return dataModule().ValoreTabX(QStringLiteral("ModoContabScad"), false).trimmed() == QLatin1String("1");
+    return contabilita_locale::contabilitaNellArchivio(sessione());
 }
 
 std::optional<QString> TClientiForm::contoDelPianoDeiConti()
