@@ -185,13 +185,13 @@ QWidget* TInizializzazioniForm::paginaPercorsi()
         page);
     spiegazione->setWordWrap(true);
     layout->addWidget(spiegazione);
-    GrigliaPercorsi->setHorizontalHeaderLabels({QStringLiteral("Programma"), QStringLiteral("Contenuto"),
-                                                QStringLiteral("Programma da usare (vuoto: quello del desktop)"),
+    GrigliaPercorsi->setHorizontalHeaderLabels({QStringLiteral("Programma"), QStringLiteral("Contenuto"), QStringLiteral("Apri con"),
                                                 QStringLiteral("File da scrivere")});
-    GrigliaPercorsi->horizontalHeader()->setStretchLastSection(true);
-    GrigliaPercorsi->setColumnWidth(0, 130);
-    GrigliaPercorsi->setColumnWidth(1, 130);
-    GrigliaPercorsi->setColumnWidth(2, 300);
+    GrigliaPercorsi->horizontalHeaderItem(2)->setToolTip(QStringLiteral("Il programma che apre il file; vuoto: quello del desktop"));
+    // the four columns share the page's width: nothing to scroll
+    QHeaderView* intestazione = GrigliaPercorsi->horizontalHeader();
+    intestazione->setSectionResizeMode(QHeaderView::Stretch);
+    intestazione->setStretchLastSection(true);
     layout->addWidget(GrigliaPercorsi, 1);
     layout->addLayout(rigaPulsanti({BtnAggiungiPercorso, BtnEliminaPercorso}));
     connect(BtnAggiungiPercorso, &QPushButton::clicked, this, [this] {
