@@ -1,5 +1,7 @@
 #include "cli/archiviocommand.h"
 
+#include <optional>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -67,12 +69,15 @@ int verifica(GlobalOptions options, const QStringList& arguments)
         return aperto;
     QTextStream(stderr) << "Controllo: " << VerificaPagine::kControllo << Qt::endl;
     EsitoVerificaPagine pagine;
+    // another program of the machine may share the archive: its books are
+    // checked all the same, the pages' check is told as not done
+    std::optional<QString> pagineNonControllate;
     try {
         pagine = VerificaPagine::esegui(archivio, ripara);
     } catch (const db::DbError& errore) {
-        return fail(QStringLiteral("controllo delle pagine dell'archivio non eseguito (l'archivio va chiuso negli altri "
-                                   "programmi): ") +
-                    errore.message());
+        pagineNonControllate = QStringLiteral("controllo delle pagine dell'archivio non eseguito (l'archivio va chiuso negli altri "
+                                              "programmi): ") +
+            errore.message();
     }
     std::size_t violazioni = 0;
     QTextStream out(stdout);
@@ -93,6 +98,8 @@ int verifica(GlobalOptions options, const QStringList& arguments)
     });
     if (esitoConti != 0)
         return esitoConti;
+    if (pagineNonControllate)
+        return fail(*pagineNonControllate);
     for (const ViolazioneArchivio& violazione : pagine.errori)
         out << violazione.controllo << ": " << violazione.riga << ": " << violazione.dettaglio << Qt::endl;
     for (const QString& avviso : pagine.avvisi)

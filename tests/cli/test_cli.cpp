@@ -272,6 +272,12 @@ TEST_F(CliTest, AnArchiveHeldByAnotherProgramIsSharedOrRefusedWithOneClearMessag
     const Outcome condiviso = vartem({"--archivio", archive.path(), "campo", "cliente", "0001", "RAGSOC"});
     EXPECT_EQ(condiviso.status, 0) << condiviso.err.toStdString();
     EXPECT_EQ(condiviso.out, "Rossi S.r.l.\n");
+    // the books of a shared archive are checked; its pages need it alone
+    const Outcome verifica = vartem({"--archivio", archive.path(), "archivio", "verifica"});
+    EXPECT_EQ(verifica.status, 1);
+    EXPECT_TRUE(verifica.out.contains("Nessuna violazione: i conti dell'archivio sono coerenti")) << verifica.out.toStdString();
+    EXPECT_TRUE(verifica.err.contains("controllo delle pagine dell'archivio non eseguito (l'archivio va chiuso negli altri programmi)"))
+        << verifica.err.toStdString();
 
     const QString condivisa = qEnvironmentVariable("FIREBIRD");
     ASSERT_FALSE(condivisa.isEmpty()) << "the programs run the engine from a root of their own";
