@@ -52,6 +52,11 @@ bool DbError::isLockConflict() const
         || hasCode(isc_concurrent_transaction) || sqlCode_ == -913;
 }
 
+bool DbError::isLockTimeout() const
+{
+    return hasCode(isc_lock_timeout);
+}
+
 bool DbError::isConnectionLost() const
 {
     for (const intptr_t code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,

@@ -37,11 +37,7 @@ void Transaction::start()
 {
     if (handle_)
         throw DbError(QStringLiteral("Transazione già attiva"));
-    std::vector<uint8_t> tpb;
-    if (!options_.tags().empty()) {
-        tpb.push_back(isc_tpb_version3);
-        tpb.insert(tpb.end(), options_.tags().begin(), options_.tags().end());
-    }
+    const std::vector<uint8_t> tpb = options_.parameterBlock();
     Firebird::IAttachment* attachment = database_.attachment();
     handle_ = guarded([&](Firebird::ThrowStatusWrapper& status) {
         return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());

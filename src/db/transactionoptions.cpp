@@ -16,6 +16,13 @@ TransactionOptions TransactionOptions::concurrencyWait()
     return TransactionOptions().add(isc_tpb_concurrency).add(isc_tpb_wait);
 }
 
+TransactionOptions TransactionOptions::concurrencyWait(int lockTimeoutSeconds)
+{
+    TransactionOptions options = concurrencyWait();
+    options.lockTimeoutSeconds_ = std::max(lockTimeoutSeconds, 1);
+    return options;
+}
+
 TransactionOptions TransactionOptions::readCommitted(bool wait)
 {
     return TransactionOptions()
@@ -54,6 +61,22 @@ TransactionOptions& TransactionOptions::add(uint8_t tag)
     if (!has(tag))
         tags_.push_back(tag);
     return *this;
+}
+
+std::vector<uint8_t> TransactionOptions::parameterBlock() const
+{
+    if (tags_.empty())
+        return {};
+    std::vector<uint8_t> block{isc_tpb_version3};
+    block.insert(block.end(), tags_.begin(), tags_.end());
+    if (lockTimeoutSeconds_ > 0 && has(isc_tpb_wait)) {
+        // a value of four bytes, least significant first
+        block.push_back(isc_tpb_lock_timeout);
+        block.push_back(4);
+        for (int shift = 0; shift < 32; shift += 8)
+            block.push_back(static_cast<uint8_t>((static_cast<uint32_t>(lockTimeoutSeconds_) >> shift) & 0xFF));
+    }
+    return block;
 }
 
 bool TransactionOptions::has(uint8_t tag) const

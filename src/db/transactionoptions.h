@@ -14,6 +14,9 @@ public:
     // Snapshot isolation, no waiting on locks: the module's usual transaction.
     static TransactionOptions concurrencyNoWait();
     static TransactionOptions concurrencyWait();
+    // Snapshot isolation that waits at most the given seconds for a row
+    // another transaction holds, then reports the conflict.
+    static TransactionOptions concurrencyWait(int lockTimeoutSeconds);
     static TransactionOptions readCommitted(bool wait = true);
     static TransactionOptions readOnlyReadCommitted();
     // One snapshot for every read, writing nothing: a consistent picture
@@ -30,9 +33,14 @@ public:
     TransactionOptions& add(uint8_t tag);
     bool has(uint8_t tag) const;
     const std::vector<uint8_t>& tags() const { return tags_; }
+    int lockTimeoutSeconds() const { return lockTimeoutSeconds_; }
+
+    // The block as the engine reads it; empty for the server's defaults.
+    std::vector<uint8_t> parameterBlock() const;
 
 private:
     std::vector<uint8_t> tags_;
+    int lockTimeoutSeconds_ = 0;
 };
 
 } // namespace db

@@ -12,7 +12,9 @@
 
 TEST(CaricoTest, FourOperatorsForTwentySecondsLeaveSoundBooksAndOnlyItalianRefusals)
 {
+    // the load program finds the server as the suite's other programs do
     VARTEM_REQUIRE_TEST_SERVER(server);
+    (void)server;
     QProcess carico;
     carico.start(QDir(QCoreApplication::applicationDirPath()).filePath("carico_operatori"),
                  {"--operatori", "4", "--secondi", "20"});

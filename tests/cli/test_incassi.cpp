@@ -458,7 +458,8 @@ protected:
         bool arrivato = false;
         while (!arrivato && programma->waitForReadyRead(40000))
             while (programma->canReadLine())
-                arrivato = arrivato || programma->readLine().startsWith(segnale);
+                if (programma->readLine().startsWith(segnale))
+                    arrivato = true;
         if (!arrivato && programma->state() != QProcess::NotRunning)
             ADD_FAILURE() << testing_support::statoDelProcesso(programma->processId()).toStdString();
         ASSERT_TRUE(arrivato) << "the run reported its progress";

@@ -468,6 +468,32 @@ QString registroOccupato(const QString& tipo, const QString& numero)
 
 } // namespace
 
+void TDataModuleContabF::PrendiRegistriIva(std::vector<std::pair<QString, int>> registri, db::Transaction& transazione)
+{
+    std::sort(registri.begin(), registri.end());
+    registri.erase(std::unique(registri.begin(), registri.end()), registri.end());
+    transazione.ensureStarted();
+    for (const auto& [tipo, numero] : registri) {
+        try {
+            db::Query::exec(transazione,
+                            QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = NUMEROULTIMOPROTOCOLLO "
+                                           "WHERE CODICE = :T AND NUMERO = :R"),
+                            {{QStringLiteral("T"), tipo}, {QStringLiteral("R"), int64_t(numero)}});
+        } catch (const db::DbError& error) {
+            if (error.isLockTimeout())
+                throw ErroreOperazione(QStringLiteral("Il registro IVA %1 %2 è occupato da un altro utente da più di %3 "
+                                                      "secondi: nessuna registrazione è stata scritta, riprovare più tardi")
+                                           .arg(tipo.trimmed())
+                                           .arg(numero)
+                                           .arg(transazione.options().lockTimeoutSeconds()));
+            if (error.isLockConflict())
+                throw RisorsaOccupata(registroOccupato(tipo, QString::number(numero)));
+            throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento del numero protocollo:\r") +
+                                   error.message());
+        }
+    }
+}
+
 // With conferma each write is committed at once; without, the caller's
 // unit commits, and the protocol also counts the registrations the unit
 // wrote before this one (not yet visible to other transactions).

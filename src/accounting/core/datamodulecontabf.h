@@ -63,6 +63,13 @@ public:
     // protocol follows both what others committed and what the unit wrote
     // before in the same register.
     int AssegnaNProtocolloNellaUnita(const QString& codiceInterno, bool aggiornaRegistro, db::Transaction& transazione);
+    // Takes the rows of the VAT registers (type, number) a unit will number
+    // before it writes anything, in one order for every user, so that units
+    // of one register queue on its row instead of meeting halfway. Throws
+    // RisorsaOccupata when another user held one until now (the unit is to
+    // be written again, and will find it free) and ErroreOperazione when the
+    // unit's transaction waited its whole lock time-out for it.
+    void PrendiRegistriIva(std::vector<std::pair<QString, int>> registri, db::Transaction& transazione);
     static int EstraiNProtocolloDaNDocumento(const QString& nDocumento);
     QDate ProponiDataRegistrazione(const QDate& dataSchermata);
 

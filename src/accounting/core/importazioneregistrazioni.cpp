@@ -3,6 +3,7 @@
 #include <random>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 
@@ -14,15 +15,33 @@
 
 namespace {
 
+// How long a unit waits for a VAT register another user is numbering.
+constexpr int kAttesaRegistroSecondi = 10;
+
+std::vector<std::pair<QString, int>> registriDaNumerare(const std::vector<TRegistrazione>& registrazioni)
+{
+    std::vector<std::pair<QString, int>> registri;
+    for (const TRegistrazione& registrazione : registrazioni)
+        if (!registrazione.PNota.TIPOREGISTROIVA.trimmed().isEmpty() && registrazione.PNota.NREGISTROIVA != 0)
+            registri.emplace_back(registrazione.PNota.TIPOREGISTROIVA, registrazione.PNota.NREGISTROIVA);
+    return registri;
+}
+
 std::vector<RegistrazioneImportata> scriviUnaVolta(TDataModuleContabF& contabilita, std::vector<TRegistrazione>& registrazioni,
                                                    bool protocollo, const std::function<void(size_t fatte, size_t totale)>& avanzamento)
 {
-    db::Transaction transazione(contabilita.sessione().IBDatabase1(), db::TransactionOptions::concurrencyNoWait());
+    // numbering units queue on their registers' rows (a bounded wait);
+    // without protocols nothing is waited for
+    db::Transaction transazione(contabilita.sessione().IBDatabase1(),
+                                protocollo ? db::TransactionOptions::concurrencyWait(kAttesaRegistroSecondi)
+                                           : db::TransactionOptions::concurrencyNoWait());
     TScriviDBRegistrazione scrittore(transazione, contabilita);
     std::vector<RegistrazioneImportata> scritte;
     scrittore.Prenota(registrazioni);
     scrittore.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi) {
         scritte.clear();
+        if (protocollo)
+            contabilita.PrendiRegistriIva(registriDaNumerare(registrazioni), transazione);
         for (TRegistrazione& registrazione : registrazioni) {
             scrivi(registrazione);
             RegistrazioneImportata scritta{registrazione.PNota.CODICEINTERNO, registrazione.PNota.NREGISTRAZIONE, 0};
@@ -43,20 +62,22 @@ std::vector<RegistrazioneImportata> scriviRegistrazioniImportate(TDataModuleCont
                                                                  bool protocollo,
                                                                  const std::function<void(size_t fatte, size_t totale)>& avanzamento)
 {
-    // another user numbering the same VAT register: the unit wrote
-    // nothing and is written again from the registrations as they came,
-    // a few times, a little later each time
-    constexpr int kTentativi = 8;
+    // another user numbering the same VAT register: the unit waited for the
+    // register, wrote nothing and is written again at once from the
+    // registrations as they came (the register is free now, unless a third
+    // user took it first), for as long as one wait may last
     const std::vector<TRegistrazione> originali = registrazioni;
-    std::minstd_rand attesa(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
-    for (int tentativo = 1;; ++tentativo) {
+    std::minstd_rand sfasamento(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    QElapsedTimer tempo;
+    tempo.start();
+    for (;;) {
         try {
             return scriviUnaVolta(contabilita, registrazioni, protocollo, avanzamento);
         } catch (const RisorsaOccupata&) {
-            if (tentativo == kTentativi)
+            if (tempo.elapsed() >= kAttesaRegistroSecondi * 1000)
                 throw;
             registrazioni = originali;
-            QThread::msleep(10 * tentativo + attesa() % 40);
+            QThread::msleep(sfasamento() % 4);
         }
     }
 }
