@@ -16,13 +16,6 @@ TransactionOptions TransactionOptions::concurrencyWait()
     return TransactionOptions().add(isc_tpb_concurrency).add(isc_tpb_wait);
 }
 
-TransactionOptions TransactionOptions::concurrencyWait(int lockTimeoutSeconds)
-{
-    TransactionOptions options = concurrencyWait();
-    options.lockTimeoutSeconds_ = std::max(lockTimeoutSeconds, 1);
-    return options;
-}
-
 TransactionOptions TransactionOptions::readCommitted(bool wait)
 {
     return TransactionOptions()
@@ -77,6 +70,12 @@ std::vector<uint8_t> TransactionOptions::parameterBlock() const
             block.push_back(static_cast<uint8_t>((static_cast<uint32_t>(lockTimeoutSeconds_) >> shift) & 0xFF));
     }
     return block;
+}
+
+TransactionOptions& TransactionOptions::withLockTimeout(int seconds)
+{
+    lockTimeoutSeconds_ = std::max(seconds, 1);
+    return *this;
 }
 
 bool TransactionOptions::has(uint8_t tag) const

@@ -14,9 +14,6 @@ public:
     // Snapshot isolation, no waiting on locks: the module's usual transaction.
     static TransactionOptions concurrencyNoWait();
     static TransactionOptions concurrencyWait();
-    // Snapshot isolation that waits at most the given seconds for a row
-    // another transaction holds, then reports the conflict.
-    static TransactionOptions concurrencyWait(int lockTimeoutSeconds);
     static TransactionOptions readCommitted(bool wait = true);
     static TransactionOptions readOnlyReadCommitted();
     // One snapshot for every read, writing nothing: a consistent picture
@@ -31,6 +28,9 @@ public:
     static TransactionOptions fromMask(uint32_t mask);
 
     TransactionOptions& add(uint8_t tag);
+    // A transaction that waits for a row another one holds waits at most
+    // these seconds, then reports the conflict.
+    TransactionOptions& withLockTimeout(int seconds);
     bool has(uint8_t tag) const;
     const std::vector<uint8_t>& tags() const { return tags_; }
     int lockTimeoutSeconds() const { return lockTimeoutSeconds_; }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "accounting/core/datamodulecontabf.h"
+#include "accounting/core/importazioneregistrazioni.h"
 #include "accounting/core/numerazioneregistrazioni.h"
 #include "accounting/core/registrazionejson.h"
 #include "accounting/core/scrividbregistrazione.h"
@@ -444,6 +448,69 @@ TEST_F(AccountingTest, ProtocolNumbers)
     }
     EXPECT_EQ(TDataModuleContabF::EstraiNProtocolloDaNDocumento("123/A"), 123);
     EXPECT_EQ(TDataModuleContabF::EstraiNProtocolloDaNDocumento("A123"), 0);
+}
+
+// Another user numbering the sales register holds its row until it commits:
+// an import waits for it and numbers after what it committed; a hold longer
+// than the wait leaves the import unwritten, told in Italian.
+TEST_F(AccountingTest, AnImportQueuesOnTheRegisterAnotherUserNumbersAndNumbersAfterIt)
+{
+    auto vendita = [] {
+        TRegistrazione r;
+        r.PNota.DATAREGISTRAZIONE = QDate(2026, 3, 10);
+        r.PNota.TIPOREGISTROIVA = "V";
+        r.PNota.NREGISTROIVA = 1;
+        r.Movimenti.resize(1);
+        r.Movimenti[0].CONTO = "05001000001";
+        return r;
+    };
+    db::Database altroUtente;
+    altroUtente.connect({fixture.archive().path()});
+    auto trattieni = [&](db::Transaction& suo) {
+        suo.start();
+        db::Query::exec(suo, "INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, TIPOREGISTROIVA, NREGISTROIVA, "
+                             "NPROTOCOLLO) VALUES (900, '2026-03-09', 900, 'V', 1, 1)");
+        db::Query::exec(suo, "UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = 1 WHERE CODICE = 'V' AND NUMERO = 1");
+    };
+    {
+        db::Transaction suo(altroUtente);
+        trattieni(suo);
+        std::thread conferma([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            suo.commit();
+        });
+        std::vector<TRegistrazione> file{vendita()};
+        QElapsedTimer attesa;
+        attesa.start();
+        std::vector<RegistrazioneImportata> scritte;
+        try {
+            scritte = scriviRegistrazioniImportate(*dm, file, true);
+        } catch (...) {
+            conferma.join();
+            throw;
+        }
+        conferma.join();
+        EXPECT_GE(attesa.elapsed(), 700) << "the import waited for the other user's unit";
+        ASSERT_EQ(scritte.size(), 1u);
+        EXPECT_EQ(scritte[0].protocollo, 2) << "after the protocol the other user committed";
+    }
+    EXPECT_EQ(value("SELECT NUMEROULTIMOPROTOCOLLO FROM REGIVA WHERE CODICE = 'V'").toInt(), 2);
+
+    db::Transaction trattenuto(altroUtente);
+    trattenuto.start();
+    db::Query::exec(trattenuto, "UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = NUMEROULTIMOPROTOCOLLO WHERE CODICE = 'V'");
+    const QString prima = value("SELECT COUNT(*) FROM PNOTA").toString();
+    std::vector<TRegistrazione> file{vendita()};
+    try {
+        scriviRegistrazioniImportate(*dm, file, true);
+        ADD_FAILURE() << "written while another user held the register";
+    } catch (const ErroreOperazione& errore) {
+        EXPECT_EQ(errore.message(), "Il registro IVA V 1 è occupato da un altro utente da più di 10 secondi: nessuna registrazione "
+                                    "è stata scritta, riprovare più tardi");
+    }
+    trattenuto.rollback();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PNOTA").toString(), prima);
+    altroUtente.disconnect();
 }
 
 TEST_F(AccountingTest, ProposedDatesClosingsAndBalances)

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include <ibase.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -413,6 +416,19 @@ QString TDataModuleContabF::CodiceSoggettoRiempito(const QString& testo)
     return codice.rightJustified(cifre, u'0');
 }
 
+namespace {
+
+// The register's last protocol of a year: the year as a range of dates, so
+// the index of the dates narrows the rows read beside the register's own.
+QString sqlUltimoProtocolloDellAnno(const QString& altraCondizione)
+{
+    return QStringLiteral("SELECT COALESCE(MAX(NPROTOCOLLO), 0) FROM PNOTA WHERE TIPOREGISTROIVA = :T AND NREGISTROIVA = :N "
+                          "AND DATAREGISTRAZIONE BETWEEN :DA AND :A") +
+        altraCondizione;
+}
+
+} // namespace
+
 void TDataModuleContabF::CalcolaNRegistrazione(QString& nRegistrazione, const QDate& data)
 {
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
@@ -427,10 +443,9 @@ int TDataModuleContabF::CalcolaNProtocolloDaPNota(const QString& tipoRegistro, c
     const int year = dataRegistrazione.isEmpty() || !date.isValid() ? QDate::currentDate().year() : date.year();
     auto transaction = db::Transaction::startReadOnly(session_.IBDatabase1());
     return db::Query::selectValue(*transaction,
-                                  QStringLiteral("SELECT COALESCE(MAX(NPROTOCOLLO), 0) FROM PNOTA WHERE TIPOREGISTROIVA = :T "
-                                                 "AND NREGISTROIVA = :N AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = :Y"),
+                                  sqlUltimoProtocolloDellAnno(QString()),
                                   {{QStringLiteral("T"), tipoRegistro}, {QStringLiteral("N"), nRegistro},
-                                   {QStringLiteral("Y"), int64_t(year)}})
+                                   {QStringLiteral("DA"), QDate(year, 1, 1)}, {QStringLiteral("A"), QDate(year, 12, 31)}})
                .toInt()
         + 1;
 }
@@ -473,23 +488,42 @@ void TDataModuleContabF::PrendiRegistriIva(std::vector<std::pair<QString, int>> 
     std::sort(registri.begin(), registri.end());
     registri.erase(std::unique(registri.begin(), registri.end()), registri.end());
     transazione.ensureStarted();
+    // A wait for another user's unit ends, when that unit commits, in a
+    // conflict of the statement alone: a unit that reads what others
+    // committed takes the row again at once, the rest of it untouched; a
+    // snapshot unit cannot, and is written again by its caller.
+    const bool riprendeIlRigo = transazione.options().has(isc_tpb_read_committed);
+    const int attesaMassima = std::max(transazione.options().lockTimeoutSeconds(), 1);
+    QElapsedTimer attesa;
+    attesa.start();
     for (const auto& [tipo, numero] : registri) {
-        try {
-            db::Query::exec(transazione,
-                            QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = NUMEROULTIMOPROTOCOLLO "
-                                           "WHERE CODICE = :T AND NUMERO = :R"),
-                            {{QStringLiteral("T"), tipo}, {QStringLiteral("R"), int64_t(numero)}});
-        } catch (const db::DbError& error) {
-            if (error.isLockTimeout())
-                throw ErroreOperazione(QStringLiteral("Il registro IVA %1 %2 è occupato da un altro utente da più di %3 "
-                                                      "secondi: nessuna registrazione è stata scritta, riprovare più tardi")
-                                           .arg(tipo.trimmed())
-                                           .arg(numero)
-                                           .arg(transazione.options().lockTimeoutSeconds()));
-            if (error.isLockConflict())
-                throw RisorsaOccupata(registroOccupato(tipo, QString::number(numero)));
-            throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento del numero protocollo:\r") +
-                                   error.message());
+        for (;;) {
+            QElapsedTimer tentativo;
+            tentativo.start();
+            try {
+                db::Query::exec(transazione,
+                                QStringLiteral("UPDATE REGIVA SET NUMEROULTIMOPROTOCOLLO = NUMEROULTIMOPROTOCOLLO "
+                                               "WHERE CODICE = :T AND NUMERO = :R"),
+                                {{QStringLiteral("T"), tipo}, {QStringLiteral("R"), int64_t(numero)}});
+                break;
+            } catch (const db::DbError& error) {
+                // the engine tells the end of its wait as a plain conflict,
+                // and measures it coarsely
+                const bool scaduta = error.isLockTimeout() || tentativo.elapsed() >= attesaMassima * 800 ||
+                    attesa.elapsed() >= attesaMassima * 1000;
+                if (error.isLockConflict() && scaduta)
+                    throw ErroreOperazione(QStringLiteral("Il registro IVA %1 %2 è occupato da un altro utente da più di %3 "
+                                                          "secondi: nessuna registrazione è stata scritta, riprovare più tardi")
+                                               .arg(tipo.trimmed())
+                                               .arg(numero)
+                                               .arg(attesaMassima));
+                if (error.isLockConflict() && riprendeIlRigo)
+                    continue;
+                if (error.isLockConflict())
+                    throw RisorsaOccupata(registroOccupato(tipo, QString::number(numero)));
+                throw ErroreOperazione(QStringLiteral("Errore interno durante l'aggiornamento del numero protocollo:\r") +
+                                       error.message());
+            }
         }
     }
 }
@@ -515,15 +549,17 @@ int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool agg
 
         session_.IBTransaction1().ensureStarted();
         const int64_t before = db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 1);
-        int protocol = CalcolaNProtocolloDaPNota(type, number, date.toString(QStringLiteral("dd/MM/yyyy")));
+        // a unit that reads what others committed finds their protocols and
+        // its own in one reading; a snapshot unit reads the others' apart
+        const bool unitaLeggeICommessi = !conferma && transazione.options().has(isc_tpb_read_committed);
+        int protocol = unitaLeggeICommessi ? 1 : CalcolaNProtocolloDaPNota(type, number, date.toString(QStringLiteral("dd/MM/yyyy")));
         if (!conferma) {
             const int inUnit = db::Query::selectValue(
                                    transazione,
-                                   QStringLiteral("SELECT COALESCE(MAX(NPROTOCOLLO), 0) FROM PNOTA WHERE TIPOREGISTROIVA = :T "
-                                                  "AND NREGISTROIVA = :N AND EXTRACT(YEAR FROM DATAREGISTRAZIONE) = :Y "
-                                                  "AND CODICEINTERNO <> :C"),
+                                   sqlUltimoProtocolloDellAnno(QStringLiteral(" AND CODICEINTERNO <> :C")),
                                    {{QStringLiteral("T"), type}, {QStringLiteral("N"), number},
-                                    {QStringLiteral("Y"), int64_t(date.year())}, {QStringLiteral("C"), codiceInterno}})
+                                    {QStringLiteral("DA"), QDate(date.year(), 1, 1)}, {QStringLiteral("A"), QDate(date.year(), 12, 31)},
+                                    {QStringLiteral("C"), codiceInterno}})
                                    .toInt();
             protocol = std::max(protocol, inUnit + 1);
         }

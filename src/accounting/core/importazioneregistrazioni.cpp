@@ -30,28 +30,30 @@ std::vector<std::pair<QString, int>> registriDaNumerare(const std::vector<TRegis
 std::vector<RegistrazioneImportata> scriviUnaVolta(TDataModuleContabF& contabilita, std::vector<TRegistrazione>& registrazioni,
                                                    bool protocollo, const std::function<void(size_t fatte, size_t totale)>& avanzamento)
 {
-    // numbering units queue on their registers' rows (a bounded wait);
-    // without protocols nothing is waited for
+    // A unit that numbers protocols writes its registrations first, then
+    // waits for the registers' rows (another user's unit holds them until
+    // it commits) and numbers after what that unit committed: read
+    // committed, so the wait ends in the numbering, not in a conflict.
+    // Without protocols nothing is waited for.
     db::Transaction transazione(contabilita.sessione().IBDatabase1(),
-                                protocollo ? db::TransactionOptions::concurrencyWait(kAttesaRegistroSecondi)
+                                protocollo ? db::TransactionOptions::readCommitted(true).withLockTimeout(kAttesaRegistroSecondi)
                                            : db::TransactionOptions::concurrencyNoWait());
     TScriviDBRegistrazione scrittore(transazione, contabilita);
     std::vector<RegistrazioneImportata> scritte;
     scrittore.Prenota(registrazioni);
     scrittore.ScriviUnita([&](const TScriviDBRegistrazione::ScritturaNellaUnita& scrivi) {
         scritte.clear();
-        if (protocollo)
-            contabilita.PrendiRegistriIva(registriDaNumerare(registrazioni), transazione);
         for (TRegistrazione& registrazione : registrazioni) {
             scrivi(registrazione);
-            RegistrazioneImportata scritta{registrazione.PNota.CODICEINTERNO, registrazione.PNota.NREGISTRAZIONE, 0};
-            if (protocollo)
-                scritta.protocollo =
-                    contabilita.AssegnaNProtocolloNellaUnita(QString::number(registrazione.PNota.CODICEINTERNO), true, transazione);
-            scritte.push_back(scritta);
+            scritte.push_back({registrazione.PNota.CODICEINTERNO, registrazione.PNota.NREGISTRAZIONE, 0});
             if (avanzamento)
                 avanzamento(scritte.size(), registrazioni.size());
         }
+        if (!protocollo)
+            return;
+        contabilita.PrendiRegistriIva(registriDaNumerare(registrazioni), transazione);
+        for (RegistrazioneImportata& scritta : scritte)
+            scritta.protocollo = contabilita.AssegnaNProtocolloNellaUnita(QString::number(scritta.codiceInterno), true, transazione);
     });
     return scritte;
 }
