@@ -3,7 +3,9 @@
 // does all day (journal entries with their VAT protocol, collections of
 // customer due dates picked from a small common set so that operators race
 // on the same one, a due date marked paid through an editing session
-// opened, changed and merged), and then the books are checked as
+// opened, changed and merged, a Ri.Ba. file of a few receipts marked
+// issued, a new customer given its sub-account), and then the books are
+// checked as
 // "vartem archivio verifica" checks them. Every operation is counted as
 // done, as refused with an Italian reason (a due date already posted, held
 // by another operator) or as anything else, which must not happen.
@@ -35,6 +37,7 @@
 #include "accounting/core/importazioneregistrazioni.h"
 #include "accounting/core/incassoscadenza.h"
 #include "accounting/core/registrazionejson.h"
+#include "accounts/generaconti.h"
 #include "common/cartellaprogramma.h"
 #include "common/errors.h"
 #include "company/verificaarchivio.h"
@@ -44,6 +47,8 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "duedates/core/datamodulescadpagf.h"
+#include "duedates/core/flussoriba.h"
+#include "duedates/core/scadenzedaesportare.h"
 #include "duedates/core/sessioneeditazionescadenze.h"
 #include "hostinstaller.h"
 #include "schema/archiveschema.h"
@@ -59,7 +64,8 @@ constexpr int kIncassiComuni = 40;   // the due dates the operators race on
 bool rifiutoAtteso(const QString& testo)
 {
     static const QStringList motivi{QStringLiteral("già contabilizzata"), QStringLiteral("risulta già pagata"),
-                                    QStringLiteral("da parte di un altro utente"), QStringLiteral("di un altro utente: nessuna registrazione")};
+                                    QStringLiteral("da parte di un altro utente"), QStringLiteral("di un altro utente: nessuna registrazione"),
+                                    QStringLiteral("già incassata: non può essere inviata alla banca")};
     return std::any_of(motivi.begin(), motivi.end(), [&](const QString& m) { return testo.contains(m, Qt::CaseInsensitive); });
 }
 
@@ -69,7 +75,8 @@ struct Operatore {
     QString cartella;
     QString archivio;
     qint64 fino = 0;   // ms since the epoch
-    unsigned seme = 0;
+    int numero = 1;    // 1 .. operatori
+    int operatori = 1;
 };
 
 // "registrazione": a copy of a sale of the demo's books, dated today, with
@@ -123,6 +130,28 @@ std::vector<int32_t> incassiComuni(db::Database& archivio)
     return chiavi;
 }
 
+// "riba": a few of the operator's own customer receipts not issued yet
+// (the operators share them out by key), all of one own bank.
+std::pair<int, std::vector<int32_t>> ricevuteDaEmettere(db::Database& archivio, const Operatore& op)
+{
+    auto lettura = db::Transaction::startReadOnly(archivio);
+    db::Query q(*lettura, QStringLiteral("SELECT FIRST 3 CODICEINTERNO, COALESCE(CODICENSBANCA, 1) FROM SCADCLI WHERE TIPOPAGAMENTO = 3 "
+                                         "AND COALESCE(EMESSARICHIESTAPAGAMENTO,0) = 0 AND COALESCE(PAGATO,0) = 0 AND "
+                                         "COALESCE(CONTABILIZZATO,0) = 0 AND COALESCE(RAGGRUPPATO,0) = 0 AND MOD(CODICEINTERNO, :N) = :I "
+                                         "ORDER BY CODICEINTERNO"));
+    q.setParam(QStringLiteral("N"), int64_t(op.operatori));
+    q.setParam(QStringLiteral("I"), int64_t(op.numero - 1));
+    q.execute();
+    std::pair<int, std::vector<int32_t>> ricevute{0, {}};
+    while (q.next()) {
+        if (ricevute.second.empty())
+            ricevute.first = q.field(1).asInt();
+        if (q.field(1).asInt() == ricevute.first)
+            ricevute.second.push_back(q.field(0).asInt());
+    }
+    return ricevute;
+}
+
 int operatore(const Operatore& op)
 {
     ScriptedMessageService messaggi;
@@ -140,7 +169,9 @@ int operatore(const Operatore& op)
     const QString vendita = registrazioneDiVendita(sessione->IBDatabase1());
     const std::vector<int32_t> comuni = incassiComuni(sessione->IBDatabase1());
     const QString causale = sessione->ValoreTabX(QStringLiteral("CausalePagIncCli"), false).trimmed();
-    std::mt19937 caso(op.seme);
+    std::mt19937 caso(static_cast<unsigned>(op.numero));
+    QTemporaryDir file;
+    int nuoviClienti = 0;
     auto esegui = [&](const char* nome, const std::function<std::optional<QString>()>& lavoro) {
         messaggi.clear();
         QElapsedTimer orologio;
@@ -163,8 +194,8 @@ int operatore(const Operatore& op)
         std::cout << esito.toStdString() << ' ' << nome << ' ' << orologio.nsecsElapsed() / 1000 << ' ' << testo.toStdString() << std::endl;
     };
     while (QDateTime::currentMSecsSinceEpoch() < op.fino) {
-        const int scelta = static_cast<int>(caso() % 10);
-        if (scelta < 4) {
+        const int scelta = static_cast<int>(caso() % 20);
+        if (scelta < 7) {
             esegui("registrazione", [&]() -> std::optional<QString> {
                 std::vector<TRegistrazione> registrazioni = leggiRegistrazioniJson(vendita.toUtf8());
                 if (const std::optional<QString> difetto = controllaRegistrazioniDaImportare(registrazioni, contabilita))
@@ -172,7 +203,42 @@ int operatore(const Operatore& op)
                 scriviRegistrazioniImportate(contabilita, registrazioni, true);
                 return std::nullopt;
             });
-        } else if (scelta < 8 && !comuni.empty()) {
+        } else if (scelta == 18) {
+            const auto [banca, chiavi] = ricevuteDaEmettere(sessione->IBDatabase1(), op);
+            if (chiavi.empty())
+                continue;
+            esegui("riba", [&]() -> std::optional<QString> {
+                ScadenzeDaEsportare ricevute(*sessione, scadenze);
+                if (const std::optional<QString> rifiuto = ricevute.apriScadenze(banca, chiavi))
+                    return *rifiuto;
+                const int codice = ricevute.sessione().codice();
+                ArrayOfSegnalazioniScad segnalazioni;
+                scadenze.CheckRiBa(banca, codice, LetturaRicevute::chiavi(*sessione, codice), segnalazioni);
+                for (const TSegnalazioniScad& s : segnalazioni)
+                    if (s.bloccante)
+                        return s.messaggio;
+                LetturaRicevute lettura(*sessione, codice);
+                const ArrayOfInteger scritte = FlussoRiba(ImpostazioniRiba::leggi(*sessione), CedenteRiba::leggi(*sessione), ricevute.banca(),
+                                                          QDate::currentDate())
+                                                   .esporta(lettura, file.filePath(QStringLiteral("riba.txt")));
+                ricevute.segnaEmesse(scritte);
+                return std::nullopt;
+            });
+        } else if (scelta == 19) {
+            esegui("sottoconti", [&]() -> std::optional<QString> {
+                // a customer typed in, then the sub-accounts of those without one
+                db::Transaction nuovo(sessione->IBDatabase1());
+                nuovo.start();
+                db::Query::exec(nuovo, QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES (:C, :R)"),
+                                {{QStringLiteral("C"), QStringLiteral("9%1%2").arg(op.numero, 2, 10, QChar(u'0')).arg(++nuoviClienti, 3, 10, QChar(u'0'))},
+                                 {QStringLiteral("R"), QStringLiteral("Cliente nuovo %1 dell'operatore %2").arg(nuoviClienti).arg(op.numero)}});
+                nuovo.commit();
+                GeneraConti genera(sessione->IBDatabase1(), messaggi);
+                if (!genera.esegui(GeneraConti::Soggetti::Clienti, QStringLiteral("05001"), GeneraConti::Opzione::Mancanti, {}))
+                    return (messaggi.texts() + genera.riepilogo()).join(QStringLiteral(" | "));
+                return std::nullopt;
+            });
+        } else if (scelta < 14 && !comuni.empty()) {
             const int32_t chiave = comuni[caso() % std::min<size_t>(comuni.size(), kIncassiComuni)];
             esegui("incasso", [&]() -> std::optional<QString> {
                 IncassoScadenza incasso(contabilita, TipoSoggetto::Cliente);
@@ -244,7 +310,8 @@ int carico(int operatori, int secondi)
     for (int i = 0; i < operatori; ++i) {
         auto programma = std::make_unique<QProcess>();
         programma->start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--operatore"), host.path(), archivio, QString::number(fino), QString::number(i + 1)});
+                         {QStringLiteral("--operatore"), host.path(), archivio, QString::number(fino),
+                          QStringLiteral("%1/%2").arg(i + 1).arg(operatori)});
         programmi.push_back(std::move(programma));
     }
     std::map<QString, Conteggi> perOperazione;
@@ -318,7 +385,8 @@ int main(int argc, char** argv)
     db::prepareEmbeddedEngine(cartellaProgramma());
     const QStringList argomenti = app.arguments().mid(1);
     if (argomenti.value(0) == QLatin1String("--operatore") && argomenti.size() == 5)
-        return operatore({argomenti[1], argomenti[2], argomenti[3].toLongLong(), argomenti[4].toUInt()});
+        return operatore({argomenti[1], argomenti[2], argomenti[3].toLongLong(), argomenti[4].section(u'/', 0, 0).toInt(),
+                          argomenti[4].section(u'/', 1, 1).toInt()});
     int operatori = 8;
     int secondi = 120;
     for (int i = 0; i + 1 < argomenti.size(); i += 2) {

@@ -30,6 +30,7 @@
 #include "db/transactionoptions.h"
 #include "duedates/core/datamodulescadpagf.h"
 #include "duedates/core/flussoriba.h"
+#include "duedates/core/scadenzedaesportare.h"
 #include "duedates/core/interrogazioniscadenze.h"
 #include "duedates/core/registrazioniscadenze.h"
 #include "duedates/core/scadenzedocumento.h"
@@ -287,25 +288,21 @@ private:
             byBank[bank].push_back(key);
         std::vector<int32_t> issued;
         for (const auto& [bank, keys] : byBank) {
-            TBanca ownBank;
-            if (!dues_->DecodificaBanca(bank, ownBank))
+            ScadenzeDaEsportare receipts(*session_, *dues_);
+            if (receipts.apriScadenze(bank, keys))
                 continue;
-            SessioneEditazioneScadenze editing(*dues_, 0, false);
-            editing.apriChiavi(keys, true);
-            const ArrayOfInteger receipts = LetturaRicevute::chiavi(*session_, editing.codice());
+            const int editing = receipts.sessione().codice();
             ArrayOfSegnalazioniScad findings;
-            dues_->CheckRiBa(bank, editing.codice(), receipts, findings);
+            dues_->CheckRiBa(bank, editing, LetturaRicevute::chiavi(*session_, editing), findings);
             for (const TSegnalazioniScad& finding : findings)
                 if (finding.bloccante)
                     throw ErroreOperazione(QStringLiteral("Dati dimostrativi, file Ri.Ba.: ") + finding.messaggio);
-            LetturaRicevute reading(*session_, editing.codice());
+            LetturaRicevute reading(*session_, editing);
             const QString file = QDir(host_.path()).filePath(QStringLiteral("riba%1.txt").arg(bank));
-            const ArrayOfInteger written = FlussoRiba(ImpostazioniRiba::leggi(*session_), CedenteRiba::leggi(*session_), ownBank, monthStart)
-                                               .esporta(reading, file);
-            FlussoRiba::segnaEmesse(*session_, editing.codice(), written);
-            editing.modificata = true;
-            editing.salva();
-            editing.termina();
+            const ArrayOfInteger written =
+                FlussoRiba(ImpostazioniRiba::leggi(*session_), CedenteRiba::leggi(*session_), receipts.banca(), monthStart)
+                    .esporta(reading, file);
+            receipts.segnaEmesse(written);
             issued.insert(issued.end(), written.begin(), written.end());
         }
         return issued;

@@ -170,6 +170,15 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
     } catch (const db::DbError& error) {
         if (transaction.isActive())
             transaction.rollback();
+        // another run writing the same sub-accounts at once: this one saw
+        // them missing and the other wrote them first
+        if (error.isLockConflict() || error.isUniqueViolation()) {
+            const QString concorrente = QStringLiteral("Elaborazione fallita: i conti sono in aggiornamento da parte di un altro "
+                                                       "utente; nessun conto è stato scritto, riprovare");
+            riepilogo_ << concorrente;
+            messages_.error(concorrente);
+            return false;
+        }
         riepilogo_ << QStringLiteral("Elaborazione fallita") << error.message();
         messages_.error(QStringLiteral("Elaborazione fallita"));
         return false;

@@ -19,6 +19,7 @@
 #include "duedates/core/flussoriba.h"
 #include "duedates/core/flussosdd.h"
 #include "duedates/core/interrogazioniscadenze.h"
+#include "duedates/core/scadenzedaesportare.h"
 #include "duedates/core/sessioneeditazionescadenze.h"
 #include "masterdata/core/datamodulevartem.h"
 #include "session/core/erroreoperatore.h"
@@ -85,83 +86,26 @@ std::optional<QString> rifiutoDestinazione(const OpzioniEsportazione& o)
     return std::nullopt;
 }
 
-// The due dates of an export in a temporary session of their own, with
-// the own bank they go through; the query, when one was named, is held
-// until the export ends.
-class ScadenzeDaEsportare {
-public:
-    ScadenzeDaEsportare(TTabXForm& sessione, TDataModuleScadPagF& scadenze)
-        : sessione_(sessione)
-        , scadenze_(scadenze)
-        , temporanea_(scadenze, 0, false)
-    {
+// The due dates an export names, in their own session.
+std::optional<QString> apri(ScadenzeDaEsportare& daEsportare, const OpzioniEsportazione& o)
+{
+    bool ok = false;
+    if (!o.interrogazione.isEmpty()) {
+        const int id = o.interrogazione.toInt(&ok);
+        return ok ? daEsportare.apriInterrogazione(id) : QStringLiteral("Nessuna interrogazione selezionata");
     }
-    ~ScadenzeDaEsportare()
-    {
-        eseguiProtetto(sessione_.messages(), [&] { temporanea_.termina(); });
-        if (idBloccato_)
-            scadenze_.CheckLockIntScaC(QString(), false);
+    const int banca = o.nsBanca.toInt(&ok);
+    if (!ok)
+        return QStringLiteral("Attenzione: ns. banca non codificata");
+    std::vector<int32_t> chiavi;
+    for (const QString& parte : o.elenco.split(u',', Qt::SkipEmptyParts)) {
+        const int chiave = parte.trimmed().toInt(&ok);
+        if (!ok || chiave <= 0)
+            return QStringLiteral("scadenza non valida: ") + parte.left(20);
+        chiavi.push_back(chiave);
     }
-
-    // The refusal, or nothing when the session is open.
-    std::optional<QString> apri(const OpzioniEsportazione& o)
-    {
-        if (!o.interrogazione.isEmpty()) {
-            bool ok = false;
-            const int id = o.interrogazione.toInt(&ok);
-            auto lettura = db::Transaction::startReadOnly(sessione_.IBDatabase1());
-            const std::optional<InterrogazioneScadenze> q = ok ? temporanea_.archivio().leggi(*lettura, id) : std::nullopt;
-            lettura.reset();
-            if (!q)
-                return QStringLiteral("Nessuna interrogazione selezionata");
-            if (!q->nsBanca)
-                return QStringLiteral("Attenzione: non è possibile effettuare l'esportazione senza indicare il codice ns. banca");
-            codiceBanca_ = *q->nsBanca;
-            if (!scadenze_.CheckLockIntScaC(QString::number(id), true))
-                return QStringLiteral("Attenzione: l'interrogazione selezionata è in uso da parte di un altro utente o è stata eliminata");
-            idBloccato_ = id;
-            if (temporanea_.conta(*q, true) == 0)
-                return QStringLiteral("Non sono state trovate scadenze con i criteri impostati nell'interrogazione corrente");
-            temporanea_.apri(*q, true);
-        } else {
-            bool ok = false;
-            codiceBanca_ = o.nsBanca.toInt(&ok);
-            if (!ok)
-                return QStringLiteral("Attenzione: ns. banca non codificata");
-            std::vector<int32_t> chiavi;
-            for (const QString& parte : o.elenco.split(u',', Qt::SkipEmptyParts)) {
-                const int chiave = parte.trimmed().toInt(&ok);
-                if (!ok || chiave <= 0)
-                    return QStringLiteral("scadenza non valida: ") + parte.left(20);
-                chiavi.push_back(chiave);
-            }
-            temporanea_.apriChiavi(chiavi, true);
-        }
-        if (!scadenze_.DecodificaBanca(codiceBanca_, banca_))
-            return QStringLiteral("Attenzione: ns. banca non codificata");
-        return std::nullopt;
-    }
-
-    SessioneEditazioneScadenze& sessione() { return temporanea_; }
-    int codiceBanca() const { return codiceBanca_; }
-    const TBanca& banca() const { return banca_; }
-
-    // The exported due dates marked issued, as the window does it.
-    void segnaEmesse(const ArrayOfInteger& chiavi)
-    {
-        FlussoRiba::segnaEmesse(sessione_, temporanea_.codice(), chiavi);
-        temporanea_.modificata = true;
-        temporanea_.salva();
-    }
-
-private:
-    TTabXForm& sessione_;
-    TDataModuleScadPagF& scadenze_;
-    SessioneEditazioneScadenze temporanea_;
-    int codiceBanca_ = 0;
-    int idBloccato_ = 0;
-    TBanca banca_;
-};
+    return daEsportare.apriScadenze(banca, chiavi);
+}
 
 std::optional<QDate> dataOpzione(const OpzioniEsportazione& o, const QString& nome, QString& errore)
 {
@@ -208,7 +152,7 @@ int esportaScadenze(const GlobalOptions& options, const QStringList& arguments, 
         TDataModuleScadPagF scadenze(sessione);
         try {
             ScadenzeDaEsportare daEsportare(sessione, scadenze);
-            if (const std::optional<QString> rifiuto = daEsportare.apri(*o))
+            if (const std::optional<QString> rifiuto = apri(daEsportare, *o))
                 return fail(*rifiuto);
             return scrivi(sessione, scadenze, daEsportare, *o, data);
         } catch (const ErroreOperazione& errore) {

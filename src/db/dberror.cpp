@@ -52,6 +52,11 @@ bool DbError::isLockConflict() const
         || hasCode(isc_concurrent_transaction) || sqlCode_ == -913;
 }
 
+bool DbError::isUniqueViolation() const
+{
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
 bool DbError::isLockTimeout() const
 {
     return hasCode(isc_lock_timeout);

@@ -27,6 +27,8 @@ public:
     // A no-wait update of a row that another transaction holds fails with
     // deadlock / update conflict; table reservations give lock conflict.
     bool isLockConflict() const;
+    // A row of the same primary or unique key is already there.
+    bool isUniqueViolation() const;
     // A transaction that waits for locks waited its whole time-out.
     bool isLockTimeout() const;
 

@@ -98,6 +98,29 @@ TEST_F(GeneraContiTest, CancelledRunLeavesEverythingAsItWas)
     EXPECT_EQ(value("SELECT PROGRDARE FROM PCONTI WHERE CODICE='05001000123'"), "150");
 }
 
+// Two users generating at once: the second finds the sub-account it saw
+// missing written by the first (held, or committed since it looked) and is
+// told so in Italian, with nothing of its run written.
+TEST_F(GeneraContiTest, ARunMeetingAnotherUsersRunIsRefusedInItalianAndWritesNothing)
+{
+    const QString prima = conti();
+    db::Database altroUtente;
+    altroUtente.connect({archive.path()});
+    db::Transaction suo(altroUtente);
+    suo.start();
+    db::Query::exec(suo, "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO) "
+                         "VALUES ('05001C12___', '05', '001', 'C12___', 'Bianchi & Figli', 3)");
+    EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Mancanti, silenzioso));
+    const QString rifiuto = "Elaborazione fallita: i conti sono in aggiornamento da parte di un altro utente; nessun conto è stato "
+                            "scritto, riprovare";
+    EXPECT_EQ(genera.riepilogo().last(), rifiuto);
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList{rifiuto});
+    suo.rollback();
+    EXPECT_EQ(conti(), prima);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), "1");
+    altroUtente.disconnect();
+}
+
 TEST_F(GeneraContiTest, NothingToDoIsSaidAndAnsweredFalse)
 {
     struct Caso {

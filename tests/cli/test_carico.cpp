@@ -25,7 +25,7 @@ TEST(CaricoTest, FourOperatorsForTwentySecondsLeaveSoundBooksAndOnlyItalianRefus
     EXPECT_TRUE(uscita.contains("carico_violazioni: 0 ")) << uscita.toStdString() << errori.toStdString();
     EXPECT_TRUE(uscita.contains("carico_errori_imprevisti: 0 ")) << uscita.toStdString();
     EXPECT_TRUE(uscita.contains("carico_operazioni_al_secondo: ")) << uscita.toStdString();
-    for (const char* operazione : {"registrazione", "incasso", "sessione"})
+    for (const char* operazione : {"registrazione", "incasso", "sessione", "riba", "sottoconti"})
         EXPECT_TRUE(uscita.contains(QString("carico_%1: fatte ").arg(operazione))) << operazione << uscita.toStdString();
     EXPECT_TRUE(uscita.contains("(4 operatori, 4 finiti)")) << uscita.toStdString();
 }
