@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "common/virgolette.h"
 #include "db/catalog.h"
 #include "db/database.h"
@@ -22,6 +24,54 @@ QString identificatore(const QString& nome)
 [[noreturn]] void rifiuta(const QString& testo)
 {
     throw ErroreEspressione(testo);
+}
+
+// Takes every whole word `parola` out of the text; whether there was one.
+bool togliParola(QString& testo, const QString& parola)
+{
+    const QRegularExpression parolaIntera(QStringLiteral("\\b") + parola + QStringLiteral("\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!testo.contains(parolaIntera))
+        return false;
+    testo.remove(parolaIntera);
+    return true;
+}
+
+// The progressive sums (each row the total of its column up to it, rows
+// read in the order of the other columns) and the integer parts the
+// markers of the calculated columns ask for, as one statement around the
+// query's own.
+template <typename Voci>
+void riscriviProgressiveEIntere(Istruzione& istruzione, const Voci& voci)
+{
+    const bool progressive = std::any_of(voci.begin(), voci.end(), [](const auto& v) { return v.progressiva; });
+    const bool intere = std::any_of(voci.begin(), voci.end(), [](const auto& v) { return v.intera; });
+    if (!progressive && !intere)
+        return;
+    QStringList ordine;
+    QStringList posizioni;
+    for (size_t i = 0; i < voci.size(); ++i)
+        if (!voci[i].progressiva && voci[i].ordinabile) {
+            ordine << QStringLiteral("R.") + identificatore(voci[i].nome);
+            posizioni << QString::number(i + 1);
+        }
+    QStringList elenco;
+    for (const auto& voce : voci) {
+        QString valore = QStringLiteral("P.") + identificatore(voce.nome);
+        if (voce.progressiva)
+            valore = QStringLiteral("SUM(") + valore + QStringLiteral(") OVER (ORDER BY P.\"KZR_RIGA\")");
+        if (voce.intera)
+            valore = QStringLiteral("CAST(TRUNC(") + valore + QStringLiteral(") AS BIGINT)");
+        elenco << valore + QStringLiteral(" AS ") + identificatore(voce.nome);
+    }
+    const QString sorgente = progressive
+        ? QStringLiteral("(SELECT R.*, ROW_NUMBER() OVER (") +
+            (ordine.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + ordine.join(QStringLiteral(", "))) +
+            QStringLiteral(") AS \"KZR_RIGA\" FROM (") + istruzione.sql + QStringLiteral(") R)")
+        : QStringLiteral("(") + istruzione.sql + QLatin1Char(')');
+    istruzione.sql = QStringLiteral("SELECT ") + elenco.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + sorgente + QStringLiteral(" P");
+    if (progressive)
+        istruzione.ordine = posizioni.join(QStringLiteral(", "));
 }
 
 // "TABELLA = B" of a join row.
@@ -237,6 +287,151 @@ void TIBFQuerForm::RiempiDaRisultato(TabellaCondizioni& condizioni, const Istruz
     riempi(condizioni, colonneRisultato(precedente));
 }
 
+namespace {
+
+const QString kRigaCollegamento = QStringLiteral("QUERY PRECEDENTE");
+
+// The kinds two appended columns may share: numbers with numbers, dates
+// with dates, texts with texts.
+int famiglia(db::ColumnKind tipo)
+{
+    switch (tipo) {
+    case db::ColumnKind::Integer:
+    case db::ColumnKind::Decimal:
+    case db::ColumnKind::Float:
+    case db::ColumnKind::Boolean:
+        return 1;
+    case db::ColumnKind::Date:
+    case db::ColumnKind::DateTime:
+        return 2;
+    case db::ColumnKind::Time:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QString TIBFQuerForm::TestoCollegamento(Collegamento collegamento)
+{
+    switch (collegamento) {
+    case Collegamento::AffiancaConBuchi:
+        return QStringLiteral("AFFIANCA CON BUCHI");
+    case Collegamento::AffiancaSenzaBuchi:
+        return QStringLiteral("AFFIANCA SENZA BUCHI");
+    case Collegamento::Appendi:
+        return QStringLiteral("APPENDI");
+    case Collegamento::Unione:
+        return QStringLiteral("UNION");
+    case Collegamento::Successiva:
+        break;
+    }
+    return QStringLiteral("QUERY SUCCESSIVA");
+}
+
+Collegamento TIBFQuerForm::CollegamentoDi(const TabellaCondizioni& condizioni)
+{
+    for (const RigaCondizione& riga : condizioni) {
+        if (riga.Mostra != Precedente || riga.Nome != kRigaCollegamento)
+            continue;
+        for (Collegamento c : {Collegamento::AffiancaConBuchi, Collegamento::AffiancaSenzaBuchi, Collegamento::Appendi,
+                               Collegamento::Unione})
+            if (riga.Condizione.trimmed().compare(TestoCollegamento(c), Qt::CaseInsensitive) == 0)
+                return c;
+    }
+    return Collegamento::Successiva;
+}
+
+void TIBFQuerForm::ImpostaCollegamento(TabellaCondizioni& condizioni, Collegamento collegamento)
+{
+    condizioni.erase(std::remove_if(condizioni.begin(), condizioni.end(),
+                                    [](const RigaCondizione& r) { return r.Mostra == Precedente && r.Nome == kRigaCollegamento; }),
+                     condizioni.end());
+    if (collegamento != Collegamento::Successiva)
+        condizioni.insert(condizioni.begin(), {0, kRigaCollegamento, Precedente, TestoCollegamento(collegamento)});
+}
+
+Istruzione TIBFQuerForm::InterrogaCollegata(const TabellaCondizioni& condizioni, const Istruzione& precedente,
+                                            Collegamento collegamento, int livello, const QString& tabella,
+                                            const QStringList& tabelleCollegabili)
+{
+    if (collegamento == Collegamento::Successiva)
+        return InterrogaSuccessiva(condizioni, precedente, livello, tabelleCollegabili);
+    const Istruzione propria = costruisci(condizioni, colonneDi(tabella), identificatore(tabella.toUpper()), {}, tabelleCollegabili,
+                                          QStringLiteral("C%1Q").arg(livello));
+    return combina(precedente, propria, collegamento);
+}
+
+Istruzione TIBFQuerForm::combina(const Istruzione& precedente, const Istruzione& corrente, Collegamento collegamento)
+{
+    const std::vector<ColonnaTabella> prima = colonneRisultato(precedente);
+    const std::vector<ColonnaTabella> seconda = colonneRisultato(corrente);
+    Istruzione unita;
+    unita.parametri = precedente.parametri;
+    unita.parametri.insert(unita.parametri.end(), corrente.parametri.begin(), corrente.parametri.end());
+    auto colonna = [](const QString& lato, const ColonnaTabella& c) { return lato + QLatin1Char('.') + identificatore(c.nome); };
+
+    if (collegamento == Collegamento::Appendi || collegamento == Collegamento::Unione) {
+        if (prima.size() != seconda.size())
+            rifiuta(QStringLiteral("Attenzione: le query da %1 devono avere lo stesso numero di colonne (la precedente %2, questa %3)")
+                        .arg(collegamento == Collegamento::Appendi ? QStringLiteral("appendere") : QStringLiteral("unire"))
+                        .arg(prima.size())
+                        .arg(seconda.size()));
+        for (size_t i = 0; i < prima.size(); ++i)
+            if (famiglia(prima[i].tipo) != famiglia(seconda[i].tipo))
+                rifiuta(QStringLiteral("Attenzione: la colonna %1 di questa query non è dello stesso tipo della colonna %2 della "
+                                       "precedente")
+                            .arg(seconda[i].nome, prima[i].nome));
+        unita.sql = QStringLiteral("SELECT A.* FROM (") + precedente.sql +
+            (collegamento == Collegamento::Appendi ? QStringLiteral(") A UNION ALL SELECT B.* FROM (") : QStringLiteral(") A UNION SELECT B.* FROM (")) +
+            corrente.sql + QStringLiteral(") B");
+        unita.colonne = static_cast<int>(prima.size());
+        return unita;
+    }
+
+    // side by side: on the columns of the same name, or row by row in the
+    // order of their columns when they share none
+    const bool conBuchi = collegamento == Collegamento::AffiancaConBuchi;
+    const QString join = conBuchi ? QStringLiteral(" FULL JOIN ") : QStringLiteral(" JOIN ");
+    auto comune = [&](const ColonnaTabella& c) {
+        return std::any_of(seconda.begin(), seconda.end(), [&](const ColonnaTabella& d) { return d.nome == c.nome; });
+    };
+    QStringList elenco;
+    QStringList chiavi;
+    for (const ColonnaTabella& c : prima) {
+        if (comune(c)) {
+            elenco << (conBuchi ? QStringLiteral("COALESCE(") + colonna("A", c) + QStringLiteral(", ") + colonna("B", c) + QLatin1Char(')')
+                                : colonna("A", c)) +
+                    QStringLiteral(" AS ") + identificatore(c.nome);
+            chiavi << colonna("A", c) + QStringLiteral(" IS NOT DISTINCT FROM ") + colonna("B", c);
+        } else {
+            elenco << colonna("A", c);
+        }
+    }
+    for (const ColonnaTabella& c : seconda)
+        if (std::none_of(prima.begin(), prima.end(), [&](const ColonnaTabella& d) { return d.nome == c.nome; }))
+            elenco << colonna("B", c);
+    if (!chiavi.isEmpty()) {
+        unita.sql = QStringLiteral("SELECT ") + elenco.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + precedente.sql +
+            QStringLiteral(") A") + join + QLatin1Char('(') + corrente.sql + QStringLiteral(") B ON ") + chiavi.join(QStringLiteral(" AND "));
+    } else {
+        auto numerate = [&](const Istruzione& istruzione, const std::vector<ColonnaTabella>& colonne) {
+            QStringList ordine;
+            for (const ColonnaTabella& c : colonne)
+                if (c.tipo != db::ColumnKind::Blob && c.tipo != db::ColumnKind::TextBlob)
+                    ordine << colonna("R", c);
+            return QStringLiteral("(SELECT R.*, ROW_NUMBER() OVER (") +
+                (ordine.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + ordine.join(QStringLiteral(", "))) +
+                QStringLiteral(") AS \"KZR_RIGA\" FROM (") + istruzione.sql + QStringLiteral(") R)");
+        };
+        unita.sql = QStringLiteral("SELECT ") + elenco.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + numerate(precedente, prima) +
+            QStringLiteral(" A") + join + numerate(corrente, seconda) + QStringLiteral(" B ON A.\"KZR_RIGA\" = B.\"KZR_RIGA\"");
+    }
+    unita.colonne = static_cast<int>(elenco.size());
+    return unita;
+}
+
 Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base,
                                     const QString& origine, const Parametri& parametriOrigine,
                                     const QStringList& tabelleCollegabili, const QString& prefisso)
@@ -292,6 +487,15 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
     };
 
     QStringList select;
+    // what each item of the select list is called in the result, and the
+    // passes that rewrite it after
+    struct Voce {
+        QString nome;
+        bool progressiva = false;
+        bool intera = false;
+        bool ordinabile = true;
+    };
+    std::vector<Voce> voci;
     QStringList where;
     std::vector<int> daRaggruppare;
     bool aggregati = false;
@@ -331,6 +535,12 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
                     alias = (calc ? QStringLiteral("CALC") : QStringLiteral("ESTRAZIONE")) + QString::number(riga.Numero);
                 if (!db::catalog::isPlainIdentifier(alias))
                     rifiuta(QStringLiteral("Attenzione: nome non valido per la colonna calcolata: ") + alias);
+                Voce voce{alias};
+                if (calc) {
+                    voce.progressiva = togliParola(espressione, QStringLiteral("SOMMAPROG"));
+                    voce.intera = togliParola(espressione, QStringLiteral("INTEROKZR"));
+                }
+                voci.push_back(voce);
                 const Frammento valore = traduttore.valore(espressione);
                 aggiungiParametri(valore.parametri);
                 select << valore.sql + QStringLiteral(" AS ") + identificatore(alias);
@@ -338,9 +548,11 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
                 if (!valore.aggregato)
                     daRaggruppare.push_back(static_cast<int>(select.size()));
             } else {
-                select << (colonna.alias == QLatin1String(ColonneQuery::kAliasPrincipale)
-                               ? colonna.riferimento()
-                               : colonna.riferimento() + QStringLiteral(" AS ") + identificatore(colonna.alias + QLatin1Char('_') + colonna.nome));
+                const bool principale = colonna.alias == QLatin1String(ColonneQuery::kAliasPrincipale);
+                voci.push_back({principale ? colonna.nome : colonna.alias + QLatin1Char('_') + colonna.nome, false, false,
+                                colonna.tipo != db::ColumnKind::Blob && colonna.tipo != db::ColumnKind::TextBlob});
+                select << (principale ? colonna.riferimento()
+                                      : colonna.riferimento() + QStringLiteral(" AS ") + identificatore(voci.back().nome));
                 daRaggruppare.push_back(static_cast<int>(select.size()));
             }
         }
@@ -387,6 +599,7 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
         istruzione.raggruppata = true;
     }
     istruzione.colonne = static_cast<int>(select.size());
+    riscriviProgressiveEIntere(istruzione, voci);
     return istruzione;
 }
 
@@ -408,6 +621,9 @@ void TIBFQuerForm::CreaTabelleStorico()
                                                         "NCAMPO INTEGER NOT NULL, NOMECAMPO VARCHAR(27), DIM INTEGER, VIS INTEGER, "
                                                         "POS INTEGER, RAGGRUPPA INTEGER, CONSTRAINT STOASP_CHIAVEPRIMARIA PRIMARY "
                                                         "KEY (CODICE1, CODICE2, NCAMPO))"));
+    if (!db::catalog::relationExists(ddl, QStringLiteral("STOBLOC")))
+        db::Query::executeImmediate(ddl, QStringLiteral("CREATE TABLE STOBLOC (CODICE1 INTEGER NOT NULL, CODICE2 FLOAT NOT NULL, "
+                                                        "CONSTRAINT STOBLOC_CHIAVEPRIMARIA PRIMARY KEY (CODICE1, CODICE2))"));
     ddl.commit();
 }
 
@@ -449,6 +665,29 @@ void TIBFQuerForm::EliminaQueryDaStorico(int codice1, double codice2)
     scrittura.start();
     db::Query::exec(scrittura, QStringLiteral("DELETE FROM STOINT WHERE CODICE1 = :A AND CODICE2 = :B"),
                     {{QStringLiteral("A"), int64_t(codice1)}, {QStringLiteral("B"), codice2}});
+    scrittura.commit();
+}
+
+bool TIBFQuerForm::QueryBloccata(int codice1, double codice2)
+{
+    auto lettura = db::Transaction::startReadOnly(archivio_);
+    if (!db::catalog::relationExists(*lettura, QStringLiteral("STOBLOC")))
+        return false;
+    return db::Query::selectValue(*lettura, QStringLiteral("SELECT COUNT(*) FROM STOBLOC WHERE CODICE1 = :A AND CODICE2 = :B"),
+                                  {{QStringLiteral("A"), int64_t(codice1)}, {QStringLiteral("B"), codice2}})
+               .toInt() > 0;
+}
+
+void TIBFQuerForm::BloccaQuery(int codice1, double codice2, bool bloccata)
+{
+    CreaTabelleStorico();
+    db::Transaction scrittura(archivio_);
+    scrittura.start();
+    db::Query::exec(scrittura, QStringLiteral("DELETE FROM STOBLOC WHERE CODICE1 = :A AND CODICE2 = :B"),
+                    {{QStringLiteral("A"), int64_t(codice1)}, {QStringLiteral("B"), codice2}});
+    if (bloccata)
+        db::Query::exec(scrittura, QStringLiteral("INSERT INTO STOBLOC (CODICE1, CODICE2) VALUES (:A, :B)"),
+                        {{QStringLiteral("A"), int64_t(codice1)}, {QStringLiteral("B"), codice2}});
     scrittura.commit();
 }
 

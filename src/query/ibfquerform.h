@@ -43,7 +43,17 @@ struct Istruzione {
     Parametri parametri;
     bool raggruppata = false;
     int colonne = 0;           // items of the select list
+    // the order its rows are meant to be read in ("1, 2"), when a
+    // progressive sum follows it; empty: any
+    QString ordine;
 };
+
+// How a query of a chain takes the result of the one before it: runs on
+// it (a successive query), or is a query of the table whose result is put
+// beside it (on the columns both have, every row of either with holes
+// where one has none, or only the rows both have), after it, or joined to
+// it through UNION (the rows of both, each once).
+enum class Collegamento { Successiva, AffiancaConBuchi, AffiancaSenzaBuchi, Appendi, Unione };
 
 // A column of a saved result layout.
 struct ColonnaRisultato {
@@ -91,6 +101,19 @@ public:
                                    const QStringList& tabelleCollegabili);
     // One row per column of the previous query's result.
     void RiempiDaRisultato(TabellaCondizioni& condizioni, const Istruzione& precedente);
+    // A query of the table (its conditions as Interroga takes them) put
+    // together with the result of the previous one as collegamento says;
+    // livello keeps its parameters apart from the chain's.
+    Istruzione InterrogaCollegata(const TabellaCondizioni& condizioni, const Istruzione& precedente, Collegamento collegamento,
+                                  int livello, const QString& tabella, const QStringList& tabelleCollegabili);
+
+    // The link of a query of a chain is a row of its condition table:
+    // "QUERY PRECEDENTE" (kind Precedente, number 0) whose condition names
+    // it ("AFFIANCA CON BUCHI", ...); a table without one runs on the
+    // previous result.
+    static Collegamento CollegamentoDi(const TabellaCondizioni& condizioni);
+    static void ImpostaCollegamento(TabellaCondizioni& condizioni, Collegamento collegamento);
+    static QString TestoCollegamento(Collegamento collegamento);
 
     // The history tables, made when missing.
     void CreaTabelleStorico();
@@ -98,6 +121,10 @@ public:
     std::optional<TabellaCondizioni> RecuperaCondizione(int codice1, double codice2);
     void EliminaQueryDaStorico(int codice1, double codice2);
     void SalvaAspettoSuStorico(int codice1, double codice2, const std::vector<ColonnaRisultato>& colonne);
+    // A saved query marked locked (STOBLOC) keeps its conditions as they
+    // are: the window refuses every change of them and their deletion.
+    bool QueryBloccata(int codice1, double codice2);
+    void BloccaQuery(int codice1, double codice2, bool bloccata);
     std::vector<ColonnaRisultato> RecuperaAspettodaStorico(int codice1, double codice2);
 
     // The calculated expression of a condition: the text after "CALC" up to
@@ -117,6 +144,7 @@ private:
     static void riempi(TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& colonne);
     Istruzione costruisci(const TabellaCondizioni& condizioni, const std::vector<ColonnaTabella>& base, const QString& origine,
                           const Parametri& parametriOrigine, const QStringList& tabelleCollegabili, const QString& prefisso);
+    Istruzione combina(const Istruzione& precedente, const Istruzione& corrente, Collegamento collegamento);
 
     db::Database& archivio_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -118,11 +119,15 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
                                             "'gg/mm/aaaa'"),
                              paginaCondizioni);
     LabelCatena = new QLabel(paginaCondizioni);
+    CheckBloccata = new QCheckBox(QStringLiteral("Query bloccata"), paginaCondizioni);
+    CheckBloccata->setToolTip(QStringLiteral("Una query bloccata si esegue ma non si modifica né si elimina"));
+    CheckBloccata->setVisible(apertura.codice1 != 0);
     auto* latoCondizioni = new QVBoxLayout;
     for (QPushButton* b : {BtnSelezionaTutto, BtnDeselezionaTutto, BtnAggiungiTabella, BtnEliminaTabella, BtnElabAvanzate, BtnCount,
                            BtnSum, BtnEsegui})
         latoCondizioni->addWidget(b);
     latoCondizioni->addStretch(1);
+    latoCondizioni->addWidget(CheckBloccata);
     latoCondizioni->addWidget(BtnChiudi);
     auto* corpoCondizioni = new QHBoxLayout;
     corpoCondizioni->addWidget(GridCondizioni, 1);
@@ -172,7 +177,18 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     indietro->setShortcut(Qt::Key_F11);
     avanti->setShortcut(Qt::Key_F12);
     auto* eliminaUltima = new QAction(QStringLiteral("Elimina query successiva"), this);
-    GridRisultato->impostaVociFinestra({indietro, avanti, eliminaUltima, copia});
+    QList<QAction*> voci{indietro, avanti, eliminaUltima};
+    for (const auto& [testo, collegamento] : {std::pair{"Affianca con buchi", query::Collegamento::AffiancaConBuchi},
+                                              std::pair{"Affianca senza buchi", query::Collegamento::AffiancaSenzaBuchi},
+                                              std::pair{"Appendi", query::Collegamento::Appendi},
+                                              std::pair{"Affiancamento tramite UNION", query::Collegamento::Unione}}) {
+        auto* voce = new QAction(QString::fromUtf8(testo), this);
+        const query::Collegamento c = collegamento;
+        connect(voce, &QAction::triggered, this, [this, c] { eseguiProtetto(messaggi_, [this, c] { collega(c); }); });
+        voci << voce;
+    }
+    voci << copia;
+    GridRisultato->impostaVociFinestra(voci);
     connect(eliminaUltima, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { eliminaSuccessiva(); }); });
     connect(copia, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { copiaSql(); }); });
     connect(indietro, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { precedente(); }); });
@@ -207,6 +223,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     connect(BtnGrafico, &QPushButton::clicked, this, protetto([this] { grafico(); }));
     connect(BtnStampa, &QPushButton::clicked, this, protetto([this] { stampa(); }));
     connect(BtnEsporta, &QPushButton::clicked, this, protetto([this] { esporta(); }));
+    connect(CheckBloccata, &QCheckBox::clicked, this, [this](bool si) { eseguiProtetto(messaggi_, [this, si] { blocca(si); }); });
     connect(GridCondizioni, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!aggiornando_ && item->column() == ColCondizione && item->row() < static_cast<int>(condizioni_.size()))
             condizioni_[static_cast<size_t>(item->row())].Condizione = item->text();
@@ -233,6 +250,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
         }
         catena_.push_back({*seguente, {}});
     }
+    leggiBlocco();
     mostraCondizioni();
 }
 
@@ -261,7 +279,8 @@ void TIBLQueryForm::mostraCondizioni()
                                  riga.Condizione};
         for (int c = 0; c < NumeroColonne; ++c) {
             auto* item = new QTableWidgetItem(testi[c]);
-            if (c != ColCondizione)
+            // the chain's own rows and a locked query are not typed over
+            if (c != ColCondizione || bloccata_ || riga.Mostra == query::Precedente || riga.Mostra == query::Successiva)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             GridCondizioni->setItem(r, c, item);
         }
@@ -329,6 +348,8 @@ void TIBLQueryForm::tasto(int tasto)
     query::RigaCondizione& riga = condizioni_[static_cast<size_t>(r)];
     if (riga.Mostra != query::Nascosta && riga.Mostra != query::Mostrata && riga.Mostra != query::Raggruppata &&
         riga.Mostra != query::RaggruppataBis)
+        return;
+    if (!modificabile())
         return;
     const QString nome = riga.Nome;
     const QString& c = riga.Condizione;
@@ -419,6 +440,11 @@ bool TIBLQueryForm::eventFilter(QObject* oggetto, QEvent* evento)
             eseguiProtetto(messaggi_, [&] { tasto(t); });
             return true;
         }
+        const QString testo = static_cast<QKeyEvent*>(evento)->text();
+        if (bloccata_ && (t == Qt::Key_F2 || t == Qt::Key_Delete || t == Qt::Key_Backspace || (!testo.isEmpty() && testo[0].isPrint()))) {
+            modificabile();
+            return true;
+        }
         if (t == Qt::Key_F11 || t == Qt::Key_F12) {
             eseguiProtetto(messaggi_, [&] { t == Qt::Key_F11 ? precedente() : successiva(); });
             return true;
@@ -429,6 +455,8 @@ bool TIBLQueryForm::eventFilter(QObject* oggetto, QEvent* evento)
 
 void TIBLQueryForm::mostraTutte(bool mostra)
 {
+    if (!modificabile())
+        return;
     for (query::RigaCondizione& riga : condizioni_) {
         if (riga.Mostra == query::Nascosta || riga.Mostra == query::Mostrata)
             riga.Mostra = mostra ? query::Mostrata : query::Nascosta;
@@ -438,6 +466,8 @@ void TIBLQueryForm::mostraTutte(bool mostra)
 
 bool TIBLQueryForm::sostituzioneCondizioneConfermata(bool somma)
 {
+    if (!modificabile())
+        return false;
     // the count or sum takes the row's place in the statement: a condition
     // typed there would go silently, so the operator decides first
     const int r = rigaCorrente();
@@ -454,7 +484,7 @@ bool TIBLQueryForm::sostituzioneCondizioneConfermata(bool somma)
 void TIBLQueryForm::contaSomma(bool somma, const QString& nome, bool deselezionaTutti)
 {
     const int r = rigaCorrente();
-    if (r < 0)
+    if (r < 0 || !modificabile())
         return;
     if (deselezionaTutti)
         mostraTutte(false);
@@ -467,6 +497,8 @@ void TIBLQueryForm::contaSomma(bool somma, const QString& nome, bool deseleziona
 
 void TIBLQueryForm::aggiungiTabella()
 {
+    if (!modificabile())
+        return;
     if (apertura_.tabelleCollegabili.isEmpty()) {
         messaggi_.information(QStringLiteral("Nessuna tabella collegabile a questa query"));
         return;
@@ -482,6 +514,8 @@ void TIBLQueryForm::aggiungiTabella()
 
 void TIBLQueryForm::eliminaTabella()
 {
+    if (!modificabile())
+        return;
     if (!query::TIBFQuerForm::EliminaTabella(condizioni_))
         messaggi_.information(QStringLiteral("Nessuna tabella collegata da eliminare"));
     mostraCondizioni();
@@ -521,8 +555,8 @@ query::Istruzione TIBLQueryForm::costruisci(const query::TabellaCondizioni& cond
 {
     if (livello == 0)
         return motore_->Interroga(condizioni, apertura_.tabella, apertura_.tabelleCollegabili);
-    return motore_->InterrogaSuccessiva(condizioni, catena_[livello - 1].istruzione, static_cast<int>(livello),
-                                        apertura_.tabelleCollegabili);
+    return motore_->InterrogaCollegata(condizioni, catena_[livello - 1].istruzione, query::TIBFQuerForm::CollegamentoDi(condizioni),
+                                       static_cast<int>(livello), apertura_.tabella, apertura_.tabelleCollegabili);
 }
 
 double TIBLQueryForm::codice2(size_t livello) const
@@ -557,6 +591,7 @@ void TIBLQueryForm::mostraLivello(size_t livello)
     condizioni_ = catena_[livello_].condizioni;
     istruzione_ = catena_[livello_].istruzione;
     Pagine->setCurrentIndex(0);
+    leggiBlocco();
     mostraCondizioni();
 }
 
@@ -628,7 +663,10 @@ void TIBLQueryForm::eliminaSuccessiva()
         messaggi_.warning(QStringLiteral("Attenzione: Si può eliminare soltanto l'ultima query successiva!"));
         return;
     }
-    if (!messaggi_.askYesNo(QStringLiteral("Elimino la query successiva?")))
+    if (!modificabile())
+        return;
+    const bool affiancata = query::TIBFQuerForm::CollegamentoDi(condizioni_) != query::Collegamento::Successiva;
+    if (!messaggi_.askYesNo(affiancata ? QStringLiteral("Elimino l'ultima query affiancata?") : QStringLiteral("Elimino la query successiva?")))
         return;
     if (apertura_.codice1 != 0)
         motore_->EliminaQueryDaStorico(apertura_.codice1, codice2(livello_));
@@ -639,11 +677,57 @@ void TIBLQueryForm::eliminaSuccessiva()
         liberaSemaforoSuccessive();
 }
 
+void TIBLQueryForm::collega(query::Collegamento collegamento)
+{
+    if (livello_ + 1 != catena_.size() || istruzione_.sql.isEmpty() || catena_[livello_].condizioni != condizioni_) {
+        messaggi_.warning(QStringLiteral("Attenzione: eseguire l'ultima query della catena prima di collegarne un'altra"));
+        return;
+    }
+    if (!messaggi_.askYesNo(QStringLiteral("Creare una nuova query della tabella %1 collegata al risultato corrente (%2)?")
+                                .arg(apertura_.tabella, query::TIBFQuerForm::TestoCollegamento(collegamento))))
+        return;
+    if (!occupaSemaforoSuccessive())
+        return;
+    Livello nuovo;
+    motore_->RiempiTabIntTmp(nuovo.condizioni, apertura_.tabella);
+    query::TIBFQuerForm::ImpostaCollegamento(nuovo.condizioni, collegamento);
+    catena_.push_back(nuovo);
+    vaiA(catena_.size() - 1);
+}
+
+bool TIBLQueryForm::modificabile()
+{
+    if (!bloccata_)
+        return true;
+    messaggi_.warning(QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
+    return false;
+}
+
+void TIBLQueryForm::leggiBlocco()
+{
+    bloccata_ = apertura_.codice1 != 0 && motore_->QueryBloccata(apertura_.codice1, codice2(livello_));
+    CheckBloccata->setChecked(bloccata_);
+}
+
+void TIBLQueryForm::blocca(bool bloccata)
+{
+    if (apertura_.codice1 == 0)
+        return;
+    // what is locked is the query as kept in the history
+    if (bloccata)
+        motore_->SalvaQuerySuStorico(apertura_.codice1, codice2(livello_), condizioni_);
+    motore_->BloccaQuery(apertura_.codice1, codice2(livello_), bloccata);
+    bloccata_ = bloccata;
+    CheckBloccata->setChecked(bloccata);
+    mostraCondizioni();
+}
+
 void TIBLQueryForm::apriRisultato()
 {
     transazione_->restart();
     GridRisultato->SQLIniziale = QStringList{istruzione_.sql};
     GridRisultato->ParametriIniziali = istruzione_.parametri;
+    GridRisultato->OrdinePredefinito = istruzione_.ordine.isEmpty() ? QStringLiteral("1") : istruzione_.ordine;
     GridRisultato->SorgenteDati(*transazione_);
     GridRisultato->Apri();
     if (!GridRisultato->aperto())

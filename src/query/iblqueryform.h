@@ -9,6 +9,7 @@
 #include "query/ibfquerform.h"
 
 class MessageService;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -56,6 +57,7 @@ public:
     QPushButton* BtnSum;
     QPushButton* BtnChiudi;
     QLabel* LabelCatena;               // "Query 2 di 3"
+    QCheckBox* CheckBloccata;          // "Query bloccata", with a history only
     TKZRGrid* GridRisultato;
     QPushButton* BtnNRec;
     QPushButton* BtnSomma;
@@ -91,6 +93,13 @@ public:
     void successiva();
     void precedente();
     void eliminaSuccessiva();
+    // A new query of the table whose result goes beside, after or through
+    // UNION with the current one's (the current query being the last one
+    // run of the chain).
+    void collega(query::Collegamento collegamento);
+    // A locked query refuses every change of its conditions, told.
+    bool bloccata() const { return bloccata_; }
+    void blocca(bool bloccata);
     int livello() const { return static_cast<int>(livello_); }
     int lunghezzaCatena() const { return static_cast<int>(catena_.size()); }
 
@@ -154,4 +163,8 @@ private:
     void liberaSemaforoSuccessive();
     std::unique_ptr<class TSemaforiSituazioni> semaforo_;
     bool aggiornando_ = false;
+    bool bloccata_ = false;
+    // false, told, when the current query is locked
+    bool modificabile();
+    void leggiBlocco();
 };

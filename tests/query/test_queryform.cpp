@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QChartView>
+#include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QProcess>
@@ -85,6 +86,35 @@ protected:
             if (r.Nome == riga)
                 return r.Condizione;
         return "?";
+    }
+    // The result's rows with the named columns in that order, sorted.
+    static QStringList righeDi(TIBLQueryForm& f, const QStringList& colonne)
+    {
+        ModelloGriglia& m = f.GridRisultato->modello();
+        m.conta();
+        QStringList righe;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList campi;
+            for (const QString& nome : colonne)
+                campi << (m.colonna(nome) < 0 ? QString("?") : m.testo(r, m.colonna(nome)));
+            righe << campi.join('|');
+        }
+        righe.sort();
+        return righe;
+    }
+    // Only CITTA shown and the customers counted under `conteggio`, filtered
+    // on the creation date when a filter is given.
+    void contaPerCitta(TIBLQueryForm& f, const QString& conteggio, const QString& filtroData)
+    {
+        f.mostraTutte(false);
+        premi(f, "CITTA", Qt::Key_F3);
+        f.selezionaRiga("CODICE");
+        f.contaSomma(false, conteggio, false);
+        if (!filtroData.isEmpty()) {
+            f.selezionaRiga("DATACREAZIONE");
+            fixture.messages().answerInput(filtroData);
+            QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        }
     }
 };
 
@@ -386,6 +416,135 @@ TEST_F(QueryFormTest, ASuccessiveQueryRunsOnThePreviousResultAndTheChainIsKept)
     EXPECT_EQ(g.lunghezzaCatena(), 1);
     TIBLQueryForm h(apertura(519003), fixture.messages());
     EXPECT_EQ(h.lunghezzaCatena(), 1);
+}
+
+// The result of a query of the table put beside, after or through UNION
+// with the result of the one before: customers counted per city (Milano 1,
+// Roma 2), then counted again on the customers of a creation date.
+TEST_F(QueryFormTest, ResultsOfTwoQueriesAreJoinedSideBySideAppendedOrUnited)
+{
+    struct Caso {
+        query::Collegamento collegamento;
+        const char* filtro;
+        QStringList colonne;
+        QStringList righe;
+    };
+    const QString prima = "(DATACREAZIONE < '01/02/2026')";   // Rossi, Roma
+    const QString dopo = "(DATACREAZIONE >= '01/02/2026')";   // Bianchi, Milano; Verdi, Roma
+    const std::vector<Caso> casi = {
+        {query::Collegamento::AffiancaConBuchi, "<", {"CITTA", "N", "M"}, {"Milano|1|", "Roma|2|1"}},
+        {query::Collegamento::AffiancaSenzaBuchi, "<", {"CITTA", "N", "M"}, {"Roma|2|1"}},
+        {query::Collegamento::Appendi, ">=", {"CITTA", "N"}, {"Milano|1", "Milano|1", "Roma|1", "Roma|2"}},
+        {query::Collegamento::Unione, ">=", {"CITTA", "N"}, {"Milano|1", "Roma|1", "Roma|2"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(query::TIBFQuerForm::TestoCollegamento(caso.collegamento).toStdString());
+        TIBLQueryForm f(apertura(519004), fixture.messages());
+        contaPerCitta(f, "N", QString());
+        ASSERT_TRUE(f.esegui()) << fixture.messages().texts().join('|').toStdString();
+        ASSERT_EQ(righeDi(f, {"CITTA", "N"}), (QStringList{"Milano|1", "Roma|2"}));
+        fixture.messages().answerYes();
+        f.collega(caso.collegamento);
+        ASSERT_EQ(f.lunghezzaCatena(), 2);
+        EXPECT_EQ(f.condizioni().front().Nome, "QUERY PRECEDENTE");
+        EXPECT_EQ(f.condizioni().front().Condizione, query::TIBFQuerForm::TestoCollegamento(caso.collegamento));
+        contaPerCitta(f, "M", QString(caso.filtro) == "<" ? prima : dopo);
+        ASSERT_TRUE(f.esegui()) << fixture.messages().texts().join('|').toStdString();
+        EXPECT_EQ(righeDi(f, caso.colonne), caso.righe);
+        // only the last joined query goes, asked as such
+        fixture.messages().clear();
+        fixture.messages().answerYes();
+        f.eliminaSuccessiva();
+        EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Elimino l'ultima query affiancata?"});
+        EXPECT_EQ(f.lunghezzaCatena(), 1);
+    }
+    // a chain with a joined query is kept in the history and opens again
+    {
+        TIBLQueryForm f(apertura(519005), fixture.messages());
+        contaPerCitta(f, "N", QString());
+        ASSERT_TRUE(f.esegui());
+        fixture.messages().answerYes();
+        f.collega(query::Collegamento::AffiancaConBuchi);
+        contaPerCitta(f, "M", prima);
+        ASSERT_TRUE(f.esegui());
+    }
+    TIBLQueryForm g(apertura(519005), fixture.messages());
+    ASSERT_EQ(g.lunghezzaCatena(), 2);
+    g.successiva();
+    ASSERT_TRUE(g.esegui());
+    EXPECT_EQ(righeDi(g, {"CITTA", "N", "M"}), (QStringList{"Milano|1|", "Roma|2|1"}));
+    // appending results of different shapes is refused, told
+    fixture.messages().clear();
+    fixture.messages().answerYes();
+    g.collega(query::Collegamento::Appendi);
+    g.mostraTutte(false);
+    premi(g, "CITTA", Qt::Key_F3);
+    EXPECT_FALSE(g.esegui());
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+              QStringList{"Attenzione: le query da appendere devono avere lo stesso numero di colonne (la precedente 3, questa 1)"});
+}
+
+// SOMMAPROG makes a calculated column the running total of its values in
+// the order of the other columns; INTEROKZR keeps its integer part.
+TEST_F(QueryFormTest, ProgressiveSumsAndIntegerPartsOfCalculatedColumns)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    f.mostraTutte(false);
+    for (const char* riga : {"CODICE", "RAGSOC", "CODICEPAGAMENTO"})
+        premi(f, riga, Qt::Key_F3);
+    f.selezionaRiga("CODICEPAGAMENTO");
+    fixture.messages().answerInput(QString("(CALC (SOMMAPROG CODICEPAGAMENTO) AS PROGRESSIVO)"));
+    QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+    f.selezionaRiga("RAGSOC");
+    fixture.messages().answerInput(QString("(CALC (INTEROKZR(CODICEPAGAMENTO * 0.75)) AS TRE_QUARTI)"));
+    QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+    ASSERT_TRUE(f.esegui()) << fixture.messages().texts().join('|').toStdString();
+    EXPECT_FALSE(f.istruzione().sql.contains("SOMMAPROG")) << "the markers are not part of the statement";
+    EXPECT_EQ(righeDi(f, {"CODICE", "PROGRESSIVO", "TRE_QUARTI"}), (QStringList{"0001|3|2", "0002|3|", "0003|6|2"}));
+}
+
+// A locked query runs, but refuses every change of its conditions and its
+// deletion, kept locked in the history until the lock is taken off.
+TEST_F(QueryFormTest, ALockedQueryRunsButRefusesEveryChange)
+{
+    const QString rifiuto = "Attenzione: operazione non possibile, la Query è bloccata!";
+    {
+        TIBLQueryForm f(apertura(519006), fixture.messages());
+        ASSERT_TRUE(f.CheckBloccata->isVisibleTo(&f));
+        contaPerCitta(f, "N", QString());
+        ASSERT_TRUE(f.esegui());
+        fixture.messages().answerYes();
+        f.successiva();
+        ASSERT_TRUE(f.esegui());
+        f.CheckBloccata->click();
+        EXPECT_TRUE(f.bloccata());
+    }
+    TIBLQueryForm f(apertura(519006), fixture.messages());
+    EXPECT_FALSE(f.bloccata()) << "only the successive query was locked";
+    f.successiva();
+    ASSERT_TRUE(f.bloccata());
+    EXPECT_TRUE(f.CheckBloccata->isChecked());
+    const query::TabellaCondizioni prima = f.condizioni();
+    fixture.messages().clear();
+    premi(f, "N", Qt::Key_F3);
+    premi(f, "N", Qt::Key_F4);
+    f.selezionaRiga("N");
+    QTest::keyClicks(f.GridCondizioni, "x");
+    f.BtnSelezionaTutto->click();
+    f.BtnAggiungiTabella->click();
+    f.eliminaSuccessiva();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList(6, rifiuto));
+    EXPECT_TRUE(fixture.messages().texts(Kind::Question).isEmpty()) << "refused before asking";
+    EXPECT_EQ(f.condizioni(), prima);
+    EXPECT_EQ(f.lunghezzaCatena(), 2);
+    EXPECT_TRUE(f.esegui()) << "a locked query still runs";
+    // the lock taken off: the query changes again
+    f.CheckBloccata->click();
+    EXPECT_FALSE(f.bloccata());
+    fixture.messages().clear();
+    premi(f, "N", Qt::Key_F3);
+    EXPECT_TRUE(fixture.messages().texts(Kind::Warning).isEmpty());
+    EXPECT_NE(f.condizioni(), prima);
 }
 
 TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
