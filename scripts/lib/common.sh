@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev pxlib-dev libzxing-dev libqrencode-dev nlohmann-json3-dev
-  xvfb xauth poppler-utils unzip man-db dpkg-dev file lintian
+  xvfb xauth poppler-utils unzip man-db dpkg-dev file lintian python3-dbfread
 )
 
 as_root() {

@@ -1,5 +1,7 @@
 #include "accounts/tabellaparadox.h"
 
+#include <limits>
+
 #include <QFileInfo>
 
 // the library's header declares C functions without saying so
@@ -105,7 +107,7 @@ QString TabellaParadox::testo(int campo) const
     case pxfShort:
     case pxfLong:
     case pxfAutoInc:
-        return QString::number(v.value.lval);
+        return numero(campo) ? QString::number(v.value.lval) : QString();
     case pxfNumber:
     case pxfCurrency:
         return QString::number(v.value.dval, 'g', 15);
@@ -119,6 +121,10 @@ std::optional<double> TabellaParadox::numero(int campo) const
     if (!record_ || campo < 0 || campo >= campi_ || !record_[campo] || record_[campo]->isnull)
         return std::nullopt;
     const px_val& v = *record_[campo];
+    // an empty long integer is four zero bytes, which the library hands
+    // over as the smallest value rather than as empty
+    if (v.type == pxfLong && v.value.lval == std::numeric_limits<int32_t>::min())
+        return std::nullopt;
     switch (v.type) {
     case pxfShort:
     case pxfLong:

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +28,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include "common/cartellaprogramma.h"
 #include "common/formatoitaliano.h"
 #include "common/libreriacaricata.h"
 #include "common/librerie.h"
@@ -37,6 +41,7 @@
 #include "framework/core/didascaliecolonne.h"
 #include "framework/windows/kzrgrid.h"
 #include "framework/windows/modellogriglia.h"
+#include "query/esportazionerisultato.h"
 #include "framework/core/ricercagriglia.h"
 #include "session/core/erroreoperatore.h"
 #include "session/core/messageservice.h"
@@ -88,6 +93,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     transazione_ = std::make_unique<db::Transaction>(*connessione_, db::TransactionOptions::readOnlyReadCommitted());
     motore_ = std::make_unique<query::TIBFQuerForm>(*connessione_);
     sceltaFile = [this](const QString& filtro) { return QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), QString(), filtro); };
+    fileIni = QDir(cartellaProgramma()).filePath(QStringLiteral("zentrel.ini"));
 
     Pagine = new QStackedWidget(this);
     auto* paginaCondizioni = new QWidget(this);
@@ -924,23 +930,148 @@ void TIBLQueryForm::scriviCsv(const QString& file, QStringList& numeriche, int m
 
 void TIBLQueryForm::esporta()
 {
-    const std::optional<QString> formato = messaggi_.choose(QStringLiteral("Esporta"), QStringLiteral("Formato"),
-                                                            {QStringLiteral("Testo"), QStringLiteral("Excel"), QStringLiteral("ExcelX")});
-    if (!formato)
+    struct Formato {
+        const char* nome;
+        const char* filtro;
+    };
+    static const Formato formati[] = {
+        {"Testo", "Testo (*.csv *.txt)"},          {"ExcelL", "Excel 97 (*.xls)"},       {"ExcelLTesto", "Excel 97 (*.xls)"},
+        {"Excel", "Excel 97 (*.xls)"},             {"ExcelX", "Excel (*.xlsx)"},         {"LibreOfficeXLS", "Excel 97 (*.xls)"},
+        {"LibreOfficeXLSX", "Excel (*.xlsx)"},     {"Paradox", "Paradox (*.db)"},         {"DBF", "dBase (*.dbf)"},
+        {"Tabella archivio", ""},
+    };
+    QStringList nomi;
+    for (const Formato& f : formati)
+        nomi << QString::fromLatin1(f.nome);
+    const std::optional<QString> scelto = messaggi_.choose(QStringLiteral("Esporta"), QStringLiteral("Formato"), nomi);
+    if (!scelto)
         return;
-    const bool testo = *formato == QLatin1String("Testo");
-    const bool xlsx = *formato == QLatin1String("ExcelX");
-    const QString file = sceltaFile(testo ? QStringLiteral("Testo (*.csv *.txt)") : xlsx ? QStringLiteral("Excel (*.xlsx)")
-                                                                                       : QStringLiteral("Excel 97 (*.xls)"));
+    const int indice = static_cast<int>(nomi.indexOf(*scelto));
+    if (indice < 0)
+        return;
+    const QString formato = *scelto;
+    if (formato == QLatin1String("Tabella archivio")) {
+        esportaTabellaArchivio();
+        return;
+    }
+    const QString file = sceltaFile(QString::fromLatin1(formati[indice].filtro));
     if (file.isEmpty())
         return;
-    if (testo) {
+    if (formato == QLatin1String("Testo")) {
         QStringList numeriche;
         scriviCsv(file, numeriche, 0);
         messaggi_.information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
+    } else if (formato == QLatin1String("Excel") || formato == QLatin1String("ExcelX")) {
+        esportaFoglio(formato == QLatin1String("ExcelX"), file);
+    } else if (formato.startsWith(QLatin1String("ExcelL"))) {
+        esportaFoglioMarvex(formato == QLatin1String("ExcelL"), file);
+    } else if (formato.startsWith(QLatin1String("LibreOffice"))) {
+        esportaConLibreOffice(formato == QLatin1String("LibreOfficeXLSX"), file);
+    } else if (formato == QLatin1String("Paradox")) {
+        query::EsportaParadox(*transazione_, istruzione_, file);
+        messaggi_.information(QStringLiteral("EXPORT SU TABELLA IN FORMATO PARADOX TERMINATO !!!"));
+    } else {
+        query::EsportaDbf(*transazione_, istruzione_, file);
+        messaggi_.information(QStringLiteral("EXPORT SU TABELLA IN FORMATO DBF TERMINATO !!!"));
+    }
+}
+
+void TIBLQueryForm::esportaTabellaArchivio()
+{
+    const std::optional<QString> letto =
+        messaggi_.inputBox(QStringLiteral("Esporta su tabella"), QStringLiteral("Nome della tabella dell'archivio"), QStringLiteral("TMP"));
+    if (!letto)
+        return;
+    const QString nome = letto->trimmed().toUpper();
+    if (const std::optional<QString> rifiuto = query::RifiutoNomeTabella(nome)) {
+        messaggi_.warning(*rifiuto);
         return;
     }
-    esportaFoglio(xlsx, file);
+    bool sostituisci = false;
+    if (query::TabellaEsistente(*connessione_, nome)) {
+        if (!query::TabellaSovrascrivibile(nome)) {
+            messaggi_.warning(QStringLiteral("La tabella esiste già: impossibile procedere.\rUsare nomi che iniziano con \"TMP\": "
+                                             "le tabelle TMP possono essere sovrascritte."));
+            return;
+        }
+        if (!messaggi_.askYesNo(QStringLiteral("La tabella esiste già.\rLa tabella %1 può essere sovrascritta: procedo con "
+                                               "sovrascrittura?")
+                                    .arg(nome)))
+            return;
+        sostituisci = true;
+    }
+    query::EsportaTabella(*connessione_, *transazione_, istruzione_, nome, sostituisci);
+    messaggi_.information(QStringLiteral("Export su tabella in formato interbase terminato"));
+}
+
+void TIBLQueryForm::esportaFoglioMarvex(bool numeri, const QString& file)
+{
+    const QString nomeLibreria = QString::fromLatin1(librerie::Marvex.nomeFile);
+    const char* funzione = numeri ? "CSVToXLSNum" : "CSVToXLS";
+    LibreriaCaricata libreria(librerie::percorso(librerie::Marvex));
+    void* simbolo = libreria.caricata() ? libreria.simbolo(funzione) : nullptr;
+    if (!libreria.caricata() || !simbolo) {
+        messaggi_.error(!libreria.caricata() ? QStringLiteral("Attenzione: file \"%1\" mancante").arg(nomeLibreria)
+                                             : QStringLiteral("Non trovata funzione %1 nel file %2").arg(QString::fromLatin1(funzione), nomeLibreria));
+        return;
+    }
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
+    QStringList numeriche;
+    scriviCsv(csv, numeriche, kRigheXls - 1);
+    int esito = 0;
+    if (numeri) {
+        using Converti = int (*)(const char*, const char*, const char*, const char*);
+        esito = reinterpret_cast<Converti>(simbolo)(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";",
+                                                    (numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
+    } else {
+        using Converti = int (*)(const char*, const char*, const char*);
+        esito = reinterpret_cast<Converti>(simbolo)(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";");
+    }
+    if (esito == 1)
+        messaggi_.information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
+    else
+        messaggi_.error(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));
+}
+
+// The office program converts a text copy of the result, run headless with
+// its arguments as a list (no shell between).
+void TIBLQueryForm::esportaConLibreOffice(bool xlsx, const QString& file)
+{
+    const QString parametro = QStringLiteral("Programma riferimento Excel");
+    QSettings ini(fileIni, QSettings::IniFormat);
+    ini.beginGroup(apertura_.ditta);
+    const QString programma = ini.value(parametro).toString().trimmed();
+    ini.endGroup();
+    if (programma.isEmpty() || !QFileInfo(programma).isExecutable()) {
+        messaggi_.error(QStringLiteral("Errore: specificare parametro \"%1\" nel zentrel.ini").arg(parametro));
+        return;
+    }
+    const int limite = xlsx ? kRigheXlsx : kRigheXls;
+    QTemporaryDir cartella;
+    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
+    QStringList numeriche;
+    scriviCsv(csv, numeriche, limite - 1);
+    const QString uscita = cartella.filePath(QStringLiteral("convertito"));
+    QDir().mkpath(uscita);
+    QProcess office;
+    office.start(programma, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                             xlsx ? QStringLiteral("xlsx:Calc MS Excel 2007 XML") : QStringLiteral("xls:MS Excel 97"),
+                             QStringLiteral("--outdir"), uscita, csv});
+    const bool finito = office.waitForFinished(180000);
+    if (!finito)
+        office.kill();
+    const QString convertito = QDir(uscita).filePath(xlsx ? QStringLiteral("query.xlsx") : QStringLiteral("query.xls"));
+    if (!finito || office.exitStatus() != QProcess::NormalExit || office.exitCode() != 0 || !QFileInfo::exists(convertito)) {
+        messaggi_.error(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));
+        return;
+    }
+    QFile::remove(file);
+    if (!QFile::copy(convertito, file)) {
+        messaggi_.error(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!\rImpossibile scrivere il file ") + file);
+        return;
+    }
+    messaggi_.information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
 }
 
 void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)

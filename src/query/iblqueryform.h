@@ -112,6 +112,10 @@ public:
     void esporta();
     // Where an export goes (a save dialog; tests answer themselves).
     std::function<QString(const QString& filtro)> sceltaFile;
+    // The settings file that names the office program of the LibreOffice
+    // exports (section: the company; key "Programma riferimento Excel"):
+    // zentrel.ini of the program folder.
+    QString fileIni;
 
     // The result's layout (widths, visibility, order) in the history of
     // the query: applied when it runs, kept when the result is left.
@@ -132,6 +136,9 @@ private:
     void scriviCsv(const QString& file, QStringList& numeriche, int massimo);
     int contaRighe();
     void esportaFoglio(bool xlsx, const QString& file);
+    void esportaFoglioMarvex(bool numeri, const QString& file);
+    void esportaConLibreOffice(bool xlsx, const QString& file);
+    void esportaTabellaArchivio();
     struct Livello {
         query::TabellaCondizioni condizioni;
         query::Istruzione istruzione;

@@ -9,11 +9,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "accounts/tabellaparadox.h"
 #include "db/transaction.h"
 #include "framework/windows/kzrgrid.h"
 #include "framework/windows/modellogriglia.h"
@@ -482,6 +484,138 @@ TEST_F(QueryFormTest, ResultsOfTwoQueriesAreJoinedSideBySideAppendedOrUnited)
     EXPECT_FALSE(g.esegui());
     EXPECT_EQ(fixture.messages().texts(Kind::Warning),
               QStringList{"Attenzione: le query da appendere devono avere lo stesso numero di colonne (la precedente 3, questa 1)"});
+}
+
+// Each export target read back by a reader of its own: the DBF file by
+// dbfread, the Paradox table by pxlib, the archive table by SQL, the office
+// conversion by the arguments the program was given.
+TEST_F(QueryFormTest, EachExportTargetIsReadBackByAReaderOfItsOwn)
+{
+    exec("UPDATE CLIENTI SET RAGSOC = 'Città & Co' WHERE CODICE = '0003'");
+    TIBLQueryForm f(apertura(), fixture.messages());
+    f.mostraTutte(false);
+    for (const char* riga : {"CODICE", "RAGSOC", "CODICEPAGAMENTO", "DATACREAZIONE"})
+        premi(f, riga, Qt::Key_F3);
+    ASSERT_TRUE(f.esegui());
+    QTemporaryDir cartella;
+    auto esporta = [&](const QString& formato, const QString& file) {
+        f.sceltaFile = [file](const QString&) { return file; };
+        fixture.messages().clear();
+        fixture.messages().answerInput(formato);
+        f.BtnEsporta->click();
+    };
+
+    const QString dbf = cartella.filePath("clienti.dbf");
+    esporta("DBF", dbf);
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"EXPORT SU TABELLA IN FORMATO DBF TERMINATO !!!"})
+        << fixture.messages().texts().join('|').toStdString();
+    QProcess lettore;
+    lettore.start("/usr/bin/python3", {"-c", "import sys, dbfread\n"
+                                             "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                                             "print(';'.join(f.name + ':' + f.type for f in t.fields))\n"
+                                             "for r in t: print(';'.join('' if v is None else str(v) for v in r.values()))\n",
+                                       dbf});
+    ASSERT_TRUE(lettore.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(lettore.readAllStandardOutput()),
+              "CODICE:C;RAGSOC:C;CODICEPAGA:N;DATACREAZI:D\n0001;Rossi;3;2026-01-10\n0002;Bianchi;;2026-02-11\n"
+              "0003;Città & Co;3;2026-02-12\n")
+        << lettore.readAllStandardError().toStdString();
+
+    const QString paradox = cartella.filePath("clienti.db");
+    esporta("Paradox", paradox);
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"EXPORT SU TABELLA IN FORMATO PARADOX TERMINATO !!!"});
+    {
+        TabellaParadox tabella(paradox);
+        ASSERT_EQ(tabella.righe(), 3);
+        QStringList righe;
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_TRUE(tabella.leggi(r));
+            righe << tabella.testo(tabella.campo("CODICE")) + "|" + tabella.testo(tabella.campo("RAGSOC")) + "|" +
+                    QString::number(tabella.numero(tabella.campo("CODICEPAGAMENTO")).value_or(-1));
+        }
+        EXPECT_EQ(righe, (QStringList{"0001|Rossi|3", "0002|Bianchi|-1", "0003|Città & Co|3"}));
+    }
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"clienti.db", "clienti.dbf"}))
+        << "nothing of the writing left beside the files";
+
+    // the archive table: a name the catalogue refuses, a table that is not
+    // a TMP one, a new TMP table, the same written over after asking
+    struct CasoTabella {
+        QString nome;
+        QString avviso;
+    };
+    const std::vector<CasoTabella> rifiutate = {
+        {"X\"; DROP TABLE CLIENTI; --", "Attenzione: nome di tabella non valido: \"X\"; DROP TABLE CLIENTI; --\". Usare da 1 a 31 tra "
+                                        "lettere maiuscole, cifre e \"_\", iniziando con una lettera"},
+        {"RDB$RELAZIONI", "Attenzione: nome di tabella non valido: \"RDB$RELAZIONI\". Usare da 1 a 31 tra lettere maiuscole, cifre e "
+                          "\"_\", iniziando con una lettera"},
+        {"clienti", "La tabella esiste già: impossibile procedere.\rUsare nomi che iniziano con \"TMP\": le tabelle TMP possono "
+                    "essere sovrascritte."},
+    };
+    for (const CasoTabella& caso : rifiutate) {
+        SCOPED_TRACE(caso.nome.toStdString());
+        fixture.messages().clear();
+        fixture.messages().answerInput(QString("Tabella archivio"));
+        fixture.messages().answerInput(caso.nome);
+        f.BtnEsporta->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{caso.avviso});
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI"), "3");
+    for (int volta = 0; volta < 2; ++volta) {
+        fixture.messages().clear();
+        fixture.messages().answerInput(QString("Tabella archivio"));
+        fixture.messages().answerInput(QString("tmpclienti"));
+        if (volta == 1)
+            fixture.messages().answerYes();
+        f.BtnEsporta->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"Export su tabella in formato interbase terminato"})
+            << fixture.messages().texts().join('|').toStdString();
+        EXPECT_EQ(fixture.messages().texts(Kind::Question),
+                  volta == 0 ? QStringList{} : QStringList{"La tabella esiste già.\rLa tabella TMPCLIENTI può essere sovrascritta: procedo con sovrascrittura?"});
+    }
+    EXPECT_EQ(value("SELECT LIST(CODICE || '/' || RAGSOC || '/' || COALESCE(CODICEPAGAMENTO, '-') || '/' || DATACREAZIONE, ' ; ') "
+                    "FROM (SELECT * FROM TMPCLIENTI ORDER BY CODICE)"),
+              "0001/Rossi/3/2026-01-10 ; 0002/Bianchi/-/2026-02-11 ; 0003/Città & Co/3/2026-02-12");
+
+    // the office program: named by the settings file, run headless on a
+    // text copy with its arguments as a list
+    const QString ini = cartella.filePath("zentrel.ini");
+    f.fileIni = ini;
+    const QString xls = cartella.filePath("clienti office.xls");
+    esporta("LibreOfficeXLS", xls);
+    EXPECT_EQ(fixture.messages().texts(Kind::Error), QStringList{"Errore: specificare parametro \"Programma riferimento Excel\" nel zentrel.ini"});
+    const QString finto = cartella.filePath("office finto");
+    const QString argomenti = cartella.filePath("argomenti.txt");
+    {
+        QFile programma(finto);
+        ASSERT_TRUE(programma.open(QIODevice::WriteOnly));
+        programma.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
+                                "shift 4\ncp \"$2\" \"$1/$(basename \"$2\" .csv).xls\"\n")
+                            .arg(argomenti)
+                            .toUtf8());
+        programma.close();
+        programma.setPermissions(programma.permissions() | QFileDevice::ExeOwner);
+    }
+    {
+        QSettings impostazioni(ini, QSettings::IniFormat);
+        impostazioni.beginGroup("Ditta di prova");
+        impostazioni.setValue("Programma riferimento Excel", finto);
+        impostazioni.endGroup();
+    }
+    esporta("LibreOfficeXLS", xls);
+    EXPECT_EQ(fixture.messages().texts(Kind::Information), QStringList{"EXPORT SU FILE EXCEL TERMINATO !!!"})
+        << fixture.messages().texts().join('|').toStdString();
+    QFile passati(argomenti);
+    ASSERT_TRUE(passati.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(passati.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 6) << righe.join('|').toStdString();
+    EXPECT_EQ(righe.mid(0, 3), (QStringList{"--headless", "--convert-to", "xls:MS Excel 97"}));
+    EXPECT_EQ(righe[3], "--outdir");
+    EXPECT_TRUE(righe[5].endsWith("/query.csv"));
+    QFile convertito(xls);
+    ASSERT_TRUE(convertito.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(convertito.readAll()).startsWith("CODICE;RAGSOC;CODICEPAGAMENTO;DATACREAZIONE\n0001;Rossi;3;"));
 }
 
 // SOMMAPROG makes a calculated column the running total of its values in
