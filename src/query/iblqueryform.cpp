@@ -142,7 +142,8 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     layoutCondizioni->addWidget(LabelCatena);
     layoutCondizioni->addLayout(corpoCondizioni, 1);
     layoutCondizioni->addWidget(aiuto);
-    BtnElabAvanzate->setEnabled(false);
+    // the advanced elaborations are the suite's: not offered here
+    BtnElabAvanzate->setVisible(false);
 
     auto* paginaRisultato = new QWidget(this);
     GridRisultato = new TKZRGrid(paginaRisultato);
@@ -154,10 +155,14 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     BtnEsporta = new QPushButton(QStringLiteral("&Esporta"), paginaRisultato);
     BtnRitornaQuery = new QPushButton(QStringLiteral("&Ritorna a Query"), paginaRisultato);
     BtnChiudiRisultato = new QPushButton(QStringLiteral("&Chiudi"), paginaRisultato);
+    BtnRitorna = new QPushButton(QStringLiteral("Ritorna"), paginaRisultato);
+    BtnRitorna->setToolTip(QStringLiteral("Chiude la query e torna alla finestra chiamante sul record selezionato"));
+    BtnRitorna->setVisible(!apertura.campiChiave.isEmpty());
     auto* pulsantiRisultato = new QHBoxLayout;
     for (QPushButton* b : {BtnNRec, BtnSomma, BtnOrdTot, BtnGrafico, BtnStampa, BtnEsporta, BtnRitornaQuery})
         pulsantiRisultato->addWidget(b);
     pulsantiRisultato->addStretch(1);
+    pulsantiRisultato->addWidget(BtnRitorna);
     pulsantiRisultato->addWidget(BtnChiudiRisultato);
     auto* layoutRisultato = new QVBoxLayout(paginaRisultato);
     layoutRisultato->addWidget(GridRisultato, 1);
@@ -193,7 +198,9 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
         connect(voce, &QAction::triggered, this, [this, c] { eseguiProtetto(messaggi_, [this, c] { collega(c); }); });
         voci << voce;
     }
-    voci << copia;
+    auto* sommaRaggruppata = new QAction(QStringLiteral("Inserisci somma con raggruppamento corrente"), this);
+    connect(sommaRaggruppata, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { inserisciSommaRaggruppata(); }); });
+    voci << copia << sommaRaggruppata;
     GridRisultato->impostaVociFinestra(voci);
     connect(eliminaUltima, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { eliminaSuccessiva(); }); });
     connect(copia, &QAction::triggered, this, [this] { eseguiProtetto(messaggi_, [this] { copiaSql(); }); });
@@ -224,6 +231,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
         Pagine->setCurrentIndex(0);
     }));
     connect(BtnNRec, &QPushButton::clicked, this, protetto([this] { numeroRecord(); }));
+    connect(BtnRitorna, &QPushButton::clicked, this, protetto([this] { ritorna(); }));
     connect(BtnSomma, &QPushButton::clicked, this, protetto([this] { somma(); }));
     connect(BtnOrdTot, &QPushButton::clicked, this, protetto([this] { ordinaTotali(); }));
     connect(BtnGrafico, &QPushButton::clicked, this, protetto([this] { grafico(); }));
@@ -814,6 +822,56 @@ int TIBLQueryForm::contaRighe()
 {
     GridRisultato->modello().conta();
     return GridRisultato->modello().rowCount();
+}
+
+void TIBLQueryForm::ritorna()
+{
+    const QModelIndex corrente = GridRisultato->currentIndex();
+    ModelloGriglia& modello = GridRisultato->modello();
+    RecordScelto scelto;
+    QStringList condizioni;
+    for (const QString& campo : apertura_.campiChiave) {
+        const int colonna = modello.colonna(campo);
+        if (colonna < 0 || !corrente.isValid()) {
+            messaggi_.warning(QStringLiteral("Attenzione: Mancano i campi chiave per poter ritornare il record selezionato!"));
+            return;
+        }
+        const QVariant valore = modello.valore(corrente.row(), colonna);
+        const QString parametro = QStringLiteral("R%1").arg(scelto.chiave.size() + 1);
+        scelto.chiave.emplace_back(campo, valore);
+        condizioni << u'"' + campo + QStringLiteral("\" = :") + parametro;
+        scelto.istruzione.parametri.emplace_back(parametro, db::fromVariant(valore));
+    }
+    scelto.istruzione.sql = QStringLiteral("SELECT * FROM \"") + apertura_.tabella + QStringLiteral("\" WHERE ") +
+        condizioni.join(QStringLiteral(" AND "));
+    recordScelto_ = std::move(scelto);
+    accept();
+}
+
+void TIBLQueryForm::inserisciSommaRaggruppata()
+{
+    const QModelIndex corrente = GridRisultato->currentIndex();
+    const auto& colonne = GridRisultato->modello().colonne();
+    const QString nome = corrente.isValid() ? colonne[static_cast<size_t>(corrente.column())].name : QString();
+    auto riga = std::find_if(condizioni_.begin(), condizioni_.end(), [&](const query::RigaCondizione& r) {
+        return r.Nome.compare(nome, Qt::CaseInsensitive) == 0 && r.Mostra != query::Nascosta && r.Mostra != query::Precedente &&
+            r.Mostra != query::Successiva;
+    });
+    if (!corrente.isValid() || !colonne[static_cast<size_t>(corrente.column())].isNumeric() || riga == condizioni_.end()) {
+        messaggi_.warning(QStringLiteral("Attenzione: selezionare una colonna numerica della tabella"));
+        return;
+    }
+    if (!modificabile())
+        return;
+    if (!riga->Condizione.trimmed().isEmpty() && !query::TIBFQuerForm::EstraiCalc(riga->Condizione) &&
+        !messaggi_.askYesNo(QStringLiteral("La colonna %1 ha la condizione \"%2\", che la somma sostituisce.\rSostituire la condizione?")
+                                .arg(riga->Nome, riga->Condizione.trimmed())))
+        return;
+    // the other shown columns are the grouping
+    riga->Condizione = QStringLiteral("(CALC (SUM(") + riga->Nome + QStringLiteral(")) AS SOMMA_") +
+        QString(riga->Nome).replace(u'.', u'_') + u')';
+    mostraCondizioni();
+    esegui();
 }
 
 void TIBLQueryForm::numeroRecord()

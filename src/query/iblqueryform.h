@@ -40,6 +40,16 @@ public:
         int utente = 0;
         int progetto = 0;
         int situazione = 0;
+        // the key fields of a caller that wants the chosen record back
+        // ("Ritorna"); none: the button is not shown
+        QStringList campiChiave;
+    };
+
+    // The record "Ritorna" handed back: its key, and the statement that
+    // reads it from the table.
+    struct RecordScelto {
+        std::vector<std::pair<QString, QVariant>> chiave;
+        query::Istruzione istruzione;
     };
 
     TIBLQueryForm(const Apertura& apertura, MessageService& messaggi, QWidget* parent = nullptr);
@@ -67,6 +77,7 @@ public:
     QPushButton* BtnEsporta;
     QPushButton* BtnRitornaQuery;
     QPushButton* BtnChiudiRisultato;
+    QPushButton* BtnRitorna;
 
     const query::TabellaCondizioni& condizioni() const { return condizioni_; }
     const query::Istruzione& istruzione() const { return istruzione_; }
@@ -102,6 +113,14 @@ public:
     void blocca(bool bloccata);
     int livello() const { return static_cast<int>(livello_); }
     int lunghezzaCatena() const { return static_cast<int>(catena_.size()); }
+
+    // "Ritorna": the current record handed back to the caller, which must
+    // find its key fields among the result's columns.
+    void ritorna();
+    const std::optional<RecordScelto>& recordScelto() const { return recordScelto_; }
+    // "Inserisci somma con raggruppamento corrente": the current numeric
+    // column of the result summed over the other shown columns, run again.
+    void inserisciSommaRaggruppata();
 
     void numeroRecord();
     void somma();
@@ -171,6 +190,7 @@ private:
     std::unique_ptr<class TSemaforiSituazioni> semaforo_;
     bool aggiornando_ = false;
     bool bloccata_ = false;
+    std::optional<RecordScelto> recordScelto_;
     // false, told, when the current query is locked
     bool modificabile();
     void leggiBlocco();

@@ -681,6 +681,72 @@ TEST_F(QueryFormTest, ALockedQueryRunsButRefusesEveryChange)
     EXPECT_NE(f.condizioni(), prima);
 }
 
+// "Ritorna" hands the current record back to a caller that named its key
+// fields, and refuses when the result lacks one of them; the list that
+// opened the query is brought to that record.
+TEST_F(QueryFormTest, RitornaHandsTheCurrentRecordBackByItsKey)
+{
+    TIBLQueryForm::Apertura a = apertura();
+    a.campiChiave = {"CODICE"};
+    {
+        TIBLQueryForm f(a, fixture.messages());
+        EXPECT_FALSE(f.BtnRitorna->isHidden());
+        f.mostraTutte(false);
+        premi(f, "RAGSOC", Qt::Key_F3);
+        ASSERT_TRUE(f.esegui());
+        f.GridRisultato->setCurrentIndex(f.GridRisultato->modello().index(1, 0));
+        fixture.messages().clear();
+        f.BtnRitorna->click();
+        EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+                  QStringList{"Attenzione: Mancano i campi chiave per poter ritornare il record selezionato!"});
+        EXPECT_FALSE(f.recordScelto());
+        EXPECT_EQ(f.result(), 0);
+        f.BtnRitornaQuery->click();
+        premi(f, "CODICE", Qt::Key_F3);
+        ASSERT_TRUE(f.esegui());
+        const int riga = f.GridRisultato->modello().trova(f.GridRisultato->modello().colonna("CODICE"), QString("0002"));
+        f.GridRisultato->setCurrentIndex(f.GridRisultato->modello().index(riga, 0));
+        f.BtnRitorna->click();
+        ASSERT_TRUE(f.recordScelto());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        const TIBLQueryForm::RecordScelto& scelto = *f.recordScelto();
+        ASSERT_EQ(scelto.chiave.size(), 1u);
+        EXPECT_EQ(scelto.chiave[0].first, "CODICE");
+        EXPECT_EQ(scelto.chiave[0].second.toString(), "0002");
+        db::Transaction lettura(fixture.archive().database());
+        lettura.start();
+        db::Query record(lettura, scelto.istruzione.sql);
+        for (const auto& [nome, valore] : scelto.istruzione.parametri)
+            record.setParam(nome, valore);
+        ASSERT_TRUE(record.open());
+        EXPECT_EQ(record.field(1).asString(), "Bianchi");
+        EXPECT_FALSE(record.next());
+    }
+    // without key fields the button is not there
+    TIBLQueryForm g(apertura(), fixture.messages());
+    EXPECT_TRUE(g.BtnRitorna->isHidden());
+}
+
+// "Inserisci somma con raggruppamento corrente" sums the current column
+// of the result over the other shown columns and runs again.
+TEST_F(QueryFormTest, TheSumWithTheCurrentGroupingIsInsertedAndRun)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    f.mostraTutte(false);
+    premi(f, "CITTA", Qt::Key_F3);
+    premi(f, "CODICEPAGAMENTO", Qt::Key_F3);
+    ASSERT_TRUE(f.esegui());
+    ModelloGriglia& m = f.GridRisultato->modello();
+    f.GridRisultato->setCurrentIndex(m.index(0, m.colonna("CITTA")));
+    fixture.messages().clear();
+    f.inserisciSommaRaggruppata();
+    EXPECT_EQ(fixture.messages().texts(Kind::Warning), QStringList{"Attenzione: selezionare una colonna numerica della tabella"});
+    f.GridRisultato->setCurrentIndex(m.index(0, m.colonna("CODICEPAGAMENTO")));
+    f.inserisciSommaRaggruppata();
+    EXPECT_EQ(condizione(f, "CODICEPAGAMENTO"), "(CALC (SUM(CODICEPAGAMENTO)) AS SOMMA_CODICEPAGAMENTO)");
+    EXPECT_EQ(righeDi(f, {"CITTA", "SOMMA_CODICEPAGAMENTO"}), (QStringList{"Milano|", "Roma|6"}));
+}
+
 TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
 {
     exec("DELETE FROM CLIENTI");
@@ -710,6 +776,21 @@ TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
     QTest::keyClick(clienti.Griglia, Qt::Key_F8);
     EXPECT_TRUE(aperta);
     EXPECT_EQ(value("SELECT COUNT(*) FROM STOINT WHERE MOSTRA = 1"), "2") << "the user's query of the list kept";
+    // a customer chosen in the query and handed back: the list stands on it
+    const QString ultimo = value("SELECT MAX(CODICE) FROM CLIENTI");
+    testing_support::quandoAperta<TIBLQueryForm>([&](TIBLQueryForm& f) {
+        EXPECT_FALSE(f.BtnRitorna->isHidden());
+        f.mostraTutte(true);
+        f.selezionaRiga("CODICE");
+        fixture.messages().answerInput(QString("(CODICE = '%1')").arg(ultimo));
+        QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+        fixture.messages().answerYes();   // the kept query replaced
+        ASSERT_TRUE(f.esegui());
+        f.GridRisultato->setCurrentIndex(f.GridRisultato->modello().index(0, 0));
+        f.BtnRitorna->click();
+    });
+    QTest::keyClick(clienti.Griglia, Qt::Key_F8);
+    EXPECT_EQ(clienti.Griglia->valoreCorrente("CODICE").toString(), ultimo);
 }
 
 } // namespace

@@ -208,11 +208,10 @@ QString TKZRGrid::ordineRicordato() const
     });
 }
 
-QString TKZRGrid::ordinePerChiavePrimaria() const
+const QStringList& TKZRGrid::chiavePrimaria() const
 {
-    if (!OrderBy || TipoTabella != 0 || NomeTabella.isEmpty() || !db::catalog::isPlainIdentifier(NomeTabella))
-        return {};
-    if (!chiavePrimariaLetta_) {
+    if (!chiavePrimariaLetta_ && transaction_ && TipoTabella == 0 && !NomeTabella.isEmpty() &&
+        db::catalog::isPlainIdentifier(NomeTabella)) {
         chiavePrimariaLetta_ = true;
         try {
             auto lettura = db::Transaction::startReadOnly(transaction_->database());
@@ -222,7 +221,14 @@ QString TKZRGrid::ordinePerChiavePrimaria() const
             qWarning("Chiave primaria non letta: %s", error.what());
         }
     }
-    if (chiavePrimaria_.isEmpty())
+    return chiavePrimaria_;
+}
+
+QString TKZRGrid::ordinePerChiavePrimaria() const
+{
+    if (!OrderBy || TipoTabella != 0 || NomeTabella.isEmpty() || !db::catalog::isPlainIdentifier(NomeTabella))
+        return {};
+    if (chiavePrimaria().isEmpty())
         return {};
     QStringList campi;
     for (const QString& campo : chiavePrimaria_)
@@ -727,9 +733,13 @@ void TKZRGrid::Query()
     apertura.utente = Utente;
     apertura.progetto = CodiceProgetto;
     apertura.situazione = Situazione + kSituazioneRisultatiQuery;
+    // "Ritorna" of the query brings the list to the record chosen there
+    apertura.campiChiave = chiavePrimaria();
     eseguiProtetto(MessageService::current(), [&] {
         TIBLQueryForm finestra(apertura, MessageService::current(), window());
         finestra.exec();
+        if (const auto& scelto = finestra.recordScelto(); scelto && !scelto->chiave.empty())
+            posiziona(scelto->chiave.front().first, scelto->chiave.front().second);
     });
 }
 

@@ -103,6 +103,8 @@ public:
 
     QVariant valoreCorrente(const QString& campo) const;
     bool posiziona(const QString& campo, const QVariant& valore);
+    // The columns of the table's primary key, read once.
+    const QStringList& chiavePrimaria() const;
     // The column's SQL expression for searches and sorts.
     QString espressioneColonna(int colonna) const;
     bool colonnaIndicizzata(const QString& campo) const;
