@@ -41,6 +41,9 @@
 #include "framework/core/didascaliecolonne.h"
 #include "framework/windows/kzrgrid.h"
 #include "framework/windows/modellogriglia.h"
+#include "print/layoutreport.h"
+#include "print/pyrel.h"
+#include "print/richiestastampagriglia.h"
 #include "query/esportazionerisultato.h"
 #include "framework/core/ricercagriglia.h"
 #include "session/core/erroreoperatore.h"
@@ -94,6 +97,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     motore_ = std::make_unique<query::TIBFQuerForm>(*connessione_);
     sceltaFile = [this](const QString& filtro) { return QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), QString(), filtro); };
     fileIni = QDir(cartellaProgramma()).filePath(QStringLiteral("zentrel.ini"));
+    inviaStampa = [](int utente, const QString& richiesta) { pyrel::stampaGriglia(utente, richiesta); };
 
     Pagine = new QStackedWidget(this);
     auto* paginaCondizioni = new QWidget(this);
@@ -951,9 +955,54 @@ void TIBLQueryForm::grafico()
     finestra.exec();
 }
 
+QString TIBLQueryForm::fileReportQuery() const
+{
+    if (apertura_.codice1 == 0)
+        return {};
+    const QString bin = GridRisultato->BinDir.isEmpty() ? QCoreApplication::applicationDirPath() : GridRisultato->BinDir;
+    return QDir(bin).filePath(QStringLiteral("report/QUERY_%1_%2.LST").arg(apertura_.codice1).arg(qRound(codice2(livello_) * 1000)));
+}
+
+// The query's own report when it has one, checked against the result's
+// columns; else, when the operator agrees, the grid's standard print.
 void TIBLQueryForm::stampa()
 {
-    GridRisultato->StampaGriglia();
+    const QString report = fileReportQuery();
+    if (report.isEmpty() || !QFileInfo::exists(report)) {
+        if (messaggi_.askYesNo(QStringLiteral("Report di tipo LST non trovato. Stampo con tracciati standard?")))
+            GridRisultato->StampaGriglia();
+        return;
+    }
+    const auto& colonne = GridRisultato->modello().colonne();
+    auto colonnaDi = [&](const QString& campo) {
+        return std::find_if(colonne.begin(), colonne.end(), [&](const db::ColumnInfo& c) { return c.name.compare(campo, Qt::CaseInsensitive) == 0; });
+    };
+    LayoutReport layout;
+    bool valido = true;
+    try {
+        layout = LayoutReport::leggi(report);
+    } catch (const ErroreOperazione&) {
+        valido = false;
+    }
+    for (const ColonnaReport& c : layout.colonne) {
+        const auto colonna = colonnaDi(c.campo);
+        if (colonna == colonne.end() || (c.totale && !colonna->isNumeric()))
+            valido = false;
+    }
+    if (!valido || layout.colonne.empty()) {
+        messaggi_.warning(QStringLiteral("Attenzione: il file ") + report + QStringLiteral(" non è un report valido per questa query") +
+                          QStringLiteral("\rSugg.: controllare i campi con totali alla fine."));
+        return;
+    }
+    RichiestaStampaGriglia richiesta;
+    richiesta.sql = IstruzioneGriglia{istruzione_.sql, istruzione_.parametri}.testo();
+    richiesta.nomeReport = report;
+    richiesta.titolo = QStringLiteral("Query - ") + apertura_.tabella;
+    try {
+        inviaStampa(apertura_.utente, richiesta.testo());
+    } catch (const ErroreOperazione& errore) {
+        messaggi_.error(QStringLiteral("Errore nell'accesso alla DLL Pyrel:\r") + errore.message());
+    }
 }
 
 void TIBLQueryForm::scriviCsv(const QString& file, QStringList& numeriche, int massimo)

@@ -135,6 +135,11 @@ public:
     // exports (section: the company; key "Programma riferimento Excel"):
     // zentrel.ini of the program folder.
     QString fileIni;
+    // Hands a print request to the print host (tests look at it instead).
+    std::function<void(int utente, const QString& richiesta)> inviaStampa;
+    // The query's own report layout: report/QUERY_<codice1>_<level>.LST
+    // of the program folder; empty without a history.
+    QString fileReportQuery() const;
 
     // The result's layout (widths, visibility, order) in the history of
     // the query: applied when it runs, kept when the result is left.

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include "accounts/tabellaparadox.h"
+#include "print/layoutreport.h"
+#include "print/richiestastampagriglia.h"
 #include "db/transaction.h"
 #include "framework/windows/kzrgrid.h"
 #include "framework/windows/modellogriglia.h"
@@ -745,6 +747,56 @@ TEST_F(QueryFormTest, TheSumWithTheCurrentGroupingIsInsertedAndRun)
     f.inserisciSommaRaggruppata();
     EXPECT_EQ(condizione(f, "CODICEPAGAMENTO"), "(CALC (SUM(CODICEPAGAMENTO)) AS SOMMA_CODICEPAGAMENTO)");
     EXPECT_EQ(righeDi(f, {"CITTA", "SOMMA_CODICEPAGAMENTO"}), (QStringList{"Milano|", "Roma|6"}));
+}
+
+// "&Stampa" prints through the query's own report when it has one, after
+// checking it against the result; without one it asks for the standard print.
+TEST_F(QueryFormTest, PrintingUsesTheQuerysOwnReportCheckedAgainstTheResult)
+{
+    TIBLQueryForm f(apertura(519007), fixture.messages());
+    QTemporaryDir bin;
+    f.GridRisultato->BinDir = bin.path();
+    QStringList inviate;
+    f.inviaStampa = [&](int, const QString& richiesta) { inviate << richiesta; };
+    contaPerCitta(f, "N", QString());
+    ASSERT_TRUE(f.esegui());
+    const QString report = f.fileReportQuery();
+    EXPECT_EQ(report, bin.filePath("report/QUERY_519007_1000.LST"));
+
+    fixture.messages().clear();
+    fixture.messages().answerNo();
+    f.BtnStampa->click();
+    EXPECT_EQ(fixture.messages().texts(Kind::Question), QStringList{"Report di tipo LST non trovato. Stampo con tracciati standard?"});
+    EXPECT_TRUE(inviate.isEmpty());
+
+    QDir().mkpath(bin.filePath("report"));
+    struct Caso {
+        const char* campo;
+        bool totale;
+        bool valido;
+    };
+    for (const Caso& caso : {Caso{"ASSENTE", false, false}, Caso{"CITTA", true, false}, Caso{"N", true, true}}) {
+        SCOPED_TRACE(caso.campo);
+        LayoutReport layout;
+        layout.colonne.push_back({"CITTA", 40, false, false, "Città"});
+        layout.colonne.push_back({caso.campo, 20, true, caso.totale, "Clienti"});
+        layout.scrivi(report);
+        fixture.messages().clear();
+        inviate.clear();
+        f.BtnStampa->click();
+        if (caso.valido) {
+            EXPECT_TRUE(fixture.messages().texts(Kind::Warning).isEmpty());
+            ASSERT_EQ(inviate.size(), 1);
+            const RichiestaStampaGriglia richiesta = RichiestaStampaGriglia::leggi(inviate[0]);
+            EXPECT_EQ(richiesta.nomeReport, report);
+            EXPECT_EQ(richiesta.sql, f.istruzione().sql);
+        } else {
+            EXPECT_EQ(fixture.messages().texts(Kind::Warning),
+                      QStringList{"Attenzione: il file " + report + " non è un report valido per questa query\r"
+                                  "Sugg.: controllare i campi con totali alla fine."});
+            EXPECT_TRUE(inviate.isEmpty());
+        }
+    }
 }
 
 TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
