@@ -19,7 +19,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kClienti = 100000;
+const int kClienti = 100000 * bench::scala();
 
 void riempi(db::Database& archivio)
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRighe = 1000;
+const int kRighe = 1000 * bench::scala();
 const QString kElenco = QStringLiteral("SELECT CODICE, RAGSOC, CITTA, PI FROM CLIENTI");
 
 // Notes the first paint inside the preview window and closes it.

@@ -21,7 +21,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kRegistrazioni = 250000;  // four movements each
+const int kRegistrazioni = 250000 * bench::scala();  // four movements each
 constexpr int kRounds = 3;
 
 // Balanced sales with their VAT line in the register's date order, each

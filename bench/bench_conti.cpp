@@ -25,7 +25,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kClienti = 100000;
+const int kClienti = 100000 * bench::scala();
 constexpr int kRounds = 3;
 
 void newArchive(db::Database& database, const QString& path)

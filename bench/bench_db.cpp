@@ -23,7 +23,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = 100000 * bench::scala();
 constexpr int kRounds = 6;
 
 QString nameOf(int i)

@@ -26,7 +26,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kClienti = 1000000;
+const int kClienti = 1000000 * bench::scala();
 constexpr int kRounds = 7;
 const QString kColonne = QStringLiteral(
     "CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, PI, CF, TELEFONO1, EMAIL, CONTO, CODICEPAGAMENTO, BLOCCO, "

@@ -19,8 +19,8 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kScadenze = 10000;
-constexpr int kClienti = 2000;
+const int kScadenze = 10000 * bench::scala();
+const int kClienti = 2000 * bench::scala();
 constexpr int kSessione = 1;
 
 void riempi(db::Database& archivio)

@@ -25,7 +25,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kRegistrazioni = 1000000;
+const int kRegistrazioni = 1000000 * bench::scala();
 constexpr int kRounds = 31;
 const QString kLista = QStringLiteral("SELECT * FROM PNOTA WHERE CODICEINTERNO IS NOT NULL");
 const QString kOrdine = QStringLiteral("ORDER BY PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");

@@ -1,7 +1,9 @@
 // The ledger of one account with 1,000,000 movements, computed and written
 // to the scratch table of a grid, against reading the same movements in the
 // same order and inserting as many rows with plain statements; and the
-// process's peak memory while the ledger is computed.
+// process's peak memory while the ledger is computed. With --scala N the
+// ledger of N times the movements runs after the usual one, and the growth
+// of its time is printed.
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -26,9 +28,15 @@ namespace {
 // VARTEM_BENCH_MOVIMENTI gives a smaller ledger for a profile
 const int kMovimenti = qEnvironmentVariableIntValue("VARTEM_BENCH_MOVIMENTI") > 0 ? qEnvironmentVariableIntValue("VARTEM_BENCH_MOVIMENTI")
                                                                                  : 1000000;
+
+struct Misura {
+    double partitario = 0;
+    double semplice = 0;
+    double picco = 0;   // MB
+};
 const QString kConto = QStringLiteral("05001000001");
 
-void riempi(db::Database& archivio)
+void riempi(db::Database& archivio, int movimenti)
 {
     db::Transaction t(archivio);
     t.start();
@@ -42,7 +50,7 @@ void riempi(db::Database& archivio)
         "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I + 1, 1, '05001000001', "
         "IIF(MOD(:I, 3) = 0, 'A', 'D'), 10 + MOD(:I, 100)); "
         "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I + 1, 2, '28001000001', "
-        "IIF(MOD(:I, 3) = 0, 'D', 'A'), 10 + MOD(:I, 100)); I = I + 1; END END").arg(kMovimenti));
+        "IIF(MOD(:I, 3) = 0, 'D', 'A'), 10 + MOD(:I, 100)); I = I + 1; END END").arg(movimenti));
     t.commit();
 }
 
@@ -55,14 +63,11 @@ long rssKb()
     return residenti * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+Misura misura(int movimenti, const char* prefisso)
 {
-    QApplication app(argc, argv);
-    bench::SessioneBench banco(QStringLiteral("partitario.fdb"), [](db::Database& archivio) {
-        std::fprintf(stderr, "generating %d movements of one account...\n", kMovimenti);
-        riempi(archivio);
+    bench::SessioneBench banco(QStringLiteral("partitario.fdb"), [movimenti](db::Database& archivio) {
+        std::fprintf(stderr, "generating %d movements of one account...\n", movimenti);
+        riempi(archivio, movimenti);
     });
     TTabXForm& sessione = banco.sessione();
     int64_t righe = 0;
@@ -123,10 +128,26 @@ int main(int argc, char** argv)
         calcolo.Calcola(p, [](const TPartitario_Riga&) {});
     });
     std::fprintf(stderr, "computation alone %.2f s\n", soloCalcolo);
-    std::printf("partitario_movimenti: %d (letti e scritti dal confronto: %lld)\n", calcolate, static_cast<long long>(righe));
-    std::printf("partitario_s: %.2f\n", partitario);
-    std::printf("partitario_lettura_e_scrittura_semplici_s: %.2f\n", semplice);
-    std::printf("partitario_rapporto: %.2f (target <= 1.5)\n", partitario / semplice);
-    std::printf("partitario_memoria_picco_mb: %.0f (target < 200)\n", picco.load() / 1024.0);
+    std::printf("%s_movimenti: %d (letti e scritti dal confronto: %lld)\n", prefisso, calcolate, static_cast<long long>(righe));
+    std::printf("%s_s: %.2f\n", prefisso, partitario);
+    std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, semplice);
+    std::printf("%s_rapporto: %.2f (target <= 1.5)\n", prefisso, partitario / semplice);
+    std::printf("%s_memoria_picco_mb: %.0f (target < 200)\n", prefisso, picco.load() / 1024.0);
+    std::fflush(stdout);
+    return {partitario, semplice, picco.load() / 1024.0};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const Misura base = misura(kMovimenti, "partitario");
+    const int scala = bench::scala();
+    if (scala > 1) {
+        const Misura grande = misura(kMovimenti * scala, "partitario_scala");
+        std::printf("partitario_crescita: %.2f volte il tempo per %d volte i movimenti (target <= %.1f)\n", grande.partitario / base.partitario,
+                    scala, scala * 1.1);
+    }
     return 0;
 }

@@ -25,7 +25,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kScadenze = 1000000;
+const int kScadenze = 1000000 * bench::scala();
 constexpr int kRounds = 5;
 const QString kAMano = QStringLiteral(
     "SELECT S.CODICEPERSONA, EXTRACT(MONTH FROM S.DATASCADENZA) AS MESE, SUM(S.IMPORTORATA) AS TOTALE FROM SCADCLI S "

@@ -20,8 +20,8 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kRate = 100000;
-constexpr int kClienti = 20000;
+const int kRate = 100000 * bench::scala();
+const int kClienti = 20000 * bench::scala();
 constexpr int kSessioneFinestra = 1;
 constexpr int kSessioneIstruzioni = 2;
 

@@ -29,7 +29,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kRegistrations = 10000;
+const int kRegistrations = 10000 * bench::scala();
 constexpr int kBlock = 500;
 constexpr int kRounds = 3;
 

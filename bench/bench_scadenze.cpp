@@ -22,7 +22,7 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kDocuments = 100000;
+const int kDocuments = 100000 * bench::scala();
 constexpr int kRounds = 3;
 constexpr int kTerms = 6;  // the demo company's payment terms
 

@@ -17,8 +17,8 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kScadenze = 100000;
-constexpr int kClienti = 20000;
+const int kScadenze = 100000 * bench::scala();
+const int kClienti = 20000 * bench::scala();
 constexpr int kSessione = 1;
 
 void riempi(db::Database& archivio)

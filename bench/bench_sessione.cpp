@@ -18,8 +18,8 @@ using bench::seconds;
 
 namespace {
 
-constexpr int kScadenze = 100000;
-constexpr int kClienti = 20000;
+const int kScadenze = 100000 * bench::scala();
+const int kClienti = 20000 * bench::scala();
 constexpr int kSessioneIstruzioni = 999999;
 
 void riempi(db::Database& archivio)

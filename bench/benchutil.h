@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QString>
+#include <QtGlobal>
 
 #include "db/database.h"
 #include "schema/archiveschema.h"
@@ -20,6 +21,13 @@ inline double seconds(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How many times its usual sizes a benchmark takes: "bench/run NAME
+// --scala 10" (VARTEM_BENCH_SCALA), 1 to 100, 1 when not given.
+inline int scala()
+{
+    return std::clamp(qEnvironmentVariableIntValue("VARTEM_BENCH_SCALA"), 1, 100);
 }
 
 inline double median(std::vector<double> values)
