@@ -178,6 +178,7 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     layout->addWidget(Pagine);
     resize(1000, 700);
 
+    GridRisultato->installEventFilter(this);
     GridRisultato->DatabaseImpostazioni = apertura.databaseImpostazioni;
     GridRisultato->Utente = apertura.utente;
     GridRisultato->CodiceProgetto = apertura.progetto;
@@ -452,6 +453,13 @@ void TIBLQueryForm::tasto(int tasto)
 
 bool TIBLQueryForm::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (oggetto == GridRisultato && evento->type() == QEvent::KeyPress) {
+        const int t = static_cast<QKeyEvent*>(evento)->key();
+        if (t >= Qt::Key_F3 && t <= Qt::Key_F6 && static_cast<QKeyEvent*>(evento)->modifiers() == Qt::NoModifier) {
+            eseguiProtetto(messaggi_, [&] { tastoRisultato(t); });
+            return true;
+        }
+    }
     if (oggetto == GridCondizioni && evento->type() == QEvent::KeyPress) {
         const int t = static_cast<QKeyEvent*>(evento)->key();
         if (t >= Qt::Key_F3 && t <= Qt::Key_F10) {
@@ -876,6 +884,56 @@ void TIBLQueryForm::inserisciSommaRaggruppata()
         QString(riga->Nome).replace(u'.', u'_') + u')';
     mostraCondizioni();
     esegui();
+}
+
+void TIBLQueryForm::tastoRisultato(int tasto)
+{
+    if (!GridRisultato->aperto())
+        return;
+    ModelloGriglia& modello = GridRisultato->modello();
+    QHeaderView* intestazione = GridRisultato->horizontalHeader();
+    const int colonna = GridRisultato->currentIndex().isValid() ? GridRisultato->currentIndex().column() : -1;
+    switch (tasto) {
+    case Qt::Key_F3: {
+        int visibili = 0;
+        for (int c = 0; c < modello.columnCount(); ++c)
+            visibili += GridRisultato->isColumnHidden(c) ? 0 : 1;
+        if (colonna < 0 || visibili <= 1)
+            return;
+        GridRisultato->setColumnHidden(colonna, true);
+        return;
+    }
+    case Qt::Key_F4:
+        for (int c = 0; c < modello.columnCount(); ++c) {
+            GridRisultato->setColumnHidden(c, false);
+            if (intestazione->visualIndex(c) != c)
+                intestazione->moveSection(intestazione->visualIndex(c), c);
+        }
+        cifreRaggruppate_.clear();
+        for (const db::ColumnInfo& c : modello.colonne())
+            modello.impostaDecimali(c.name, -1);
+        GridRisultato->resizeColumnsToContents();
+        return;
+    case Qt::Key_F5: {
+        if (colonna < 0 || !modello.colonne()[static_cast<size_t>(colonna)].isNumeric())
+            return;
+        const db::ColumnInfo& c = modello.colonne()[static_cast<size_t>(colonna)];
+        const bool raggruppa = !cifreRaggruppate_.contains(c.name);
+        if (raggruppa)
+            cifreRaggruppate_.insert(c.name);
+        else
+            cifreRaggruppate_.remove(c.name);
+        modello.impostaDecimali(c.name, raggruppa ? std::max(c.decimals, 0) : -1);
+        GridRisultato->viewport()->update();
+        return;
+    }
+    case Qt::Key_F6:
+        if (colonna >= 0)
+            GridRisultato->setColumnWidth(colonna, std::max(GridRisultato->columnWidth(colonna) / 2, 20));
+        return;
+    default:
+        return;
+    }
 }
 
 void TIBLQueryForm::numeroRecord()

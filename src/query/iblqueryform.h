@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 
 #include "query/ibfquerform.h"
@@ -122,6 +123,11 @@ public:
     // column of the result summed over the other shown columns, run again.
     void inserisciSommaRaggruppata();
 
+    // The result page's keys on the current column: F3 takes it away, F4
+    // gives back the result's own layout, F5 groups the digits of a number
+    // column (again: as they came), F6 halves its width.
+    void tastoRisultato(int tasto);
+
     void numeroRecord();
     void somma();
     void ordinaTotali();
@@ -196,6 +202,7 @@ private:
     bool aggiornando_ = false;
     bool bloccata_ = false;
     std::optional<RecordScelto> recordScelto_;
+    QSet<QString> cifreRaggruppate_;
     // false, told, when the current query is locked
     bool modificabile();
     void leggiBlocco();

@@ -799,6 +799,38 @@ TEST_F(QueryFormTest, PrintingUsesTheQuerysOwnReportCheckedAgainstTheResult)
     }
 }
 
+// The result page's keys, typed on the result grid: F3 takes the current
+// column away, F5 groups its digits, F6 halves it, F4 gives the layout back.
+TEST_F(QueryFormTest, TheResultKeysHideGroupNarrowAndRestoreColumns)
+{
+    TIBLQueryForm f(apertura(), fixture.messages());
+    f.mostraTutte(false);
+    premi(f, "CODICE", Qt::Key_F3);
+    premi(f, "CODICEPAGAMENTO", Qt::Key_F3);
+    f.selezionaRiga("CODICEPAGAMENTO");
+    fixture.messages().answerInput(QString("(CALC (CODICEPAGAMENTO * 1000) AS MILLE)"));
+    QTest::keyClick(f.GridCondizioni, Qt::Key_F9);
+    ASSERT_TRUE(f.esegui());
+    ModelloGriglia& m = f.GridRisultato->modello();
+    const int mille = m.colonna("MILLE");
+    const int codice = m.colonna("CODICE");
+    ASSERT_GE(mille, 0);
+    f.GridRisultato->setFocus();
+    f.GridRisultato->setCurrentIndex(m.index(0, mille));
+    EXPECT_EQ(m.testo(0, mille), "3000");
+    QTest::keyClick(f.GridRisultato, Qt::Key_F5);
+    EXPECT_EQ(m.testo(0, mille), "3.000");
+    const int larghezza = f.GridRisultato->columnWidth(mille);
+    QTest::keyClick(f.GridRisultato, Qt::Key_F6);
+    EXPECT_EQ(f.GridRisultato->columnWidth(mille), std::max(larghezza / 2, 20));
+    f.GridRisultato->setCurrentIndex(m.index(0, codice));
+    QTest::keyClick(f.GridRisultato, Qt::Key_F3);
+    EXPECT_TRUE(f.GridRisultato->isColumnHidden(codice));
+    QTest::keyClick(f.GridRisultato, Qt::Key_F4);
+    EXPECT_FALSE(f.GridRisultato->isColumnHidden(codice));
+    EXPECT_EQ(m.testo(0, mille), "3000");
+}
+
 TEST_F(QueryFormTest, F8OnTheCustomerListOfTheDemoArchiveOpensTheQueryWindow)
 {
     exec("DELETE FROM CLIENTI");
