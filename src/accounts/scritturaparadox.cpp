@@ -1,5 +1,7 @@
 #include "accounts/scritturaparadox.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "common/scritturadbf.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QSet>
 

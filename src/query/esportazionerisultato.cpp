@@ -1,5 +1,7 @@
 #include "query/esportazionerisultato.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include "accounts/scritturaparadox.h"
