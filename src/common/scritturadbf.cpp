@@ -29,24 +29,9 @@ void adattaAlFormato(std::vector<CampoTabella>& campi)
             nome = nome.left(kNomeDbf - QString::number(n).size()) + QString::number(n);
         usati.insert(nome);
         c.nome = nome;
-        switch (c.tipo) {
-        case CampoTabella::Tipo::Testo:
-            c.lunghezza = std::clamp(c.lunghezza, 1, 254);
-            c.decimali = 0;
-            break;
-        case CampoTabella::Tipo::Intero:
-            c.lunghezza = 19;
-            c.decimali = 0;
-            break;
-        case CampoTabella::Tipo::Numero:
-            c.decimali = std::clamp(c.decimali, 0, 15);
-            c.lunghezza = 19;
-            break;
-        case CampoTabella::Tipo::Data:
-            c.lunghezza = 8;
-            c.decimali = 0;
-            break;
-        }
+        const bool numero = c.tipo == CampoTabella::Tipo::Intero || c.tipo == CampoTabella::Tipo::Numero;
+        c.decimali = c.tipo == CampoTabella::Tipo::Numero ? std::clamp(c.decimali, 0, 15) : 0;
+        c.lunghezza = numero ? 19 : c.tipo == CampoTabella::Tipo::Data ? 8 : std::clamp(c.lunghezza, 1, 254);
     }
 }
 
