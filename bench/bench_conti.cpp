@@ -85,6 +85,6 @@ int main(int argc, char** argv)
     const double f = bench::median(floor);
     std::printf("conti_100k_batch_s: %.3f\n", b);
     std::printf("conti_100k_insiemi_s: %.3f\n", f);
-    std::printf("conti_100k_ratio: %.3f (target <= 2.0)\n", b / f);
+    std::printf("conti_100k_ratio: %.3f (target <= 1.2)\n", b / f);
     return 0;
 }

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
 
     std::printf("griglia_prime_50_righe_modello_ms: %.2f\n", median(grid) * 1000);
     std::printf("griglia_prime_50_righe_select_first_ms: %.2f\n", median(plain) * 1000);
-    std::printf("griglia_rapporto_prime_50_righe: %.2f (target <= 1.5)\n", ratio);
+    std::printf("griglia_rapporto_prime_50_righe: %.2f (target <= 1.2)\n", ratio);
     std::printf("griglia_conteggio_righe_ms: %.1f\n", countTime * 1000);
     std::printf("griglia_salto_a_riga_qualsiasi_ms: %.1f\n", scrollTime * 1000);
     std::printf("griglia_trova_codice_in_fondo_ms: %.1f\n", locateTime * 1000);

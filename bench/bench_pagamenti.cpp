@@ -103,6 +103,6 @@ int main(int argc, char** argv)
     std::printf("pagamenti_anteprima_s: %.2f\n", anteprima);
     std::printf("pagamenti_contabilizzazione_sessione_s: %.2f\n", finestra);
     std::printf("pagamenti_solo_scrittura_s: %.2f\n", scrittore);
-    std::printf("pagamenti_rapporto: %.2f (target <= 1.3)\n", finestra / scrittore);
+    std::printf("pagamenti_rapporto: %.2f (target <= 1.15)\n", finestra / scrittore);
     return 0;
 }

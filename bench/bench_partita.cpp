@@ -159,10 +159,10 @@ int main(int argc, char** argv)
 
     std::printf("partita_prime_50_righe_griglia_ms: %.2f\n", median(griglia) * 1000);
     std::printf("partita_prime_50_righe_select_first_ms: %.2f\n", median(semplice) * 1000);
-    std::printf("partita_rapporto_prime_50_righe: %.2f (target <= 1.5)\n", median(griglia) / median(semplice));
+    std::printf("partita_rapporto_prime_50_righe: %.2f (target <= 1.2)\n", median(griglia) / median(semplice));
     std::printf("partita_registrazione_corrente_ms: %.2f\n", median(dettaglio) * 1000);
     std::printf("partita_memorizza_10_movimenti_ms: %.2f\n", median(memorizza) * 1000);
     std::printf("partita_istruzioni_10_movimenti_ms: %.2f\n", median(istruzioni) * 1000);
-    std::printf("partita_rapporto_memorizza: %.2f (target <= 1.5)\n", median(memorizza) / median(istruzioni));
+    std::printf("partita_rapporto_memorizza: %.2f (target <= 1.15)\n", median(memorizza) / median(istruzioni));
     return 0;
 }

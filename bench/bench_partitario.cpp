@@ -131,7 +131,7 @@ Misura misura(int movimenti, const char* prefisso)
     std::printf("%s_movimenti: %d (letti e scritti dal confronto: %lld)\n", prefisso, calcolate, static_cast<long long>(righe));
     std::printf("%s_s: %.2f\n", prefisso, partitario);
     std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, semplice);
-    std::printf("%s_rapporto: %.2f (target <= 1.5)\n", prefisso, partitario / semplice);
+    std::printf("%s_rapporto: %.2f (target <= 1.3)\n", prefisso, partitario / semplice);
     std::printf("%s_memoria_picco_mb: %.0f (target < 200)\n", prefisso, picco.load() / 1024.0);
     std::fflush(stdout);
     return {partitario, semplice, picco.load() / 1024.0};

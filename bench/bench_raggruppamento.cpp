@@ -113,6 +113,6 @@ int main(int argc, char** argv)
                 qPrintable(conta(sessione.IBDatabase1(), kSessioneIstruzioni, "RAGGRUPPATO = 1")));
     std::printf("raggruppamento_proposta_e_raggruppamento_s: %.2f\n", finestra);
     std::printf("raggruppamento_istruzioni_insiemistiche_s: %.2f\n", insiemi);
-    std::printf("raggruppamento_rapporto: %.2f (target <= 2.0)\n", finestra / insiemi);
+    std::printf("raggruppamento_rapporto: %.2f (target <= 1.3)\n", finestra / insiemi);
     return 0;
 }

@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     const Times& median = rounds[rounds.size() / 2];
     std::printf("registrazioni_10k_scrittore_s: %.3f\n", median.writer);
     std::printf("registrazioni_10k_insert_s: %.3f\n", median.plain);
-    std::printf("registrazioni_10k_ratio: %.3f (target <= 1.30)\n", median.writer / median.plain);
+    std::printf("registrazioni_10k_ratio: %.3f (target <= 1.15)\n", median.writer / median.plain);
 
     constexpr int kImport = 20000;
     std::vector<Times> imports;
@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     const Times& importMedian = imports[imports.size() / 2];
     std::printf("importazione_20k_un_giorno_scrittore_s: %.3f\n", importMedian.writer);
     std::printf("importazione_20k_un_giorno_insert_s: %.3f\n", importMedian.plain);
-    std::printf("importazione_20k_un_giorno_ratio: %.3f (target <= 1.30; spread %.3f-%.3f)\n", importMedian.writer / importMedian.plain,
+    std::printf("importazione_20k_un_giorno_ratio: %.3f (target <= 1.15; spread %.3f-%.3f)\n", importMedian.writer / importMedian.plain,
                 imports.front().writer / imports.front().plain, imports.back().writer / imports.back().plain);
     return 0;
 }

@@ -103,10 +103,10 @@ try {
     std::printf("sessione_righe: %lld\n", static_cast<long long>(editazione.righe()));
     std::printf("sessione_apertura_e_blocco_s: %.2f\n", apertura);
     std::printf("sessione_insert_select_s: %.2f\n", copia);
-    std::printf("sessione_apertura_rapporto: %.2f (target <= 1.5)\n", apertura / copia);
+    std::printf("sessione_apertura_rapporto: %.2f (target <= 1.1)\n", apertura / copia);
     std::printf("sessione_salvataggio_s: %.2f\n", salvataggio);
     std::printf("sessione_merge_s: %.2f\n", fusione);
-    std::printf("sessione_salvataggio_rapporto: %.2f (target <= 1.5)\n", salvataggio / fusione);
+    std::printf("sessione_salvataggio_rapporto: %.2f (target <= 1.15)\n", salvataggio / fusione);
     editazione.termina();
     return 0;
 } catch (const std::exception& errore) {
