@@ -148,6 +148,9 @@ TIBLQueryForm::TIBLQueryForm(const Apertura& apertura, MessageService& messaggi,
     pulsantiRisultato->addWidget(BtnChiudiRisultato);
     auto* layoutRisultato = new QVBoxLayout(paginaRisultato);
     layoutRisultato->addWidget(GridRisultato, 1);
+    layoutRisultato->addWidget(new QLabel(QStringLiteral("F3 togli colonna   F4 aspetto iniziale   F5 raggruppa cifre   F6 dimezza "
+                                                         "colonna   tasto destro: query collegate, somma raggruppata, SQL"),
+                                          paginaRisultato));
     layoutRisultato->addLayout(pulsantiRisultato);
 
     Pagine->addWidget(paginaCondizioni);
