@@ -165,6 +165,9 @@ private:
     // The whole result, as the export writes it.
     void scriviCsv(const QString& file, QStringList& numeriche, int massimo);
     int contaRighe();
+    // How many rows a workbook of the kind takes: 0 all of them, the
+    // format's limit when the operator goes on past it, nothing when not.
+    std::optional<int> righeNelFoglio(bool xlsx);
     void esportaFoglio(bool xlsx, const QString& file);
     void esportaFoglioMarvex(bool numeri, const QString& file);
     void esportaConLibreOffice(bool xlsx, const QString& file);

@@ -401,10 +401,13 @@ void TIBLQueryForm::esportaFoglioMarvex(bool numeri, const QString& file)
                                              : QStringLiteral("Non trovata funzione %1 nel file %2").arg(QString::fromLatin1(funzione), nomeLibreria));
         return;
     }
+    const std::optional<int> massimo = righeNelFoglio(false);
+    if (!massimo)
+        return;
     QTemporaryDir cartella;
     const QString csv = cartella.filePath(QStringLiteral("query.csv"));
     QStringList numeriche;
-    scriviCsv(csv, numeriche, kRigheXls - 1);
+    scriviCsv(csv, numeriche, *massimo);
     int esito = 0;
     if (numeri) {
         using Converti = int (*)(const char*, const char*, const char*, const char*);
@@ -433,11 +436,13 @@ void TIBLQueryForm::esportaConLibreOffice(bool xlsx, const QString& file)
         messaggi_.error(QStringLiteral("Errore: specificare parametro \"%1\" nel zentrel.ini").arg(parametro));
         return;
     }
-    const int limite = xlsx ? kRigheXlsx : kRigheXls;
+    const std::optional<int> massimo = righeNelFoglio(xlsx);
+    if (!massimo)
+        return;
     QTemporaryDir cartella;
     const QString csv = cartella.filePath(QStringLiteral("query.csv"));
     QStringList numeriche;
-    scriviCsv(csv, numeriche, limite - 1);
+    scriviCsv(csv, numeriche, *massimo);
     const QString uscita = cartella.filePath(QStringLiteral("convertito"));
     QDir().mkpath(uscita);
     QProcess office;
@@ -460,19 +465,26 @@ void TIBLQueryForm::esportaConLibreOffice(bool xlsx, const QString& file)
     messaggi_.information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
 }
 
-void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)
+std::optional<int> TIBLQueryForm::righeNelFoglio(bool xlsx)
 {
     const int limite = xlsx ? kRigheXlsx : kRigheXls;
     const int righe = contaRighe();
-    int massimo = 0;
-    if (righe + 1 > limite) {
-        const QString domanda = QStringLiteral("Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
-                                    .arg(formato_italiano::importo(righe, 0), xlsx ? QStringLiteral("XLSX") : QStringLiteral("XLS"),
-                                         formato_italiano::importo(limite, 0));
-        if (!messaggi_.askYesNo(domanda))
-            return;
-        massimo = limite - 1;
-    }
+    if (righe + 1 <= limite)
+        return 0;
+    const QString domanda = QStringLiteral("Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
+                                .arg(formato_italiano::importo(righe, 0), xlsx ? QStringLiteral("XLSX") : QStringLiteral("XLS"),
+                                     formato_italiano::importo(limite, 0));
+    if (!messaggi_.askYesNo(domanda))
+        return std::nullopt;
+    return limite - 1;   // the heading takes a row
+}
+
+void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)
+{
+    const std::optional<int> righe = righeNelFoglio(xlsx);
+    if (!righe)
+        return;
+    const int massimo = *righe;
     const char* funzione = xlsx ? "ExportXlsXAnsi" : "ExportXlsAnsi";
     const QString nomeLibreria = QString::fromLatin1(librerie::Dunmar.nomeFile);
     LibreriaCaricata libreria(librerie::percorso(librerie::Dunmar));
