@@ -102,7 +102,10 @@ Misura misura(int movimenti, const char* prefisso)
         scrittura.commit();
     });
     std::atomic<bool> finito{false};
-    std::atomic<long> picco{rssKb()};
+    // what the process holds before the ledger (the engine's caches after
+    // the plain run among it), told apart from the ledger's own peak
+    const long prima = rssKb();
+    std::atomic<long> picco{prima};
     std::thread campionatore([&] {
         while (!finito) {
             picco = std::max(picco.load(), rssKb());
@@ -132,7 +135,7 @@ Misura misura(int movimenti, const char* prefisso)
     std::printf("%s_s: %.2f\n", prefisso, partitario);
     std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, semplice);
     std::printf("%s_rapporto: %.2f (target <= 1.3)\n", prefisso, partitario / semplice);
-    std::printf("%s_memoria_picco_mb: %.0f (target < 200)\n", prefisso, picco.load() / 1024.0);
+    std::printf("%s_memoria_picco_mb: %.0f (target < 200; %.0f prima del partitario)\n", prefisso, picco.load() / 1024.0, prima / 1024.0);
     std::fflush(stdout);
     return {partitario, semplice, picco.load() / 1024.0};
 }

@@ -67,8 +67,9 @@ TEST(FormatoItaliano, DatesAndAmountsAsTheListsShowThem)
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
     for (const Caso& caso : casi) {
         EXPECT_EQ(formato_italiano::importo(caso.valore, caso.decimali), caso.testo) << caso.valore;
-        if (caso.valore != -0.001)
+        if (caso.valore != -0.001) {
             EXPECT_EQ(formato_italiano::importo(caso.valore, caso.decimali), italiano.toString(caso.valore, 'f', caso.decimali));
+        }
     }
     EXPECT_EQ(formato_italiano::data(QDate(2026, 3, 9)), "09/03/2026");
     EXPECT_EQ(formato_italiano::data(QDate(1, 1, 1)), "01/01/0001");

@@ -310,7 +310,9 @@ TEST_F(AgentiFormTest, FlagsReadAsCheckBoxesAndTheListSpeaksItalian)
         intestazioni << modello.headerData(c, Qt::Horizontal).toString();
     EXPECT_TRUE(intestazioni.contains("Codice"));
     EXPECT_TRUE(intestazioni.contains("Descrizione"));
-    for (const QString& intestazione : intestazioni)
-        if (intestazione != "CAP")
+    for (const QString& intestazione : intestazioni) {
+        if (intestazione != "CAP") {
             EXPECT_NE(intestazione, intestazione.toUpper()) << "raw column name " << intestazione.toStdString();
+        }
+    }
 }
