@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include "query/ibfquerform.h"
@@ -168,6 +169,15 @@ private:
     // How many rows a workbook of the kind takes: 0 all of them, the
     // format's limit when the operator goes on past it, nothing when not.
     std::optional<int> righeNelFoglio(bool xlsx);
+    // The text copy a workbook is made from, in a folder of its own that
+    // goes with it, with its number columns; none when the operator stops
+    // at the format's limit.
+    struct CopiaPerFoglio {
+        QTemporaryDir cartella;
+        QString testo;
+        QStringList numeriche;
+    };
+    std::unique_ptr<CopiaPerFoglio> copiaPerFoglio(bool xlsx);
     void esportaFoglio(bool xlsx, const QString& file);
     void esportaFoglioMarvex(bool numeri, const QString& file);
     void esportaConLibreOffice(bool xlsx, const QString& file);

@@ -401,18 +401,15 @@ void TIBLQueryForm::esportaFoglioMarvex(bool numeri, const QString& file)
                                              : QStringLiteral("Non trovata funzione %1 nel file %2").arg(QString::fromLatin1(funzione), nomeLibreria));
         return;
     }
-    const std::optional<int> massimo = righeNelFoglio(false);
-    if (!massimo)
+    const std::unique_ptr<CopiaPerFoglio> copia = copiaPerFoglio(false);
+    if (!copia)
         return;
-    QTemporaryDir cartella;
-    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
-    QStringList numeriche;
-    scriviCsv(csv, numeriche, *massimo);
+    const QString& csv = copia->testo;
     int esito = 0;
     if (numeri) {
         using Converti = int (*)(const char*, const char*, const char*, const char*);
         esito = reinterpret_cast<Converti>(simbolo)(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";",
-                                                    (numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
+                                                    (copia->numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
     } else {
         using Converti = int (*)(const char*, const char*, const char*);
         esito = reinterpret_cast<Converti>(simbolo)(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";");
@@ -436,14 +433,11 @@ void TIBLQueryForm::esportaConLibreOffice(bool xlsx, const QString& file)
         messaggi_.error(QStringLiteral("Errore: specificare parametro \"%1\" nel zentrel.ini").arg(parametro));
         return;
     }
-    const std::optional<int> massimo = righeNelFoglio(xlsx);
-    if (!massimo)
+    const std::unique_ptr<CopiaPerFoglio> copia = copiaPerFoglio(xlsx);
+    if (!copia)
         return;
-    QTemporaryDir cartella;
-    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
-    QStringList numeriche;
-    scriviCsv(csv, numeriche, *massimo);
-    const QString uscita = cartella.filePath(QStringLiteral("convertito"));
+    const QString& csv = copia->testo;
+    const QString uscita = copia->cartella.filePath(QStringLiteral("convertito"));
     QDir().mkpath(uscita);
     QProcess office;
     office.start(programma, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
@@ -479,12 +473,19 @@ std::optional<int> TIBLQueryForm::righeNelFoglio(bool xlsx)
     return limite - 1;   // the heading takes a row
 }
 
+std::unique_ptr<TIBLQueryForm::CopiaPerFoglio> TIBLQueryForm::copiaPerFoglio(bool xlsx)
+{
+    const std::optional<int> massimo = righeNelFoglio(xlsx);
+    if (!massimo)
+        return nullptr;
+    auto copia = std::make_unique<CopiaPerFoglio>();
+    copia->testo = copia->cartella.filePath(QStringLiteral("query.csv"));
+    scriviCsv(copia->testo, copia->numeriche, *massimo);
+    return copia;
+}
+
 void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)
 {
-    const std::optional<int> righe = righeNelFoglio(xlsx);
-    if (!righe)
-        return;
-    const int massimo = *righe;
     const char* funzione = xlsx ? "ExportXlsXAnsi" : "ExportXlsAnsi";
     const QString nomeLibreria = QString::fromLatin1(librerie::Dunmar.nomeFile);
     LibreriaCaricata libreria(librerie::percorso(librerie::Dunmar));
@@ -499,12 +500,12 @@ void TIBLQueryForm::esportaFoglio(bool xlsx, const QString& file)
                         nomeLibreria);
         return;
     }
-    QTemporaryDir cartella;
-    const QString csv = cartella.filePath(QStringLiteral("query.csv"));
-    QStringList numeriche;
-    scriviCsv(csv, numeriche, massimo);
+    const std::unique_ptr<CopiaPerFoglio> copia = copiaPerFoglio(xlsx);
+    if (!copia)
+        return;
+    const QString& csv = copia->testo;
     const int esito = esporta(QFile::encodeName(csv).constData(), file.toUtf8().constData(), ";",
-                              (numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
+                              (copia->numeriche.join(u';') + QLatin1Char(';')).toUtf8().constData());
     if (esito == 1)
         messaggi_.information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
     else
