@@ -25,6 +25,11 @@ QStringList primaryKeyColumns(Transaction& transaction, const QString& relation)
 
 // True when the text is a plain SQL identifier (letters, digits, "_", "$").
 bool isPlainIdentifier(const QString& name);
+// A checked name written in a statement, quoted: "NAME".
+inline QString quotedIdentifier(const QString& name)
+{
+    return u'"' + name + u'"';
+}
 
 // Columns that hold a secret (a password): never read for a list, a
 // lookup or a field request. The agents' web password and any column named

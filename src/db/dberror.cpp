@@ -57,11 +57,6 @@ bool DbError::isUniqueViolation() const
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
-bool DbError::isLockTimeout() const
-{
-    return hasCode(isc_lock_timeout);
-}
-
 bool DbError::isConnectionLost() const
 {
     for (const intptr_t code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,

@@ -29,8 +29,6 @@ public:
     bool isLockConflict() const;
     // A row of the same primary or unique key is already there.
     bool isUniqueViolation() const;
-    // A transaction that waits for locks waited its whole time-out.
-    bool isLockTimeout() const;
 
     // The connection to the database is gone: the server stopped or
     // closed the attachment, or the network failed.

@@ -78,6 +78,11 @@ TransactionOptions& TransactionOptions::withLockTimeout(int seconds)
     return *this;
 }
 
+bool TransactionOptions::isReadCommitted() const
+{
+    return has(isc_tpb_read_committed);
+}
+
 bool TransactionOptions::has(uint8_t tag) const
 {
     return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();

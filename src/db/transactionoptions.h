@@ -34,6 +34,8 @@ public:
     bool has(uint8_t tag) const;
     const std::vector<uint8_t>& tags() const { return tags_; }
     int lockTimeoutSeconds() const { return lockTimeoutSeconds_; }
+    // Each statement sees what others committed before it.
+    bool isReadCommitted() const;
 
     // The block as the engine reads it; empty for the server's defaults.
     std::vector<uint8_t> parameterBlock() const;

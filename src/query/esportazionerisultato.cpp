@@ -149,16 +149,11 @@ db::ParamValue parametroDi(const db::Field& campo, db::ColumnKind tipo)
     }
 }
 
-QString quotato(const QString& nome)
-{
-    return u'"' + nome + u'"';
-}
-
 void eliminaTabella(db::Database& archivio, const QString& nome)
 {
     db::Transaction ddl(archivio);
     ddl.start();
-    db::Query::executeImmediate(ddl, QStringLiteral("DROP TABLE ") + quotato(nome));
+    db::Query::executeImmediate(ddl, QStringLiteral("DROP TABLE ") + db::catalog::quotedIdentifier(nome));
     ddl.commit();
 }
 
@@ -221,15 +216,15 @@ int EsportaTabella(db::Database& archivio, db::Transaction& lettura, const Istru
         const db::ColumnInfo c = righe.columnInfo(i);
         if (!db::catalog::isPlainIdentifier(c.name))
             throw ErroreOperazione(QStringLiteral("Attenzione: la colonna \"%1\" del risultato non può dare il nome a una colonna").arg(c.name));
-        colonne << quotato(c.name) + u' ' + tipoSql(c);
-        nomi << quotato(c.name);
+        colonne << db::catalog::quotedIdentifier(c.name) + u' ' + tipoSql(c);
+        nomi << db::catalog::quotedIdentifier(c.name);
         segnaposto << QStringLiteral(":P%1").arg(i);
         tipi.push_back(c.kind);
     }
     {
         db::Transaction ddl(archivio);
         ddl.start();
-        db::Query::executeImmediate(ddl, QStringLiteral("CREATE TABLE ") + quotato(nome) + QStringLiteral(" (") +
+        db::Query::executeImmediate(ddl, QStringLiteral("CREATE TABLE ") + db::catalog::quotedIdentifier(nome) + QStringLiteral(" (") +
                                              colonne.join(QStringLiteral(", ")) + u')');
         ddl.commit();
     }
@@ -238,7 +233,7 @@ int EsportaTabella(db::Database& archivio, db::Transaction& lettura, const Istru
     try {
         db::Transaction scrittura(archivio);
         scrittura.start();
-        db::Query inserisci(scrittura, QStringLiteral("INSERT INTO ") + quotato(nome) + QStringLiteral(" (") + nomi.join(QStringLiteral(", ")) +
+        db::Query inserisci(scrittura, QStringLiteral("INSERT INTO ") + db::catalog::quotedIdentifier(nome) + QStringLiteral(" (") + nomi.join(QStringLiteral(", ")) +
                                            QStringLiteral(") VALUES (") + segnaposto.join(QStringLiteral(", ")) + u')');
         while (righe.next()) {
             for (int i = 0; i < static_cast<int>(tipi.size()); ++i)

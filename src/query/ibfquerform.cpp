@@ -16,10 +16,7 @@ namespace {
 
 // A name of the catalogue (a table, an alias checked as plain) in a
 // statement, quoted.
-QString identificatore(const QString& nome)
-{
-    return u'"' + nome + u'"';
-}
+using db::catalog::quotedIdentifier;
 
 [[noreturn]] void rifiuta(const QString& testo)
 {
@@ -52,17 +49,17 @@ void riscriviProgressiveEIntere(Istruzione& istruzione, const Voci& voci)
     QStringList posizioni;
     for (size_t i = 0; i < voci.size(); ++i)
         if (!voci[i].progressiva && voci[i].ordinabile) {
-            ordine << QStringLiteral("R.") + identificatore(voci[i].nome);
+            ordine << QStringLiteral("R.") + quotedIdentifier(voci[i].nome);
             posizioni << QString::number(i + 1);
         }
     QStringList elenco;
     for (const auto& voce : voci) {
-        QString valore = QStringLiteral("P.") + identificatore(voce.nome);
+        QString valore = QStringLiteral("P.") + quotedIdentifier(voce.nome);
         if (voce.progressiva)
             valore = QStringLiteral("SUM(") + valore + QStringLiteral(") OVER (ORDER BY P.\"KZR_RIGA\")");
         if (voce.intera)
             valore = QStringLiteral("CAST(TRUNC(") + valore + QStringLiteral(") AS BIGINT)");
-        elenco << valore + QStringLiteral(" AS ") + identificatore(voce.nome);
+        elenco << valore + QStringLiteral(" AS ") + quotedIdentifier(voce.nome);
     }
     const QString sorgente = progressive
         ? QStringLiteral("(SELECT R.*, ROW_NUMBER() OVER (") +
@@ -151,7 +148,7 @@ std::vector<TIBFQuerForm::ColonnaTabella> TIBFQuerForm::colonneDi(const QString&
     auto lettura = db::Transaction::startReadOnly(archivio_);
     if (!db::catalog::relationExists(*lettura, tabella.toUpper()))
         rifiuta(QStringLiteral("Attenzione: la tabella ") + traVirgolette(tabella) + QStringLiteral(" non esiste"));
-    db::Query vuota(*lettura, QStringLiteral("SELECT * FROM ") + identificatore(tabella.toUpper()) + QStringLiteral(" WHERE 1 = 0"));
+    db::Query vuota(*lettura, QStringLiteral("SELECT * FROM ") + quotedIdentifier(tabella.toUpper()) + QStringLiteral(" WHERE 1 = 0"));
     std::vector<ColonnaTabella> colonne;
     for (int i = 0; i < vuota.fieldCount(); ++i) {
         const db::ColumnInfo info = vuota.columnInfo(i);
@@ -256,7 +253,7 @@ std::optional<QString> TIBFQuerForm::EstraiExtract(const QString& condizione)
 Istruzione TIBFQuerForm::Interroga(const TabellaCondizioni& condizioni, const QString& tabella,
                                    const QStringList& tabelleCollegabili)
 {
-    return costruisci(condizioni, colonneDi(tabella), identificatore(tabella.toUpper()), {}, tabelleCollegabili,
+    return costruisci(condizioni, colonneDi(tabella), quotedIdentifier(tabella.toUpper()), {}, tabelleCollegabili,
                       QStringLiteral("Q"));
 }
 
@@ -358,7 +355,7 @@ Istruzione TIBFQuerForm::InterrogaCollegata(const TabellaCondizioni& condizioni,
 {
     if (collegamento == Collegamento::Successiva)
         return InterrogaSuccessiva(condizioni, precedente, livello, tabelleCollegabili);
-    const Istruzione propria = costruisci(condizioni, colonneDi(tabella), identificatore(tabella.toUpper()), {}, tabelleCollegabili,
+    const Istruzione propria = costruisci(condizioni, colonneDi(tabella), quotedIdentifier(tabella.toUpper()), {}, tabelleCollegabili,
                                           QStringLiteral("C%1Q").arg(livello));
     return combina(precedente, propria, collegamento);
 }
@@ -370,7 +367,7 @@ Istruzione TIBFQuerForm::combina(const Istruzione& precedente, const Istruzione&
     Istruzione unita;
     unita.parametri = precedente.parametri;
     unita.parametri.insert(unita.parametri.end(), corrente.parametri.begin(), corrente.parametri.end());
-    auto colonna = [](const QString& lato, const ColonnaTabella& c) { return lato + QLatin1Char('.') + identificatore(c.nome); };
+    auto colonna = [](const QString& lato, const ColonnaTabella& c) { return lato + QLatin1Char('.') + quotedIdentifier(c.nome); };
 
     if (collegamento == Collegamento::Appendi || collegamento == Collegamento::Unione) {
         if (prima.size() != seconda.size())
@@ -403,7 +400,7 @@ Istruzione TIBFQuerForm::combina(const Istruzione& precedente, const Istruzione&
         if (comune(c)) {
             elenco << (conBuchi ? QStringLiteral("COALESCE(") + colonna("A", c) + QStringLiteral(", ") + colonna("B", c) + QLatin1Char(')')
                                 : colonna("A", c)) +
-                    QStringLiteral(" AS ") + identificatore(c.nome);
+                    QStringLiteral(" AS ") + quotedIdentifier(c.nome);
             chiavi << colonna("A", c) + QStringLiteral(" IS NOT DISTINCT FROM ") + colonna("B", c);
         } else {
             elenco << colonna("A", c);
@@ -543,7 +540,7 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
                 voci.push_back(voce);
                 const Frammento valore = traduttore.valore(espressione);
                 aggiungiParametri(valore.parametri);
-                select << valore.sql + QStringLiteral(" AS ") + identificatore(alias);
+                select << valore.sql + QStringLiteral(" AS ") + quotedIdentifier(alias);
                 aggregati = aggregati || valore.aggregato;
                 if (!valore.aggregato)
                     daRaggruppare.push_back(static_cast<int>(select.size()));
@@ -552,7 +549,7 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
                 voci.push_back({principale ? colonna.nome : colonna.alias + QLatin1Char('_') + colonna.nome, false, false,
                                 colonna.tipo != db::ColumnKind::Blob && colonna.tipo != db::ColumnKind::TextBlob});
                 select << (principale ? colonna.riferimento()
-                                      : colonna.riferimento() + QStringLiteral(" AS ") + identificatore(voci.back().nome));
+                                      : colonna.riferimento() + QStringLiteral(" AS ") + quotedIdentifier(voci.back().nome));
                 daRaggruppare.push_back(static_cast<int>(select.size()));
             }
         }
@@ -585,7 +582,7 @@ Istruzione TIBFQuerForm::costruisci(const TabellaCondizioni& condizioni, const s
     for (const Join& j : joins) {
         if (j.on.isEmpty())
             rifiuta(QStringLiteral("Attenzione: manca il campo di collegamento della tabella ") + traVirgolette(j.tabella));
-        from += (j.destra ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ")) + identificatore(j.tabella) +
+        from += (j.destra ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ")) + quotedIdentifier(j.tabella) +
             QLatin1Char(' ') + j.alias + QStringLiteral(" ON (") + j.on.join(QStringLiteral(") AND (")) + QLatin1Char(')');
     }
     istruzione.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;

@@ -26,6 +26,7 @@
 #include "common/formatoitaliano.h"
 #include "common/libreriacaricata.h"
 #include "common/librerie.h"
+#include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/transaction.h"
@@ -72,11 +73,11 @@ void TIBLQueryForm::ritorna()
         const QVariant valore = modello.valore(corrente.row(), colonna);
         const QString parametro = QStringLiteral("R%1").arg(scelto.chiave.size() + 1);
         scelto.chiave.emplace_back(campo, valore);
-        condizioni << u'"' + campo + QStringLiteral("\" = :") + parametro;
+        condizioni << db::catalog::quotedIdentifier(campo) + QStringLiteral(" = :") + parametro;
         scelto.istruzione.parametri.emplace_back(parametro, db::fromVariant(valore));
     }
-    scelto.istruzione.sql = QStringLiteral("SELECT * FROM \"") + apertura_.tabella + QStringLiteral("\" WHERE ") +
-        condizioni.join(QStringLiteral(" AND "));
+    scelto.istruzione.sql = QStringLiteral("SELECT * FROM ") + db::catalog::quotedIdentifier(apertura_.tabella) +
+        QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
     recordScelto_ = std::move(scelto);
     accept();
 }

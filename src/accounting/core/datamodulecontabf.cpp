@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <ibase.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -492,7 +490,7 @@ void TDataModuleContabF::PrendiRegistriIva(std::vector<std::pair<QString, int>> 
     // conflict of the statement alone: a unit that reads what others
     // committed takes the row again at once, the rest of it untouched; a
     // snapshot unit cannot, and is written again by its caller.
-    const bool riprendeIlRigo = transazione.options().has(isc_tpb_read_committed);
+    const bool riprendeIlRigo = transazione.options().isReadCommitted();
     const int attesaMassima = std::max(transazione.options().lockTimeoutSeconds(), 1);
     QElapsedTimer attesa;
     attesa.start();
@@ -509,7 +507,7 @@ void TDataModuleContabF::PrendiRegistriIva(std::vector<std::pair<QString, int>> 
             } catch (const db::DbError& error) {
                 // the engine tells the end of its wait as a plain conflict,
                 // and measures it coarsely
-                const bool scaduta = error.isLockTimeout() || tentativo.elapsed() >= attesaMassima * 800 ||
+                const bool scaduta = tentativo.elapsed() >= attesaMassima * 800 ||
                     attesa.elapsed() >= attesaMassima * 1000;
                 if (error.isLockConflict() && scaduta)
                     throw ErroreOperazione(QStringLiteral("Il registro IVA %1 %2 è occupato da un altro utente da più di %3 "
@@ -551,7 +549,7 @@ int TDataModuleContabF::assegnaProtocollo(const QString& codiceInterno, bool agg
         const int64_t before = db::catalog::nextGeneratorValue(session_.IBTransaction1(), QStringLiteral("GENSUPPNPROTOCOLLOPNOTA"), 1);
         // a unit that reads what others committed finds their protocols and
         // its own in one reading; a snapshot unit reads the others' apart
-        const bool unitaLeggeICommessi = !conferma && transazione.options().has(isc_tpb_read_committed);
+        const bool unitaLeggeICommessi = !conferma && transazione.options().isReadCommitted();
         int protocol = unitaLeggeICommessi ? 1 : CalcolaNProtocolloDaPNota(type, number, date.toString(QStringLiteral("dd/MM/yyyy")));
         if (!conferma) {
             const int inUnit = db::Query::selectValue(
