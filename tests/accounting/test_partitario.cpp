@@ -145,6 +145,51 @@ TEST_F(PartitarioTest, EachMovementOfTheAccountBecomesALineWithItsCounterpartAnd
     EXPECT_EQ(iva.TipoCliFor, 2);
 }
 
+TEST_F(PartitarioTest, ALongLedgerNamesEachCounterpartWhateverTheOrderOfDatesNumbersAndCodes)
+{
+    // 20,000 registrations, their dates running against their codes, some
+    // without date or number, every fifth moving the account twice
+    exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 20100) DO BEGIN "
+        "INSERT INTO PNOTA (CODICEINTERNO, DATAREGISTRAZIONE, NREGISTRAZIONE, CAUSALE) VALUES (:I, "
+        "IIF(MOD(:I, 97) = 0, NULL, DATEADD(MOD(20100 - :I, 400) DAY TO DATE '2025-01-01')), IIF(MOD(:I, 7) = 0, NULL, MOD(:I, 50) + 1), 1); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 1, '05001000001', 'D', 10); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 2, "
+        "DECODE(MOD(:I, 3), 0, '28001000001', 1, '04001000001', '25001000001'), 'A', 10); "
+        "IF (MOD(:I, 5) = 0) THEN BEGIN "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 3, '13001000001', 'A', 4); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 4, '05001000001', 'A', 1); "
+        "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 5, '04001000001', 'D', 1); "
+        "END I = I + 1; END END"));
+    const TPartitario p = calcola(kCliente);
+    ASSERT_EQ(p.NumeroRighe, 2 + 20000 + 4000);
+    const QString controparti[] = {QStringLiteral("Ricavi vendite"), QStringLiteral("Banca"), QStringLiteral("Costi")};
+    int secondeRighe = 0;
+    for (const TPartitario_Riga& r : p.Righe) {
+        if (r.CodiceInternoReg < 100)
+            continue;   // the fixture's two
+        SCOPED_TRACE(r.CodiceInternoReg);
+        if (r.Avere != 0) {
+            // the account's own credit row: nothing of the other side before
+            // it but itself, so the bank's debit after it
+            EXPECT_EQ(r.ControPartita, "Banca");
+            ++secondeRighe;
+        } else {
+            // two credits of other accounts without VAT code after the debit
+            ASSERT_EQ(r.ControPartita, r.CodiceInternoReg % 5 == 0 ? QStringLiteral("DIVERSI") : controparti[r.CodiceInternoReg % 3]);
+        }
+    }
+    EXPECT_EQ(secondeRighe, 4000);
+    // the lines in the ledger's order: empty dates first, then by date, number (empty first, shown as 0) and code
+    QString precedente;
+    for (const TPartitario_Riga& r : p.Righe) {
+        const QString chiave = (r.DataRegistrazione.isValid() ? r.DataRegistrazione.toString(Qt::ISODate) : QStringLiteral("0000")) +
+                               QStringLiteral("|%1|%2").arg(r.NRegistrazione, 6, 10, QLatin1Char('0')).arg(r.CodiceInternoReg, 6, 10, QLatin1Char('0'));
+        EXPECT_LE(precedente, chiave);
+        precedente = chiave;
+    }
+}
+
 TEST_F(PartitarioTest, CounterpartsDescriptionsAndRoundingFollowTheirRules)
 {
     // a credit preceded by two debits of different accounts: DIVERSI unless

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <future>
 
 #include <QHash>
 
 #include "accounting/core/calcoloprogrpconti.h"
+#include "accounting/core/vicinatopartitario.h"
 #include "common/arrotonda.h"
 #include "common/formatoitaliano.h"
 #include "db/database.h"
@@ -22,15 +22,7 @@ QString suUnaRiga(QString testo)
     return testo.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
-// One movement of a registration that moves the account, as much of it as
-// the counterpart rule needs; accounts by their place in `Conti`.
-struct Vicino {
-    int32_t registrazione = 0;
-    int32_t nriga = 0;
-    int32_t conto = 0;
-    int32_t codiceIva = 0;
-    char dareAvere = 0;
-};
+using partitario::Vicino;
 
 // The accounts met in the registrations, each code once, described from
 // the chart of accounts when first needed.
@@ -112,59 +104,8 @@ QString controPartita(const Vicino* movimenti, size_t quanti, size_t i, int32_t 
     return trovato;
 }
 
-using Parametri = std::vector<std::pair<QString, db::ParamValue>>;
-
-void lega(db::Query& q, const Parametri& parametri)
-{
-    for (const auto& [nome, valore] : parametri)
-        if (q.hasParam(nome))
-            q.setParam(nome, valore);
-}
-
-// Every movement of the registrations that move the account in the
-// period, narrow, sorted by registration and row, accounts by their place
-// in `codici`.
-struct Vicinato {
-    std::vector<Vicino> movimenti;
-    std::vector<QString> codici;
-};
-
-// Read on an attachment of its own while the account's movements are
-// sorted on the caller's: the two reads run side by side.
-Vicinato leggiVicinato(const db::ConnectionParams& archivio, const QString& periodo, const Parametri& parametri)
-{
-    db::Database attacco;
-    attacco.connect(archivio);
-    auto lettura = db::Transaction::startReadOnly(attacco);
-    // a registration that moves the account twice comes twice: kept once below
-    db::Query q(*lettura, QStringLiteral("SELECT M.CODICEREGISTRAZIONE, M.NRIGA, M.CONTO, M.DAREAVERE, M.CODICEIVA FROM PNOTAMOV A ") +
-                              (periodo.isEmpty() ? QString() : QStringLiteral("INNER JOIN PNOTA B ON B.CODICEINTERNO = A.CODICEREGISTRAZIONE ")) +
-                              QStringLiteral("INNER JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = A.CODICEREGISTRAZIONE WHERE A.CONTO = :CONTO") +
-                              periodo);
-    lega(q, parametri);
-    q.execute();
-    Vicinato v;
-    QHash<QString, int32_t> indici;
-    while (q.next()) {
-        const QString codice = q.field(2).asString();
-        auto indice = indici.constFind(codice);
-        if (indice == indici.cend()) {
-            indice = indici.insert(codice, static_cast<int32_t>(v.codici.size()));
-            v.codici.push_back(codice);
-        }
-        const QString lato = q.field(3).asString();
-        v.movimenti.push_back({q.field(0).asInt(), q.field(1).asInt(), *indice, q.field(4).isNull() ? 0 : q.field(4).asInt(),
-                               lato.isEmpty() ? '\0' : static_cast<char>(lato.at(0).unicode())});
-    }
-    lettura->commit();
-    std::sort(v.movimenti.begin(), v.movimenti.end(), [](const Vicino& a, const Vicino& b) {
-        return a.registrazione != b.registrazione ? a.registrazione < b.registrazione : a.nriga < b.nriga;
-    });
-    v.movimenti.erase(std::unique(v.movimenti.begin(), v.movimenti.end(),
-                                  [](const Vicino& a, const Vicino& b) { return a.registrazione == b.registrazione && a.nriga == b.nriga; }),
-                      v.movimenti.end());
-    return v;
-}
+using partitario::Parametri;
+using partitario::lega;
 
 } // namespace
 
@@ -228,16 +169,16 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
         "B.DATADOCUMENTO, B.CAUSALE, A.NRIGA, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE "
         "FROM PNOTAMOV A INNER JOIN PNOTA B ON B.CODICEINTERNO = A.CODICEREGISTRAZIONE WHERE A.CONTO = :CONTO") +
         periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, A.NRIGA"));
-    // the movements around them, read apart in a narrow form: the
-    // counterparts come from them without a statement per line
-    std::future<Vicinato> vicinatoInLettura =
-        std::async(std::launch::async, leggiVicinato, archivio_.params(), periodo, parametri);
+    Conti conti(*lettura);
+    // the movements around them, read apart in a narrow form and in the
+    // ledger's order: the counterparts come from them without a statement
+    // per line
+    partitario::VicinatoPartitario vicinato(archivio_.params(), periodo, parametri,
+                                            [&conti](const QString& codice) { return conti.indice(codice); });
     lega(righe, parametri);
     righe.execute();
-    if (!righe.next()) {
-        vicinatoInLettura.wait();
+    if (!righe.next())
         return;   // no lines, not even the opening one
-    }
 
     const int ordine = [&] {
         bool ok = false;
@@ -278,18 +219,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             causali.insert(tutte.field(0).asInt(), {tutte.field(1).asString(), tutte.field(2).asInt() == 1, tutte.field(3).asString(),
                                                     tutte.field(4).asInt() == 1, tutte.field(5).asString(), tutte.field(6).asInt() == 1});
     }
-    Conti conti(*lettura);
     const int32_t questoConto = conti.indice(conto);
-    Vicinato vicinato = vicinatoInLettura.get();
-    {
-        std::vector<int32_t> nostri;
-        nostri.reserve(vicinato.codici.size());
-        for (const QString& codice : vicinato.codici)
-            nostri.push_back(conti.indice(codice));
-        for (Vicino& v : vicinato.movimenti)
-            v.conto = nostri[static_cast<size_t>(v.conto)];
-    }
-    const std::vector<Vicino>& vicini = vicinato.movimenti;
     // a registration written after the other read began is read alone
     db::Query unaRegistrazione(*lettura, QStringLiteral("SELECT CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, CODICEIVA FROM PNOTAMOV "
                                                         "WHERE CODICEREGISTRAZIONE = :R ORDER BY NRIGA"));
@@ -308,10 +238,14 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
         if (prima || codice != registrazione) {
             prima = false;
             registrazione = codice;
-            const auto intervallo = std::equal_range(vicini.begin(), vicini.end(), Vicino{codice, 0, 0, 0, 0},
-                                                     [](const Vicino& a, const Vicino& b) { return a.registrazione < b.registrazione; });
-            inizioReg = vicini.data() + (intervallo.first - vicini.begin());
-            quantiReg = static_cast<size_t>(intervallo.second - intervallo.first);
+            partitario::PostoNelPartitario posto;
+            posto.data = righe.field(1).isNull() ? QDate() : righe.field(1).asDate();
+            if (!righe.field(2).isNull())
+                posto.numero = righe.field(2).asInt();
+            posto.registrazione = codice;
+            const std::vector<Vicino>* movimenti = vicinato.movimentiDi(posto);
+            inizioReg = movimenti ? movimenti->data() : nullptr;
+            quantiReg = movimenti ? movimenti->size() : 0;
             if (quantiReg == 0) {
                 soloQuesta.clear();
                 unaRegistrazione.setParam(0, codice);
