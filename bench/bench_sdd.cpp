@@ -78,13 +78,13 @@ int main(int argc, char** argv)
     };
     // both timings on a warm cache
     letturaSemplice();
-    std::vector<double> flussi, letture, sole, messaggi;
+    std::vector<double> flussi, letture, sole, messaggi, scritture;
     for (int giro = 0; giro < 3; ++giro) {
         const sdd::FlussoSdd flusso(creditore, QDate(2026, 4, 30), QDateTime(QDate(2026, 4, 20), QTime(9, 0)));
         flussi.push_back(seconds([&] {
             std::vector<sdd::Addebito> letti;
             sole.push_back(seconds([&] { letti = sdd::leggiAddebiti(sessione, kSessione); }));
-            flusso.scrivi(letti, cartella.filePath(QStringLiteral("SDD.XML")));
+            scritture.push_back(seconds([&] { flusso.scrivi(letti, cartella.filePath(QStringLiteral("SDD.XML"))); }));
             addebiti = letti.size();
         }));
         letture.push_back(seconds(letturaSemplice));
@@ -95,8 +95,8 @@ int main(int argc, char** argv)
     const double flusso = bench::median(flussi);
     const double lettura = bench::median(letture);
     std::printf("sdd_addebiti: %zu (righe lette %zu)\n", addebiti, righe);
-    std::printf("sdd_di_cui_lettura_addebiti_s: %.2f; messaggio in memoria a parte: %.2f s\n",
-                bench::median(sole), bench::median(messaggi));
+    std::printf("sdd_di_cui_lettura_addebiti_s: %.2f, scrittura del file %.2f; messaggio in memoria a parte: %.2f s\n",
+                bench::median(sole), bench::median(scritture), bench::median(messaggi));
     std::printf("sdd_flusso_s: %.2f\n", flusso);
     std::printf("sdd_sola_lettura_s: %.2f\n", lettura);
     std::printf("sdd_rapporto: %.2f (target <= 1.3)\n", flusso / lettura);
