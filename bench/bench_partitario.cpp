@@ -3,7 +3,9 @@
 // same order and inserting as many rows with plain statements; and the
 // process's peak memory while the ledger is computed. With --scala N the
 // ledger of N times the movements runs after the usual one, and the growth
-// of its time is printed.
+// of its time is printed. The usual size runs three rounds (their median
+// and spread), the larger one a round.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,9 @@ struct Misura {
     double partitario = 0;
     double semplice = 0;
     double picco = 0;   // MB
+    double prima = 0;   // MB before the ledger
+    int32_t righe = 0;
+    int64_t righeSemplici = 0;
 };
 const QString kConto = QStringLiteral("05001000001");
 
@@ -63,16 +68,14 @@ long rssKb()
     return residenti * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-Misura misura(int movimenti, const char* prefisso)
+// One round: the plain reading and writing, then the ledger with the
+// process's memory sampled while it runs.
+Misura giro(TTabXForm& sessione)
 {
-    bench::SessioneBench banco(QStringLiteral("partitario.fdb"), [movimenti](db::Database& archivio) {
-        std::fprintf(stderr, "generating %d movements of one account...\n", movimenti);
-        riempi(archivio, movimenti);
-    });
-    TTabXForm& sessione = banco.sessione();
+    Misura m;
     int64_t righe = 0;
     // the same movements in the same order, as many rows written plainly
-    const double semplice = seconds([&] {
+    m.semplice = seconds([&] {
         auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
         db::Query q(*lettura, QStringLiteral("SELECT A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE, "
                                              "A.NRIGA, B.CODICEINTERNO, B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.DESCRIZIONESUPPLEMENTARE, "
@@ -101,6 +104,15 @@ Misura misura(int movimenti, const char* prefisso)
         }
         scrittura.commit();
     });
+    m.righeSemplici = righe;
+    {
+        // the plain rows go between rounds, outside the measure, as the
+        // ledger's own go when it does
+        db::Transaction pulizia(sessione.IBDatabase1());
+        pulizia.start();
+        db::Query::exec(pulizia, QStringLiteral("DELETE FROM PARTITARI WHERE CODICESESSIONE = -1"));
+        pulizia.commit();
+    }
     std::atomic<bool> finito{false};
     // what the process holds before the ledger (the engine's caches after
     // the plain run among it), told apart from the ledger's own peak
@@ -112,17 +124,38 @@ Misura misura(int movimenti, const char* prefisso)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    int32_t calcolate = 0;
     // the session's rows are deleted when the ledger goes, outside the
-    // measure as the plain rows are never deleted
+    // measure as the plain rows are
     auto mostra = std::make_unique<TMostraPartitario>(sessione);
-    const double partitario = seconds([&] {
+    m.partitario = seconds([&] {
         mostra->CalcolaEScrivi(kConto);
-        calcolate = mostra->testata().NumeroRighe;
+        m.righe = mostra->testata().NumeroRighe;
         finito = true;
     });
     campionatore.join();
     mostra.reset();
+    m.picco = picco.load() / 1024.0;
+    m.prima = prima / 1024.0;
+    return m;
+}
+
+Misura misura(int movimenti, const char* prefisso, int giri)
+{
+    bench::SessioneBench banco(QStringLiteral("partitario.fdb"), [movimenti](db::Database& archivio) {
+        std::fprintf(stderr, "generating %d movements of one account...\n", movimenti);
+        riempi(archivio, movimenti);
+    });
+    TTabXForm& sessione = banco.sessione();
+    std::vector<Misura> misure;
+    std::vector<double> rapporti, tempi, semplici;
+    double picco = 0;
+    for (int i = 0; i < giri; ++i) {
+        misure.push_back(giro(sessione));
+        rapporti.push_back(misure.back().partitario / misure.back().semplice);
+        tempi.push_back(misure.back().partitario);
+        semplici.push_back(misure.back().semplice);
+        picco = std::max(picco, misure.back().picco);
+    }
     // where the time goes: the computation alone, nothing written
     const double soloCalcolo = seconds([&] {
         TCalcolaPartitario calcolo(sessione.IBDatabase1());
@@ -131,13 +164,20 @@ Misura misura(int movimenti, const char* prefisso)
         calcolo.Calcola(p, [](const TPartitario_Riga&) {});
     });
     std::fprintf(stderr, "computation alone %.2f s\n", soloCalcolo);
-    std::printf("%s_movimenti: %d (letti e scritti dal confronto: %lld)\n", prefisso, calcolate, static_cast<long long>(righe));
-    std::printf("%s_s: %.2f\n", prefisso, partitario);
-    std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, semplice);
-    std::printf("%s_rapporto: %.2f (target <= 1.3)\n", prefisso, partitario / semplice);
-    std::printf("%s_memoria_picco_mb: %.0f (target < 200; %.0f prima del partitario)\n", prefisso, picco.load() / 1024.0, prima / 1024.0);
+    const auto [minimo, massimo] = std::minmax_element(rapporti.begin(), rapporti.end());
+    std::printf("%s_movimenti: %d (letti e scritti dal confronto: %lld)\n", prefisso, misure.back().righe,
+                static_cast<long long>(misure.back().righeSemplici));
+    std::printf("%s_s: %.2f\n", prefisso, bench::median(tempi));
+    std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, bench::median(semplici));
+    std::printf("%s_rapporto: %.2f (target <= 1.3; mediana di %d giri, da %.2f a %.2f)\n", prefisso, bench::median(rapporti), giri,
+                *minimo, *massimo);
+    std::printf("%s_memoria_picco_mb: %.0f (target < 200; %.0f prima del partitario)\n", prefisso, picco, misure.front().prima);
     std::fflush(stdout);
-    return {partitario, semplice, picco.load() / 1024.0};
+    Misura mediana;
+    mediana.partitario = bench::median(tempi);
+    mediana.semplice = bench::median(semplici);
+    mediana.picco = picco;
+    return mediana;
 }
 
 } // namespace
@@ -145,10 +185,10 @@ Misura misura(int movimenti, const char* prefisso)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const Misura base = misura(kMovimenti, "partitario");
+    const Misura base = misura(kMovimenti, "partitario", 3);
     const int scala = bench::scala();
     if (scala > 1) {
-        const Misura grande = misura(kMovimenti * scala, "partitario_scala");
+        const Misura grande = misura(kMovimenti * scala, "partitario_scala", 1);
         std::printf("partitario_crescita: %.2f volte il tempo per %d volte i movimenti (target <= %.1f)\n", grande.partitario / base.partitario,
                     scala, scala * 1.1);
     }

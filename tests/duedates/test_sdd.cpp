@@ -233,6 +233,9 @@ TEST(FlussoSddTest, TheFileFollowsTheRulesOfTheMessageElementByElement)
     };
     addebiti[0].ragioneSociale = QStringLiteral("Società Àncora & Figli ~ S.p.A.");
     addebiti[1].numeroDocumento = QString(200, u'9');
+    addebiti[2].numeroDocumento = QStringLiteral("12/è");
+    addebiti[3].numeroDocumento = QStringLiteral("A&B  7");
+    addebiti[3].numeroRata = 12;
     const QDate dataAddebito(2026, 12, 21);
     const sdd::FlussoSdd flusso({QStringLiteral("Demo Distribuzione S.r.l."), kIbanCreditore, ci}, dataAddebito,
                                 QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5)));
@@ -309,6 +312,17 @@ TEST(FlussoSddTest, TheFileFollowsTheRulesOfTheMessageElementByElement)
     for (const QString& t : testi)
         EXPECT_TRUE(kCaratteriSepa.match(t).hasMatch()) << t.toStdString();
     EXPECT_EQ(blocchi.front()->figlio("DrctDbtTxInf")->a("Dbtr/Nm"), "Societa Ancora Figli S.p.A.");
+
+    // the remittance text: the document's number and date and the instalment,
+    // cleaned like every text and cut at 140 characters
+    std::map<QString, QString> causali;  // EndToEndId -> Ustrd
+    for (const Nodo* b : blocchi)
+        for (const Nodo* t : b->tutti("DrctDbtTxInf"))
+            causali[t->a("PmtId/EndToEndId")] = t->a("RmtInf/Ustrd");
+    EXPECT_EQ(causali["SCAD-1"], "Fattura n. 101 del 30/11/2026 rata 1");
+    EXPECT_EQ(causali["SCAD-2"], "Fattura n. " + QString(129, u'9'));
+    EXPECT_EQ(causali["SCAD-3"], "Fattura n. 12/e del 30/11/2026 rata 1");
+    EXPECT_EQ(causali["SCAD-4"], "Fattura n. A B 7 del 30/11/2026 rata 12");
 }
 
 // The archive side: a session of due dates, their mandates and the checks.

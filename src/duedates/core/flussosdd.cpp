@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include <QSaveFile>
 
@@ -250,25 +252,40 @@ ArrayOfSegnalazioniScad FlussoSdd::controlla(const std::vector<Addebito>& addebi
     return trovate;
 }
 
-QString FlussoSdd::caratteriSepa(const QString& testo, int lunghezza)
+namespace {
+
+// Whether a text is in the SEPA set as it stands: letters, digits, the
+// set's signs and single blanks inside, no longer than `lunghezza`.
+template <typename Carattere>
+bool giaNelSetSepa(const Carattere* testo, qsizetype quanti, qsizetype lunghezza)
 {
-    // most texts are in the set already: kept as they are
-    bool giaAmmesso = testo.size() <= lunghezza && !testo.startsWith(u' ') && !testo.endsWith(u' ');
-    char16_t precedente = 0;
-    for (qsizetype i = 0; giaAmmesso && i < testo.size(); ++i) {
-        const char16_t u = testo.at(i).unicode();
+    if (quanti > lunghezza || (quanti > 0 && (testo[0] == ' ' || testo[quanti - 1] == ' ')))
+        return false;
+    Carattere precedente = 0;
+    for (qsizetype i = 0; i < quanti; ++i) {
+        const Carattere u = testo[i];
         switch (u) {
-        case u'/': case u'-': case u'?': case u':': case u'(': case u')': case u'.': case u',': case u'\'': case u'+':
+        case '/': case '-': case '?': case ':': case '(': case ')': case '.': case ',': case '\'': case '+':
             break;
-        case u' ':
-            giaAmmesso = precedente != u' ';
+        case ' ':
+            if (precedente == ' ')
+                return false;
             break;
         default:
-            giaAmmesso = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+            if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')))
+                return false;
         }
         precedente = u;
     }
-    if (giaAmmesso)
+    return true;
+}
+
+} // namespace
+
+QString FlussoSdd::caratteriSepa(const QString& testo, int lunghezza)
+{
+    // most texts are in the set already: kept as they are
+    if (giaNelSetSepa(reinterpret_cast<const char16_t*>(testo.utf16()), testo.size(), lunghezza))
         return testo;
     return traslitterazione::caratteriAmmessi(testo, u"/-?:().,'+ ").simplified().left(lunghezza).trimmed();
 }
@@ -285,51 +302,51 @@ public:
         : scarica_(std::move(scarica))
     {
         uscita_.reserve(kBlocco + 4096);
-        uscita_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        aggiungi("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     }
     // What is left, to the outlet.
     void fine()
     {
-        scarica_(uscita_);
+        scarica_(QByteArray(uscita_.data(), static_cast<qsizetype>(uscita_.size())));
         uscita_.clear();
     }
-    void apri(const char* nome, const char* attributi = "")
+    void apri(std::string_view nome, std::string_view attributi = {})
     {
         rientro();
         uscita_ += '<';
-        uscita_ += nome;
-        uscita_ += attributi;
-        uscita_ += ">\n";
+        aggiungi(nome);
+        aggiungi(attributi);
+        aggiungi(">\n");
         pila_.push_back(nome);
     }
     void chiudi()
     {
-        const char* nome = pila_.back();
+        const std::string_view nome = pila_.back();
         pila_.pop_back();
         rientro();
-        uscita_ += "</";
-        uscita_ += nome;
-        uscita_ += ">\n";
+        aggiungi("</");
+        aggiungi(nome);
+        aggiungi(">\n");
         if (uscita_.size() >= kBlocco)
             fine();
     }
     // An element of a text of the data: escaped, in UTF-8.
-    void testo(const char* nome, QStringView valore, const char* attributi = "")
+    void testo(std::string_view nome, QStringView valore, std::string_view attributi = {})
     {
         inizioElemento(nome, attributi);
         testoEscapato(valore);
         fineElemento(nome);
     }
-    // An element of a text the writer made itself (codes, numbers, dates):
-    // plain ASCII, nothing to escape.
-    void valore(const char* nome, QByteArrayView ascii, const char* attributi = "")
+    // An element of a text the writer made itself (codes, numbers, dates,
+    // texts it checked to be of the SEPA set): nothing to escape.
+    void valore(std::string_view nome, std::string_view ascii, std::string_view attributi = {})
     {
         inizioElemento(nome, attributi);
-        uscita_ += ascii;
+        aggiungi(ascii);
         fineElemento(nome);
     }
     // <nome><Id><IBAN>iban</IBAN></Id></nome>
-    void conto(const char* nome, const QString& iban)
+    void conto(std::string_view nome, const QString& iban)
     {
         apri(nome);
         apri("Id");
@@ -338,7 +355,7 @@ public:
         chiudi();
     }
     // An agent not given: <nome><FinInstnId><Othr><Id>NOTPROVIDED</Id></Othr></FinInstnId></nome>
-    void agenteNonIndicato(const char* nome)
+    void agenteNonIndicato(std::string_view nome)
     {
         apri(nome);
         apri("FinInstnId");
@@ -350,36 +367,37 @@ public:
     }
 
 private:
-    static constexpr qsizetype kBlocco = 1 << 20;
-    void rientro() { uscita_.append(static_cast<qsizetype>(pila_.size() * 2), ' '); }
-    void inizioElemento(const char* nome, const char* attributi)
+    static constexpr size_t kBlocco = 1 << 20;
+    void aggiungi(std::string_view testo) { uscita_.append(testo.data(), testo.size()); }
+    void rientro() { uscita_.append(pila_.size() * 2, ' '); }
+    void inizioElemento(std::string_view nome, std::string_view attributi)
     {
         rientro();
         uscita_ += '<';
-        uscita_ += nome;
-        uscita_ += attributi;
+        aggiungi(nome);
+        aggiungi(attributi);
         uscita_ += '>';
     }
-    void fineElemento(const char* nome)
+    void fineElemento(std::string_view nome)
     {
-        uscita_ += "</";
-        uscita_ += nome;
-        uscita_ += ">\n";
+        aggiungi("</");
+        aggiungi(nome);
+        aggiungi(">\n");
     }
     void testoEscapato(QStringView valore)
     {
         // the texts of the SEPA set are ASCII with nothing to escape: copied
         // as they are; any other goes through UTF-8 and the escapes
-        const qsizetype inizio = uscita_.size();
-        uscita_.resize(inizio + valore.size());
+        const size_t inizio = uscita_.size();
+        uscita_.resize(inizio + static_cast<size_t>(valore.size()));
         char* destinazione = uscita_.data() + inizio;
         for (const QChar c : valore) {
             const char16_t u = c.unicode();
             if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
-                uscita_.truncate(inizio);
+                uscita_.resize(inizio);
                 for (const char b : valore.toUtf8())
-                    uscita_ += b == '&' ? QByteArrayView("&amp;") : b == '<' ? QByteArrayView("&lt;") : b == '>' ? QByteArrayView("&gt;")
-                                                                                                           : QByteArrayView(&b, 1);
+                    aggiungi(b == '&' ? std::string_view("&amp;") : b == '<' ? std::string_view("&lt;") : b == '>' ? std::string_view("&gt;")
+                                                                                                             : std::string_view(&b, 1));
                 return;
             }
             *destinazione++ = static_cast<char>(u);
@@ -387,37 +405,117 @@ private:
     }
 
     Scarico scarica_;
-    QByteArray uscita_;
-    std::vector<const char*> pila_;
+    std::string uscita_;
+    std::vector<std::string_view> pila_;
 };
 
 // Numbers, amounts and dates written as the message writes them, without
 // a string of their own.
 class Ascii {
 public:
-    static Ascii numero(int64_t n) { return Ascii("%lld", static_cast<long long>(n)); }
+    static Ascii numero(int64_t n)
+    {
+        Ascii a;
+        a.cifre(n);
+        return a;
+    }
     static Ascii importo(int64_t centesimi)
     {
-        const int64_t assoluto = std::llabs(centesimi);
-        return Ascii("%s%lld.%02lld", centesimi < 0 ? "-" : "", static_cast<long long>(assoluto / 100),
-                     static_cast<long long>(assoluto % 100));
+        Ascii a;
+        if (centesimi < 0)
+            a.testo_[a.lunghezza_++] = '-';
+        const int64_t assoluto = centesimi < 0 ? -centesimi : centesimi;
+        a.cifre(assoluto / 100);
+        a.testo_[a.lunghezza_++] = '.';
+        a.dueCifre(static_cast<int>(assoluto % 100));
+        return a;
     }
+    // yyyy-MM-dd; empty when not valid
     static Ascii data(const QDate& d)
     {
-        return d.isValid() ? Ascii("%04d-%02d-%02d", d.year(), d.month(), d.day()) : Ascii("%s", "");
+        Ascii a;
+        if (!d.isValid())
+            return a;
+        int anno = 0, mese = 0, giorno = 0;
+        d.getDate(&anno, &mese, &giorno);
+        if (anno < 0 || anno > 9999) {
+            a.lunghezza_ = static_cast<size_t>(std::snprintf(a.testo_, sizeof a.testo_, "%04d-%02d-%02d", anno, mese, giorno));
+            return a;
+        }
+        a.dueCifre(anno / 100);
+        a.dueCifre(anno % 100);
+        a.testo_[a.lunghezza_++] = '-';
+        a.dueCifre(mese);
+        a.testo_[a.lunghezza_++] = '-';
+        a.dueCifre(giorno);
+        return a;
     }
-    static Ascii prefissato(const char* prefisso, int64_t n) { return Ascii("%s%lld", prefisso, static_cast<long long>(n)); }
-    operator QByteArrayView() const { return QByteArrayView(testo_, lunghezza_); }
+    static Ascii prefissato(std::string_view prefisso, int64_t n)
+    {
+        Ascii a;
+        a.aggiungi(prefisso);
+        a.cifre(n);
+        return a;
+    }
+    operator std::string_view() const { return std::string_view(testo_, lunghezza_); }
 
 private:
-    template <typename... Valori>
-    explicit Ascii(const char* formato, Valori... valori)
-        : lunghezza_(std::snprintf(testo_, sizeof testo_, formato, valori...))
+    Ascii() = default;
+    void aggiungi(std::string_view t)
     {
+        std::copy(t.begin(), t.end(), testo_ + lunghezza_);
+        lunghezza_ += t.size();
+    }
+    void cifre(int64_t n)
+    {
+        if (n < 0) {
+            testo_[lunghezza_++] = '-';
+            n = -n;
+        }
+        char inverse[20];
+        size_t quante = 0;
+        do {
+            inverse[quante++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (quante > 0)
+            testo_[lunghezza_++] = inverse[--quante];
+    }
+    void dueCifre(int n)
+    {
+        testo_[lunghezza_++] = static_cast<char>('0' + n / 10);
+        testo_[lunghezza_++] = static_cast<char>('0' + n % 10);
     }
     char testo_[48];
-    int lunghezza_;
+    size_t lunghezza_ = 0;
 };
+
+// The remittance text "Fattura n. N del GG/MM/AAAA rata R" of a debit
+// composed in `testo` when it comes out of the SEPA set and within 140
+// characters as it stands (the usual case); false otherwise, and the
+// caller composes and cleans it as a text.
+bool causaleInAscii(const Addebito& a, std::string& testo)
+{
+    testo.assign("Fattura n. ");
+    for (const QChar c : a.numeroDocumento) {
+        if (c.unicode() >= 0x80)
+            return false;
+        testo += static_cast<char>(c.unicode());
+    }
+    testo += " del ";
+    if (a.dataDocumento.isValid()) {
+        int anno = 0, mese = 0, giorno = 0;
+        a.dataDocumento.getDate(&anno, &mese, &giorno);
+        if (anno < 0 || anno > 9999)
+            return false;
+        const char data[] = {char('0' + giorno / 10), char('0' + giorno % 10), '/', char('0' + mese / 10), char('0' + mese % 10), '/',
+                             char('0' + anno / 1000), char('0' + anno / 100 % 10), char('0' + anno / 10 % 10), char('0' + anno % 10)};
+        testo.append(data, sizeof data);
+    }
+    testo += " rata ";
+    testo += std::string_view(Ascii::numero(a.numeroRata));
+    return giaNelSetSepa(testo.data(), static_cast<qsizetype>(testo.size()), 140);
+}
 
 } // namespace
 
@@ -502,6 +600,7 @@ void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::functi
         w.chiudi();  // Id
         w.chiudi();  // CdtrSchmeId
         QString causale;
+        std::string causaleAscii;
         for (const Addebito* a : righe) {
             w.apri("DrctDbtTxInf");
             w.apri("PmtId");
@@ -520,6 +619,12 @@ void FlussoSdd::componi(const std::vector<Addebito>& addebiti, const std::functi
             w.chiudi();
             w.conto("DbtrAcct", a->iban);
             w.apri("RmtInf");
+            if (causaleInAscii(*a, causaleAscii)) {
+                w.valore("Ustrd", causaleAscii);
+                w.chiudi();
+                w.chiudi();  // DrctDbtTxInf
+                continue;
+            }
             causale.resize(0);
             causale += QLatin1String("Fattura n. ");
             causale += a->numeroDocumento;
