@@ -36,6 +36,7 @@ struct Misura {
     double semplice = 0;
     double picco = 0;   // MB
     double prima = 0;   // MB before the ledger
+    double piccoSemplici = 0;   // MB while the plain statements ran
     int32_t righe = 0;
     int64_t righeSemplici = 0;
 };
@@ -68,13 +69,44 @@ long rssKb()
     return residenti * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// One round: the plain reading and writing, then the ledger with the
+// The process's peak memory while it lives, sampled every 5 ms.
+class Campionatore {
+public:
+    Campionatore()
+        : picco_(rssKb())
+        , filo_([this] {
+            while (!finito_) {
+                picco_ = std::max(picco_.load(), rssKb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~Campionatore() { ferma(); }
+    // MB
+    double ferma()
+    {
+        if (filo_.joinable()) {
+            finito_ = true;
+            filo_.join();
+        }
+        return picco_.load() / 1024.0;
+    }
+
+private:
+    std::atomic<bool> finito_{false};
+    std::atomic<long> picco_;
+    std::thread filo_;
+};
+
+// One round: the plain reading and writing, then the ledger, each with the
 // process's memory sampled while it runs.
 Misura giro(TTabXForm& sessione)
 {
     Misura m;
     int64_t righe = 0;
     // the same movements in the same order, as many rows written plainly
+    Campionatore memoriaSemplici;
     m.semplice = seconds([&] {
         auto lettura = db::Transaction::startReadOnly(sessione.IBDatabase1());
         db::Query q(*lettura, QStringLiteral("SELECT A.CONTO, A.DAREAVERE, A.IMPORTOTOTALE, A.IMPOSTA, A.CODICEIVA, A.DESCRIZIONESUPPLEMENTARE, "
@@ -104,6 +136,7 @@ Misura giro(TTabXForm& sessione)
         }
         scrittura.commit();
     });
+    m.piccoSemplici = memoriaSemplici.ferma();
     m.righeSemplici = righe;
     {
         // the plain rows go between rounds, outside the measure, as the
@@ -113,29 +146,20 @@ Misura giro(TTabXForm& sessione)
         db::Query::exec(pulizia, QStringLiteral("DELETE FROM PARTITARI WHERE CODICESESSIONE = -1"));
         pulizia.commit();
     }
-    std::atomic<bool> finito{false};
     // what the process holds before the ledger (the engine's caches after
     // the plain run among it), told apart from the ledger's own peak
-    const long prima = rssKb();
-    std::atomic<long> picco{prima};
-    std::thread campionatore([&] {
-        while (!finito) {
-            picco = std::max(picco.load(), rssKb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    const double prima = rssKb() / 1024.0;
+    Campionatore memoria;
     // the session's rows are deleted when the ledger goes, outside the
     // measure as the plain rows are
     auto mostra = std::make_unique<TMostraPartitario>(sessione);
     m.partitario = seconds([&] {
         mostra->CalcolaEScrivi(kConto);
         m.righe = mostra->testata().NumeroRighe;
-        finito = true;
     });
-    campionatore.join();
+    m.picco = memoria.ferma();
     mostra.reset();
-    m.picco = picco.load() / 1024.0;
-    m.prima = prima / 1024.0;
+    m.prima = prima;
     return m;
 }
 
@@ -149,12 +173,14 @@ Misura misura(int movimenti, const char* prefisso, int giri)
     std::vector<Misura> misure;
     std::vector<double> rapporti, tempi, semplici;
     double picco = 0;
+    double piccoSemplici = 0;
     for (int i = 0; i < giri; ++i) {
         misure.push_back(giro(sessione));
         rapporti.push_back(misure.back().partitario / misure.back().semplice);
         tempi.push_back(misure.back().partitario);
         semplici.push_back(misure.back().semplice);
         picco = std::max(picco, misure.back().picco);
+        piccoSemplici = std::max(piccoSemplici, misure.back().piccoSemplici);
     }
     // where the time goes: the computation alone, nothing written
     const double soloCalcolo = seconds([&] {
@@ -171,7 +197,8 @@ Misura misura(int movimenti, const char* prefisso, int giri)
     std::printf("%s_lettura_e_scrittura_semplici_s: %.2f\n", prefisso, bench::median(semplici));
     std::printf("%s_rapporto: %.2f (target <= 1.3; mediana di %d giri, da %.2f a %.2f)\n", prefisso, bench::median(rapporti), giri,
                 *minimo, *massimo);
-    std::printf("%s_memoria_picco_mb: %.0f (target < 200; %.0f prima del partitario)\n", prefisso, picco, misure.front().prima);
+    std::printf("%s_memoria_picco_mb: %.0f (target < 200; %.0f prima del partitario, %.0f di picco nelle istruzioni semplici)\n",
+                prefisso, picco, misure.front().prima, piccoSemplici);
     std::fflush(stdout);
     Misura mediana;
     mediana.partitario = bench::median(tempi);
