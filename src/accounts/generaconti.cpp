@@ -1,6 +1,8 @@
 #include "accounts/generaconti.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "accounts/sottoconti.h"
 #include "db/database.h"
@@ -40,6 +42,101 @@ void scriviConto(db::Query& query, const QString& codice, const QString& descriz
     query.setParam(QStringLiteral("NATURA"), natura);
     query.execute();
 }
+
+// The sub-accounts of a run of every person, written and assigned a block
+// of people at a time: one statement does for a block what the single
+// statements do for one person, in the same order (the chart's row, then
+// the person's account), so a block fails as a whole inside the run's
+// transaction just as its rows would one by one.
+class ContiABlocchi {
+public:
+    ContiABlocchi(db::Transaction& transaction, const QString& tabella, const QString& natura)
+        : transaction_(transaction)
+        , tabella_(tabella)
+        , natura_(natura)
+        , conto_(transaction, kScriviConto.arg(QStringLiteral("UPDATE OR INSERT INTO")))
+        , assegna_(transaction, QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET CONTO=:CONTO WHERE CODICE=:CODICE"))
+    {
+    }
+
+    void aggiungi(const QString& codice, const QString& descrizione, const QString& persona)
+    {
+        attesa_.push_back({codice, descrizione, persona});
+        if (attesa_.size() < kPersone)
+            return;
+        // prepared when a first block is full: a short run needs none
+        if (!blocco_)
+            blocco_.emplace(transaction_, istruzioneBlocco(tabella_));
+        for (size_t i = 0; i < attesa_.size(); ++i) {
+            const Persona& p = attesa_[i];
+            const int base = static_cast<int>(i) * kParametri;
+            blocco_->setParam(base, p.codice);
+            blocco_->setParam(base + 1, p.codice.left(2));
+            blocco_->setParam(base + 2, p.codice.mid(2, 3));
+            blocco_->setParam(base + 3, p.codice.mid(5, 6));
+            blocco_->setParam(base + 4, p.descrizione.left(30));
+            blocco_->setParam(base + 5, p.persona);
+        }
+        blocco_->setParam(static_cast<int>(kPersone) * kParametri, natura_);
+        blocco_->execute();
+        attesa_.clear();
+    }
+
+    // The people of a last block not filled, one by one.
+    void fine()
+    {
+        for (const Persona& p : attesa_) {
+            scriviConto(conto_, p.codice, p.descrizione, natura_);
+            assegna_.setParam(QStringLiteral("CONTO"), p.codice);
+            assegna_.setParam(QStringLiteral("CODICE"), p.persona);
+            assegna_.execute();
+        }
+        attesa_.clear();
+    }
+
+private:
+    // each person takes about four of the statement's 256 table contexts
+    static constexpr size_t kPersone = 50;
+    static constexpr int kParametri = 6;
+    struct Persona {
+        QString codice;
+        QString descrizione;
+        QString persona;
+    };
+
+    static QString istruzioneBlocco(const QString& tabella)
+    {
+        QStringList parametri;
+        QString corpo;
+        for (size_t i = 0; i < kPersone; ++i) {
+            parametri << QStringLiteral("C%1 TYPE OF COLUMN PCONTI.CODICE = ?, M%1 TYPE OF COLUMN PCONTI.MASTRO = ?, "
+                                        "K%1 TYPE OF COLUMN PCONTI.CONTO = ?, S%1 TYPE OF COLUMN PCONTI.SOTTOCONTO = ?, "
+                                        "D%1 TYPE OF COLUMN PCONTI.DESCRIZIONE = ?, P%1 TYPE OF COLUMN %2.CODICE = ?")
+                             .arg(i)
+                             .arg(tabella);
+            corpo += QString(kScriviConto)
+                         .arg(QStringLiteral("UPDATE OR INSERT INTO"))
+                         .replace(QLatin1String(":CODICE"), QStringLiteral(":C%1").arg(i))
+                         .replace(QLatin1String(":MASTRO"), QStringLiteral(":M%1").arg(i))
+                         .replace(QLatin1String(":CONTO"), QStringLiteral(":K%1").arg(i))
+                         .replace(QLatin1String(":SOTTOCONTO"), QStringLiteral(":S%1").arg(i))
+                         .replace(QLatin1String(":DESCRIZIONE"), QStringLiteral(":D%1").arg(i))
+                         .replace(QLatin1String(":NATURA"), QStringLiteral(":NATURA"));
+            corpo += QStringLiteral("; UPDATE %1 SET CONTO = :C%2 WHERE CODICE = :P%2; ").arg(tabella).arg(i);
+        }
+        parametri << QStringLiteral("NATURA TYPE OF COLUMN PCONTI.NATURA = ?");
+        return QStringLiteral("EXECUTE BLOCK (") + parametri.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") + corpo +
+            QStringLiteral("END");
+    }
+
+    db::Transaction& transaction_;
+    QString tabella_;
+    QString natura_;
+    std::optional<db::Query> blocco_;
+    db::Query conto_;
+    db::Query assegna_;
+    std::vector<Persona> attesa_;
+};
 
 } // namespace
 
@@ -99,7 +196,9 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
         db::Query persone(transaction, QStringLiteral("SELECT CODICE, RAGSOC, CONTO FROM ") + testi.tabella + condizione
                                            + QStringLiteral(" ORDER BY CODICE"));
         db::Query esiste(transaction, QStringLiteral("SELECT 1 FROM PCONTI WHERE CODICE = :CODICE"));
-        db::Query aggiornaOInserisci(transaction, kScriviConto.arg(QStringLiteral("UPDATE OR INSERT INTO")));
+        std::optional<ContiABlocchi> tutti;
+        if (run == Run::A)
+            tutti.emplace(transaction, testi.tabella, testi.natura);
         db::Query inserisci(transaction, kScriviConto.arg(QStringLiteral("INSERT INTO")));
         db::Query assegna(transaction, QStringLiteral("UPDATE ") + testi.tabella
                                            + QStringLiteral(" SET CONTO=:CONTO WHERE CODICE=:CODICE"));
@@ -130,22 +229,24 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
             }
             const sottoconti::Sottoconto sottoconto = sottoconti::ComponiConto(codicePersona, nome, mastroEConto);
             if (run == Run::A) {
-                scriviConto(aggiornaOInserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
+                tutti->aggiungi(sottoconto.codice, sottoconto.descrizione, codicePersona);
+                continue;
+            }
+            esiste.setParam(QStringLiteral("CODICE"), sottoconto.codice);
+            const bool presente = esiste.open();
+            esiste.close();
+            if (presente) {
+                riepilogo_ << QStringLiteral("Conto %1 %2 già esistente").arg(sottoconto.codice, sottoconto.descrizione);
+                ++esistenti;
             } else {
-                esiste.setParam(QStringLiteral("CODICE"), sottoconto.codice);
-                const bool presente = esiste.open();
-                esiste.close();
-                if (presente) {
-                    riepilogo_ << QStringLiteral("Conto %1 %2 già esistente").arg(sottoconto.codice, sottoconto.descrizione);
-                    ++esistenti;
-                } else {
-                    scriviConto(inserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
-                }
+                scriviConto(inserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
             }
             assegna.setParam(QStringLiteral("CONTO"), sottoconto.codice);
             assegna.setParam(QStringLiteral("CODICE"), codicePersona);
             assegna.execute();
         }
+        if (tutti && !annullata)
+            tutti->fine();
         if (annullata) {
             riepilogo_ << QStringLiteral("Elaborazione interrotta");
             transaction.rollback();

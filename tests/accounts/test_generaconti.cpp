@@ -121,6 +121,46 @@ TEST_F(GeneraContiTest, ARunMeetingAnotherUsersRunIsRefusedInItalianAndWritesNot
     altroUtente.disconnect();
 }
 
+TEST_F(GeneraContiTest, ManyCustomersGetEachTheirOwnSubAccountAndAnotherUsersOneAmongThemStopsTheWholeRun)
+{
+    // 123 more customers: more than one block of the run's writing and a
+    // remainder; names longer than the chart's 30 characters
+    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 1123) DO BEGIN INSERT INTO CLIENTI (CODICE, RAGSOC) "
+         "VALUES (:I, 'Cliente numero ' || :I || ' con un nome lungo'); I = I + 1; END END");
+    const QString prima = conti();
+    db::Database altroUtente;
+    altroUtente.connect({archive.path()});
+    {
+        // another user's uncommitted sub-account of the 75th of them, inside a block
+        db::Transaction suo(altroUtente);
+        suo.start();
+        db::Query::exec(suo, "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO) "
+                             "VALUES ('05001001074', '05', '001', '001074', 'Altro', 3)");
+        EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, silenzioso));
+        EXPECT_EQ(genera.riepilogo().last(), "Elaborazione fallita: i conti sono in aggiornamento da parte di un altro utente; "
+                                             "nessun conto è stato scritto, riprovare");
+        suo.rollback();
+        EXPECT_EQ(conti(), prima);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), "1");
+    }
+    altroUtente.disconnect();
+
+    ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, silenzioso));
+    EXPECT_EQ(genera.riepilogo().last(), "Generati 126 conti");
+    for (int i = 1000; i < 1123; ++i) {
+        SCOPED_TRACE(i);
+        const QString codice = QStringLiteral("05001%1").arg(i, 6, 10, QLatin1Char('0'));
+        ASSERT_EQ(value(QStringLiteral("SELECT CONTO FROM CLIENTI WHERE CODICE = '%1'").arg(i)), codice);
+        ASSERT_EQ(value(QStringLiteral("SELECT MASTRO || '|' || CONTO || '|' || SOTTOCONTO || '|' || DESCRIZIONE || '|' || NATURA || "
+                                       "'|' || TIPO FROM PCONTI WHERE CODICE = '%1'")
+                            .arg(codice)),
+                  QStringLiteral("05|001|%1|%2|PA|3")
+                      .arg(i, 6, 10, QLatin1Char('0'))
+                      .arg(QStringLiteral("Cliente numero %1 con un nome lungo").arg(i).left(30)));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PCONTI WHERE CODICE STARTING WITH '05001001'"), "123");
+}
+
 TEST_F(GeneraContiTest, NothingToDoIsSaidAndAnsweredFalse)
 {
     struct Caso {
