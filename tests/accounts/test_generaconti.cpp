@@ -39,6 +39,33 @@ protected:
     void exec(const QString& sql) { testing_support::exec(archive.database(), sql); }
     QString value(const QString& sql) { return testing_support::value(archive.database(), sql); }
     QString conti() { return value("SELECT LIST(CODICE, ',') FROM (SELECT CODICE FROM PCONTI ORDER BY CODICE)"); }
+
+    // A run while another user holds a new sub-account `codice` uncommitted:
+    // refused in Italian, nothing of it written.
+    void rifiutataColContoDiUnAltro(const QString& codice, GeneraConti::Opzione opzione)
+    {
+        const QString prima = conti();
+        const QString assegnatiPrima = value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL");
+        db::Database altroUtente;
+        altroUtente.connect({archive.path()});
+        {
+            db::Transaction suo(altroUtente);
+            suo.start();
+            db::Query::exec(suo, QStringLiteral("INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO) "
+                                                "VALUES ('%1', '05', '001', '%2', 'Altro', 3)")
+                                     .arg(codice, codice.mid(5)));
+            messages.clear();
+            EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", opzione, silenzioso));
+            const QString rifiuto = "Elaborazione fallita: i conti sono in aggiornamento da parte di un altro utente; nessun conto è "
+                                    "stato scritto, riprovare";
+            EXPECT_EQ(genera.riepilogo().last(), rifiuto);
+            EXPECT_EQ(messages.texts(Kind::Error), QStringList{rifiuto});
+            suo.rollback();
+        }
+        altroUtente.disconnect();
+        EXPECT_EQ(conti(), prima);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), assegnatiPrima);
+    }
 };
 
 TEST_F(GeneraContiTest, AllOverwritesAndLinksEveryEligibleCustomer)
@@ -103,22 +130,8 @@ TEST_F(GeneraContiTest, CancelledRunLeavesEverythingAsItWas)
 // told so in Italian, with nothing of its run written.
 TEST_F(GeneraContiTest, ARunMeetingAnotherUsersRunIsRefusedInItalianAndWritesNothing)
 {
-    const QString prima = conti();
-    db::Database altroUtente;
-    altroUtente.connect({archive.path()});
-    db::Transaction suo(altroUtente);
-    suo.start();
-    db::Query::exec(suo, "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO) "
-                         "VALUES ('05001C12___', '05', '001', 'C12___', 'Bianchi & Figli', 3)");
-    EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Mancanti, silenzioso));
-    const QString rifiuto = "Elaborazione fallita: i conti sono in aggiornamento da parte di un altro utente; nessun conto è stato "
-                            "scritto, riprovare";
-    EXPECT_EQ(genera.riepilogo().last(), rifiuto);
-    EXPECT_EQ(messages.texts(Kind::Error), QStringList{rifiuto});
-    suo.rollback();
-    EXPECT_EQ(conti(), prima);
+    rifiutataColContoDiUnAltro("05001C12___", GeneraConti::Opzione::Mancanti);
     EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), "1");
-    altroUtente.disconnect();
 }
 
 TEST_F(GeneraContiTest, ManyCustomersGetEachTheirOwnSubAccountAndAnotherUsersOneAmongThemStopsTheWholeRun)
@@ -127,23 +140,8 @@ TEST_F(GeneraContiTest, ManyCustomersGetEachTheirOwnSubAccountAndAnotherUsersOne
     // remainder; names longer than the chart's 30 characters
     exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 1123) DO BEGIN INSERT INTO CLIENTI (CODICE, RAGSOC) "
          "VALUES (:I, 'Cliente numero ' || :I || ' con un nome lungo'); I = I + 1; END END");
-    const QString prima = conti();
-    db::Database altroUtente;
-    altroUtente.connect({archive.path()});
-    {
-        // another user's uncommitted sub-account of the 75th of them, inside a block
-        db::Transaction suo(altroUtente);
-        suo.start();
-        db::Query::exec(suo, "INSERT INTO PCONTI (CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, TIPO) "
-                             "VALUES ('05001001074', '05', '001', '001074', 'Altro', 3)");
-        EXPECT_FALSE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, silenzioso));
-        EXPECT_EQ(genera.riepilogo().last(), "Elaborazione fallita: i conti sono in aggiornamento da parte di un altro utente; "
-                                             "nessun conto è stato scritto, riprovare");
-        suo.rollback();
-        EXPECT_EQ(conti(), prima);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO IS NOT NULL"), "1");
-    }
-    altroUtente.disconnect();
+    // another user's uncommitted sub-account of the 75th of them, inside a block
+    rifiutataColContoDiUnAltro("05001001074", GeneraConti::Opzione::Tutti);
 
     ASSERT_TRUE(genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, silenzioso));
     EXPECT_EQ(genera.riepilogo().last(), "Generati 126 conti");
