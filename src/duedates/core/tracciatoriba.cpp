@@ -1,5 +1,8 @@
 #include "duedates/core/tracciatoriba.h"
 
+#include <cstring>
+#include <string_view>
+
 #include <QDate>
 
 namespace {
@@ -14,6 +17,13 @@ qint64 numero(const char* dati, int da, int a)
     for (int i = da; i <= a; ++i)
         valore = valore * 10 + (dati[i - 1] - '0');
     return valore;
+}
+
+// The record's type, positions 2-3, against a code: read in place, as the
+// check reads every record of the file.
+bool tipoE(const char* dati, std::string_view codice)
+{
+    return std::string_view(dati + 1, 2) == codice;
 }
 
 } // namespace
@@ -53,23 +63,24 @@ void ControlloTracciatoRiba::record(const char* dati, qsizetype lunghezza)
         difetto(QStringLiteral("dopo il record di coda"));
         return;
     }
-    const QByteArray tipo(dati + 1, 2);
+    const std::string_view codiceTesta(codiceTesta_.constData(), static_cast<size_t>(codiceTesta_.size()));
+    const std::string_view codiceCoda(codiceCoda_.constData(), static_cast<size_t>(codiceCoda_.size()));
     if (record_ == 1) {
-        if (dati[0] != ' ' || tipo != codiceTesta_)
+        if (dati[0] != ' ' || !tipoE(dati, codiceTesta))
             difetto(QStringLiteral("il flusso non inizia con il record di testa \"%1\"").arg(QString::fromLatin1(codiceTesta_)));
         if (dati[113] != 'E')
             difetto(QStringLiteral("posizione 114 (divisa): \"E\" attesa"));
         return;
     }
-    if (tipo == codiceCoda_) {
+    if (tipoE(dati, codiceCoda)) {
         coda_ = true;
         controllaCoda(dati);
         return;
     }
     const qint64 posizione = record_ - 2;  // from 0 within the receipts
     const char* atteso = kRecordRicevuta[posizione % 7];
-    if (dati[0] != ' ' || tipo != QByteArray(atteso)) {
-        difetto(QStringLiteral("tipo record \"%1\" invece di \"%2\"").arg(QString::fromLatin1(tipo), QString::fromLatin1(atteso)));
+    if (dati[0] != ' ' || !tipoE(dati, atteso)) {
+        difetto(QStringLiteral("tipo record \"%1\" invece di \"%2\"").arg(QString::fromLatin1(dati + 1, 2), QString::fromLatin1(atteso)));
         return;
     }
     const qint64 numeroRicevuta = posizione / 7 + 1;
@@ -82,10 +93,12 @@ void ControlloTracciatoRiba::record(const char* dati, qsizetype lunghezza)
 void ControlloTracciatoRiba::controllaRicevuta(const char* dati, qint64 numero)
 {
     ricevute_ = numero;
-    const QByteArray scadenza(dati + 22, 6);
-    if (!cifre(dati, 23, 28) || !QDate::fromString(QString::fromLatin1(scadenza), QStringLiteral("ddMMyy")).isValid())
-        difetto(QStringLiteral("posizioni 23-28 (data di scadenza): \"%1\" non è una data GGMMAA").arg(QString::fromLatin1(scadenza)));
-    if (QByteArray(dati + 28, 5) != "30000")
+    // GGMMAA, the year read as 19AA as the date parser reads two digits
+    if (!cifre(dati, 23, 28) ||
+        !QDate::isValid(1900 + static_cast<int>(::numero(dati, 27, 28)), static_cast<int>(::numero(dati, 25, 26)),
+                        static_cast<int>(::numero(dati, 23, 24))))
+        difetto(QStringLiteral("posizioni 23-28 (data di scadenza): \"%1\" non è una data GGMMAA").arg(QString::fromLatin1(dati + 22, 6)));
+    if (std::memcmp(dati + 28, "30000", 5) != 0)
         difetto(QStringLiteral("posizioni 29-33 (causale): \"30000\" attesa"));
     if (importiInCentesimi_) {
         if (!cifre(dati, 34, 46))
