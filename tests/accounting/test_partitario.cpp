@@ -161,13 +161,18 @@ TEST_F(PartitarioTest, ALongLedgerNamesEachCounterpartWhateverTheOrderOfDatesNum
         "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 4, '05001000001', 'A', 1); "
         "INSERT INTO PNOTAMOV (CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, IMPORTOTOTALE) VALUES (:I, 5, '04001000001', 'D', 1); "
         "END I = I + 1; END END"));
+    // and one moving the account alone: no counterpart on either side
+    registrazione(50, "2025-06-01", 1, "1", "", "", "NULL", 0, {{kCliente, "D", 5, 0, ""}, {kCliente, "A", 5, 0, ""}});
     const TPartitario p = calcola(kCliente);
-    ASSERT_EQ(p.NumeroRighe, 2 + 20000 + 4000);
+    ASSERT_EQ(p.NumeroRighe, 2 + 2 + 20000 + 4000);
     const QString controparti[] = {QStringLiteral("Ricavi vendite"), QStringLiteral("Banca"), QStringLiteral("Costi")};
     int secondeRighe = 0;
     for (const TPartitario_Riga& r : p.Righe) {
+        if (r.CodiceInternoReg == 50) {
+            EXPECT_EQ(r.ControPartita, "");
+        }
         if (r.CodiceInternoReg < 100)
-            continue;   // the fixture's two
+            continue;   // the fixture's and that one
         SCOPED_TRACE(r.CodiceInternoReg);
         if (r.Avere != 0) {
             // the account's own credit row: nothing of the other side before

@@ -71,21 +71,21 @@ private:
     std::vector<Conto> conti_;
 };
 
-// The counterpart of movement `i` (side S, account C) among its
-// registration's movements: the nearest movement of the other side and
-// another account, after it for a debit and before it for a credit, then
-// the other way; "DIVERSI" when the next one in that direction is of a
-// third account without VAT code.
-QString controPartita(const Vicino* movimenti, size_t quanti, size_t i, int32_t conto, Conti& conti)
+// The counterpart of the account's movement at row `nriga` on side `lato`
+// among the movements of the other accounts of its registration, in row
+// order: the nearest of the other side, after the row for a debit and
+// before it for a credit, then the other way; "DIVERSI" when the next one
+// in that direction is of a third account without VAT code.
+QString controPartita(const Vicino* altri, size_t quanti, int32_t nriga, char lato, Conti& conti)
 {
-    const Vicino& m = movimenti[i];
+    // the first of them after the row
+    const long dopo = std::upper_bound(altri, altri + quanti, nriga, [](int32_t n, const Vicino& v) { return n < v.nriga; }) - altri;
     auto cerca = [&](int passo) -> QString {
         const Vicino* trovati[2] = {nullptr, nullptr};
         int n = 0;
-        for (long j = static_cast<long>(i) + passo; j >= 0 && j < static_cast<long>(quanti) && n < 2; j += passo) {
-            const Vicino& altro = movimenti[j];
-            if (altro.dareAvere != m.dareAvere && altro.conto != conto)
-                trovati[n++] = &altro;
+        for (long j = passo > 0 ? dopo : dopo - 1; j >= 0 && j < static_cast<long>(quanti) && n < 2; j += passo) {
+            if (altri[j].dareAvere != lato)
+                trovati[n++] = &altri[j];
         }
         if (n == 0)
             return {};
@@ -97,7 +97,7 @@ QString controPartita(const Vicino* movimenti, size_t quanti, size_t i, int32_t 
         }
         return conti.descrizione(primo.conto);
     };
-    const int primoPasso = m.dareAvere == 'D' ? 1 : -1;
+    const int primoPasso = lato == 'D' ? 1 : -1;
     QString trovato = cerca(primoPasso);
     if (trovato.isEmpty())
         trovato = cerca(-primoPasso);
@@ -219,8 +219,8 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             causali.insert(tutte.field(0).asInt(), {tutte.field(1).asString(), tutte.field(2).asInt() == 1, tutte.field(3).asString(),
                                                     tutte.field(4).asInt() == 1, tutte.field(5).asString(), tutte.field(6).asInt() == 1});
     }
-    const int32_t questoConto = conti.indice(conto);
-    // a registration written after the other read began is read alone
+    // a registration written after the other read began, or moving no
+    // other account, is read alone
     db::Query unaRegistrazione(*lettura, QStringLiteral("SELECT CODICEREGISTRAZIONE, NRIGA, CONTO, DAREAVERE, CODICEIVA FROM PNOTAMOV "
                                                         "WHERE CODICEREGISTRAZIONE = :R ORDER BY NRIGA"));
     std::vector<Vicino> soloQuesta;
@@ -251,6 +251,8 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
                 unaRegistrazione.setParam(0, codice);
                 unaRegistrazione.execute();
                 while (unaRegistrazione.next()) {
+                    if (unaRegistrazione.field(2).asString() == conto)
+                        continue;   // the account's own rows are no counterparts
                     const QString lato = unaRegistrazione.field(3).asString();
                     soloQuesta.push_back({codice, unaRegistrazione.field(1).asInt(), conti.indice(unaRegistrazione.field(2).asString()),
                                           unaRegistrazione.field(4).isNull() ? 0 : unaRegistrazione.field(4).asInt(),
@@ -284,11 +286,8 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             totAvere += importo;
         }
         r.SaldoProg = ArrotondaAlCentesimoBancario(totDare - totAvere);
-        for (size_t i = 0; i < quantiReg; ++i)
-            if (inizioReg[i].nriga == nriga) {
-                r.ControPartita = controPartita(inizioReg, quantiReg, i, questoConto, conti);
-                break;
-            }
+        r.ControPartita = controPartita(inizioReg, quantiReg, nriga, dareAvere.isEmpty() ? '\0' : static_cast<char>(dareAvere.at(0).unicode()),
+                                        conti);
         r.NProtocollo = righe.field(4).isNull() ? 0 : righe.field(4).asInt();
         r.DataDocumento = righe.field(6).asDate();
         r.NumeroDocumento = righe.field(5).asString();

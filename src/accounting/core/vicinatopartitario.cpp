@@ -58,7 +58,7 @@ void VicinatoPartitario::leggi(db::ConnectionParams archivio, QString periodo, P
         db::Query q(*lettura, QStringLiteral("SELECT B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, M.CODICEREGISTRAZIONE, M.NRIGA, M.CONTO, "
                                              "M.DAREAVERE, M.CODICEIVA FROM PNOTAMOV A INNER JOIN PNOTA B ON B.CODICEINTERNO = "
                                              "A.CODICEREGISTRAZIONE INNER JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = A.CODICEREGISTRAZIONE "
-                                             "WHERE A.CONTO = :CONTO") +
+                                             "WHERE A.CONTO = :CONTO AND M.CONTO IS DISTINCT FROM A.CONTO") +
                                   periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, M.NRIGA"));
         lega(q, parametri);
         q.execute();

@@ -24,8 +24,9 @@ using Parametri = std::vector<std::pair<QString, db::ParamValue>>;
 // Binds to `q` those of `parametri` it names.
 void lega(db::Query& q, const Parametri& parametri);
 
-// One movement of a registration that moves the account, as much of it as
-// the counterpart rule needs; the account by the caller's index.
+// One movement of another account in a registration that moves the
+// account, as much of it as the counterpart rule needs; the account by the
+// caller's index.
 struct Vicino {
     int32_t registrazione = 0;
     int32_t nriga = 0;
@@ -44,8 +45,9 @@ struct PostoNelPartitario {
     bool operator<(const PostoNelPartitario& altro) const;
 };
 
-// The movements of the registrations that move an account in a period,
-// read in the ledger's own order on an attachment and thread of their own
+// The movements of the other accounts in the registrations that move an
+// account in a period (the account's own are the ledger's lines), read in
+// the ledger's own order on an attachment and thread of their own
 // while the ledger reads its lines, and handed over a registration at a
 // time through a buffer of a fixed size: the memory stays the same however
 // long the ledger is.
