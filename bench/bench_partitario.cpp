@@ -118,9 +118,11 @@ Misura giro(TTabXForm& sessione)
         q.execute();
         db::Transaction scrittura(sessione.IBDatabase1());
         scrittura.start();
+        // the columns the ledger fills, from what the reading brings
         db::Query inserimento(scrittura, QStringLiteral("INSERT INTO PARTITARI (CODICESESSIONE, NRIGA, DATAREGISTRAZIONE, NREGISTRAZIONE, "
-                                                        "CAUSALE, DESCRIZIONESUPPLEMENTARE, DARE, AVERE, DESCRIZIONEOPERAZIONE, SALDOPROG, "
-                                                        "CODICEINTERNOREG) VALUES (-1, :N, :D, :R, :CAU, :DS, :DA, :AV, :OP, :S, :K)"));
+                                                        "CAUSALE, DESCRIZIONESUPPLEMENTARE, DARE, AVERE, CONTROPARTITA, DESCRIZIONEOPERAZIONE, "
+                                                        "NPROTOCOLLO, SALDOPROG, CODICEINTERNOREG, DATADOCUMENTO, NUMERODOCUMENTO) VALUES (-1, "
+                                                        ":N, :D, :R, :CAU, :DS, :DA, :AV, :CP, :OP, :PR, :S, :K, :DD, :ND)"));
         while (q.next()) {
             inserimento.setParam(QStringLiteral("N"), ++righe);
             inserimento.setParam(QStringLiteral("D"), q.field(8).asDate());
@@ -129,7 +131,11 @@ Misura giro(TTabXForm& sessione)
             inserimento.setParam(QStringLiteral("DS"), q.field(10).asString());
             inserimento.setParam(QStringLiteral("DA"), q.field(1).asString() == QLatin1String("D") ? q.field(2).asDouble() : 0.0);
             inserimento.setParam(QStringLiteral("AV"), q.field(1).asString() == QLatin1String("A") ? q.field(2).asDouble() : 0.0);
+            inserimento.setParam(QStringLiteral("CP"), q.field(15).asString());
             inserimento.setParam(QStringLiteral("OP"), q.field(15).asString());
+            inserimento.setParam(QStringLiteral("PR"), q.field(11).isNull() ? db::nullValue() : db::ParamValue(int64_t(q.field(11).asInt())));
+            inserimento.setParam(QStringLiteral("DD"), q.field(13).isNull() ? db::nullValue() : db::ParamValue(q.field(13).asDate()));
+            inserimento.setParam(QStringLiteral("ND"), db::textOrNull(q.field(12).asString()));
             inserimento.setParam(QStringLiteral("S"), 0.0);
             inserimento.setParam(QStringLiteral("K"), int64_t(q.field(7).asInt()));
             inserimento.execute();
