@@ -62,9 +62,10 @@ public:
     VicinatoPartitario(const VicinatoPartitario&) = delete;
     VicinatoPartitario& operator=(const VicinatoPartitario&) = delete;
 
-    // The movements of the registration at `posto`, each row once and in
-    // row order; nothing when the reading does not have it (written after
-    // it began, say). Asked in the ledger's order, as its lines come.
+    // The other accounts' movements of the registration at `posto`, each
+    // row once and in row order; nothing when the reading does not have it
+    // (written after it began, or moving no other account). Asked in the
+    // ledger's order, as its lines come.
     const std::vector<Vicino>* movimentiDi(const PostoNelPartitario& posto);
 
 private:
