@@ -84,7 +84,7 @@ int posizioneParola(const QString& sql, const QString& parola)
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && upper.mid(i, n) == cercata && separatore(i - 1) && separatore(i + n)) {
+        } else if (depth == 0 && QStringView(upper).mid(i, n) == cercata && separatore(i - 1) && separatore(i + n)) {
             return i;
         }
     }
