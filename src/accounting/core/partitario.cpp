@@ -253,10 +253,9 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
                 while (unaRegistrazione.next()) {
                     if (unaRegistrazione.field(2).asString() == conto)
                         continue;   // the account's own rows are no counterparts
-                    const QString lato = unaRegistrazione.field(3).asString();
-                    soloQuesta.push_back({codice, unaRegistrazione.field(1).asInt(), conti.indice(unaRegistrazione.field(2).asString()),
+                    soloQuesta.push_back({unaRegistrazione.field(1).asInt(), conti.indice(unaRegistrazione.field(2).asString()),
                                           unaRegistrazione.field(4).isNull() ? 0 : unaRegistrazione.field(4).asInt(),
-                                          lato.isEmpty() ? '\0' : static_cast<char>(lato.at(0).unicode())});
+                                          partitario::lato(unaRegistrazione.field(3).asString())});
                 }
                 unaRegistrazione.close();
                 inizioReg = soloQuesta.data();
@@ -286,8 +285,7 @@ void TCalcolaPartitario::Calcola(TPartitario& partitario, const std::function<vo
             totAvere += importo;
         }
         r.SaldoProg = ArrotondaAlCentesimoBancario(totDare - totAvere);
-        r.ControPartita = controPartita(inizioReg, quantiReg, nriga, dareAvere.isEmpty() ? '\0' : static_cast<char>(dareAvere.at(0).unicode()),
-                                        conti);
+        r.ControPartita = controPartita(inizioReg, quantiReg, nriga, partitario::lato(dareAvere), conti);
         r.NProtocollo = righe.field(4).isNull() ? 0 : righe.field(4).asInt();
         r.DataDocumento = righe.field(6).asDate();
         r.NumeroDocumento = righe.field(5).asString();

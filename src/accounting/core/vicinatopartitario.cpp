@@ -72,14 +72,12 @@ void VicinatoPartitario::leggi(db::ConnectionParams archivio, QString periodo, P
                 indice = indici.insert(codice, static_cast<int32_t>(indici.size()));
                 blocco.contiNuovi.push_back(codice);
             }
-            const QString lato = q.field(5).asString();
             Riga riga;
             riga.posto.data = q.field(0).isNull() ? QDate() : q.field(0).asDate();
             if (!q.field(1).isNull())
                 riga.posto.numero = q.field(1).asInt();
             riga.posto.registrazione = q.field(2).asInt();
-            riga.movimento = {riga.posto.registrazione, q.field(3).asInt(), *indice, q.field(6).isNull() ? 0 : q.field(6).asInt(),
-                              lato.isEmpty() ? '\0' : static_cast<char>(lato.at(0).unicode())};
+            riga.movimento = {q.field(3).asInt(), *indice, q.field(6).isNull() ? 0 : q.field(6).asInt(), lato(q.field(5).asString())};
             blocco.righe.push_back(riga);
             if (blocco.righe.size() == kRighePerBlocco) {
                 if (!consegna(std::move(blocco)))

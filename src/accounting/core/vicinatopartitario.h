@@ -28,12 +28,17 @@ void lega(db::Query& q, const Parametri& parametri);
 // account, as much of it as the counterpart rule needs; the account by the
 // caller's index.
 struct Vicino {
-    int32_t registrazione = 0;
     int32_t nriga = 0;
     int32_t conto = 0;
     int32_t codiceIva = 0;
     char dareAvere = 0;
 };
+
+// The side of a movement as the rule compares it: "D", "A", or nothing.
+inline char lato(const QString& dareAvere)
+{
+    return dareAvere.isEmpty() ? '\0' : static_cast<char>(dareAvere.at(0).unicode());
+}
 
 // Where a registration stands in the ledger's order: by date, number and
 // internal code, empty dates and numbers first (as the engine sorts them).
