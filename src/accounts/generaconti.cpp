@@ -32,15 +32,42 @@ const QString kScriviConto = QStringLiteral(
     "TOTALEAPDARE, TOTALEAPAVERE, SALDOAPERTURADARE, SALDOAPERTURAAVERE) VALUES (:CODICE, :MASTRO, :CONTO, :SOTTOCONTO, "
     ":DESCRIZIONE, :NATURA, 3, CURRENT_DATE, 0, 0, 0, 0, 0, 0)");
 
+// The person's sub-account, in the table of customers or suppliers.
+const QString kAssegnaConto = QStringLiteral("UPDATE %1 SET CONTO=:CONTO WHERE CODICE=:CODICE");
+
+// A sub-account's row of the chart: the code's parts and the description
+// as the chart keeps them.
+struct RigaConto {
+    QString codice;
+    QString mastro;
+    QString conto;
+    QString sottoconto;
+    QString descrizione;
+};
+
+RigaConto rigaConto(const QString& codice, const QString& descrizione)
+{
+    return {codice, codice.left(2), codice.mid(2, 3), codice.mid(5, 6), descrizione.left(30)};
+}
+
 void scriviConto(db::Query& query, const QString& codice, const QString& descrizione, const QString& natura)
 {
-    query.setParam(QStringLiteral("CODICE"), codice);
-    query.setParam(QStringLiteral("MASTRO"), codice.left(2));
-    query.setParam(QStringLiteral("CONTO"), codice.mid(2, 3));
-    query.setParam(QStringLiteral("SOTTOCONTO"), codice.mid(5, 6));
-    query.setParam(QStringLiteral("DESCRIZIONE"), descrizione.left(30));
+    const RigaConto riga = rigaConto(codice, descrizione);
+    query.setParam(QStringLiteral("CODICE"), riga.codice);
+    query.setParam(QStringLiteral("MASTRO"), riga.mastro);
+    query.setParam(QStringLiteral("CONTO"), riga.conto);
+    query.setParam(QStringLiteral("SOTTOCONTO"), riga.sottoconto);
+    query.setParam(QStringLiteral("DESCRIZIONE"), riga.descrizione);
     query.setParam(QStringLiteral("NATURA"), natura);
     query.execute();
+}
+
+// The person `persona` gets the sub-account `conto`.
+void assegnaConto(db::Query& assegna, const QString& conto, const QString& persona)
+{
+    assegna.setParam(QStringLiteral("CONTO"), conto);
+    assegna.setParam(QStringLiteral("CODICE"), persona);
+    assegna.execute();
 }
 
 // The sub-accounts of a run of every person, written and assigned a block
@@ -50,12 +77,13 @@ void scriviConto(db::Query& query, const QString& codice, const QString& descriz
 // transaction just as its rows would one by one.
 class ContiABlocchi {
 public:
-    ContiABlocchi(db::Transaction& transaction, const QString& tabella, const QString& natura)
+    // `assegna` the run's own assignment of a sub-account to a person
+    ContiABlocchi(db::Transaction& transaction, const QString& tabella, const QString& natura, db::Query& assegna)
         : transaction_(transaction)
         , tabella_(tabella)
         , natura_(natura)
         , conto_(transaction, kScriviConto.arg(QStringLiteral("UPDATE OR INSERT INTO")))
-        , assegna_(transaction, QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET CONTO=:CONTO WHERE CODICE=:CODICE"))
+        , assegna_(assegna)
     {
     }
 
@@ -69,12 +97,13 @@ public:
             blocco_.emplace(transaction_, istruzioneBlocco(tabella_));
         for (size_t i = 0; i < attesa_.size(); ++i) {
             const Persona& p = attesa_[i];
+            const RigaConto riga = rigaConto(p.codice, p.descrizione);
             const int base = static_cast<int>(i) * kParametri;
-            blocco_->setParam(base, p.codice);
-            blocco_->setParam(base + 1, p.codice.left(2));
-            blocco_->setParam(base + 2, p.codice.mid(2, 3));
-            blocco_->setParam(base + 3, p.codice.mid(5, 6));
-            blocco_->setParam(base + 4, p.descrizione.left(30));
+            blocco_->setParam(base, riga.codice);
+            blocco_->setParam(base + 1, riga.mastro);
+            blocco_->setParam(base + 2, riga.conto);
+            blocco_->setParam(base + 3, riga.sottoconto);
+            blocco_->setParam(base + 4, riga.descrizione);
             blocco_->setParam(base + 5, p.persona);
         }
         blocco_->setParam(static_cast<int>(kPersone) * kParametri, natura_);
@@ -87,9 +116,7 @@ public:
     {
         for (const Persona& p : attesa_) {
             scriviConto(conto_, p.codice, p.descrizione, natura_);
-            assegna_.setParam(QStringLiteral("CONTO"), p.codice);
-            assegna_.setParam(QStringLiteral("CODICE"), p.persona);
-            assegna_.execute();
+            assegnaConto(assegna_, p.codice, p.persona);
         }
         attesa_.clear();
     }
@@ -120,9 +147,13 @@ private:
                          .replace(QLatin1String(":MASTRO"), QStringLiteral(":M%1").arg(i))
                          .replace(QLatin1String(":CONTO"), QStringLiteral(":K%1").arg(i))
                          .replace(QLatin1String(":SOTTOCONTO"), QStringLiteral(":S%1").arg(i))
-                         .replace(QLatin1String(":DESCRIZIONE"), QStringLiteral(":D%1").arg(i))
-                         .replace(QLatin1String(":NATURA"), QStringLiteral(":NATURA"));
-            corpo += QStringLiteral("; UPDATE %1 SET CONTO = :C%2 WHERE CODICE = :P%2; ").arg(tabella).arg(i);
+                         .replace(QLatin1String(":DESCRIZIONE"), QStringLiteral(":D%1").arg(i));
+            corpo += QStringLiteral("; ") +
+                QString(kAssegnaConto)
+                    .arg(tabella)
+                    .replace(QLatin1String(":CONTO"), QStringLiteral(":C%1").arg(i))
+                    .replace(QLatin1String(":CODICE"), QStringLiteral(":P%1").arg(i)) +
+                QStringLiteral("; ");
         }
         parametri << QStringLiteral("NATURA TYPE OF COLUMN PCONTI.NATURA = ?");
         return QStringLiteral("EXECUTE BLOCK (") + parametri.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") + corpo +
@@ -134,7 +165,7 @@ private:
     QString natura_;
     std::optional<db::Query> blocco_;
     db::Query conto_;
-    db::Query assegna_;
+    db::Query& assegna_;
     std::vector<Persona> attesa_;
 };
 
@@ -196,12 +227,11 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
         db::Query persone(transaction, QStringLiteral("SELECT CODICE, RAGSOC, CONTO FROM ") + testi.tabella + condizione
                                            + QStringLiteral(" ORDER BY CODICE"));
         db::Query esiste(transaction, QStringLiteral("SELECT 1 FROM PCONTI WHERE CODICE = :CODICE"));
+        db::Query inserisci(transaction, kScriviConto.arg(QStringLiteral("INSERT INTO")));
+        db::Query assegna(transaction, kAssegnaConto.arg(testi.tabella));
         std::optional<ContiABlocchi> tutti;
         if (run == Run::A)
-            tutti.emplace(transaction, testi.tabella, testi.natura);
-        db::Query inserisci(transaction, kScriviConto.arg(QStringLiteral("INSERT INTO")));
-        db::Query assegna(transaction, QStringLiteral("UPDATE ") + testi.tabella
-                                           + QStringLiteral(" SET CONTO=:CONTO WHERE CODICE=:CODICE"));
+            tutti.emplace(transaction, testi.tabella, testi.natura, assegna);
         int elaborati = 0;
         int esistenti = 0;
         int creati = 0;
@@ -241,9 +271,7 @@ bool GeneraConti::run(Soggetti soggetti, const QString& mastroEConto, Run run, c
             } else {
                 scriviConto(inserisci, sottoconto.codice, sottoconto.descrizione, testi.natura);
             }
-            assegna.setParam(QStringLiteral("CONTO"), sottoconto.codice);
-            assegna.setParam(QStringLiteral("CODICE"), codicePersona);
-            assegna.execute();
+            assegnaConto(assegna, sottoconto.codice, codicePersona);
         }
         if (tutti && !annullata)
             tutti->fine();
