@@ -503,14 +503,10 @@ bool causaleInAscii(const Addebito& a, std::string& testo)
         testo += static_cast<char>(c.unicode());
     }
     testo += " del ";
-    if (a.dataDocumento.isValid()) {
-        int anno = 0, mese = 0, giorno = 0;
-        a.dataDocumento.getDate(&anno, &mese, &giorno);
-        if (anno < 0 || anno > 9999)
+    for (const QChar c : formato_italiano::data(a.dataDocumento)) {
+        if (c.unicode() >= 0x80)
             return false;
-        const char data[] = {char('0' + giorno / 10), char('0' + giorno % 10), '/', char('0' + mese / 10), char('0' + mese % 10), '/',
-                             char('0' + anno / 1000), char('0' + anno / 100 % 10), char('0' + anno / 10 % 10), char('0' + anno % 10)};
-        testo.append(data, sizeof data);
+        testo += static_cast<char>(c.unicode());
     }
     testo += " rata ";
     testo += std::string_view(Ascii::numero(a.numeroRata));
