@@ -65,7 +65,9 @@ bool rifiutoAtteso(const QString& testo)
 {
     static const QStringList motivi{QStringLiteral("già contabilizzata"), QStringLiteral("risulta già pagata"),
                                     QStringLiteral("da parte di un altro utente"), QStringLiteral("di un altro utente: nessuna registrazione"),
-                                    QStringLiteral("già incassata: non può essere inviata alla banca")};
+                                    QStringLiteral("già incassata: non può essere inviata alla banca"),
+                                    // two sessions copied the same due date; the second to save finds it changed
+                                    QStringLiteral("sono state modificate nell'archivio")};
     return std::any_of(motivi.begin(), motivi.end(), [&](const QString& m) { return testo.contains(m, Qt::CaseInsensitive); });
 }
 
