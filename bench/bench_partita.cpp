@@ -26,7 +26,8 @@ using bench::seconds;
 namespace {
 
 const int kRegistrazioni = 1000000 * bench::scala();
-constexpr int kRounds = 31;
+// VARTEM_BENCH_GIRI gives more rounds for a profile
+const int kRounds = qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") > 0 ? qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") : 31;
 const QString kLista = QStringLiteral("SELECT * FROM PNOTA WHERE CODICEINTERNO IS NOT NULL");
 const QString kOrdine = QStringLiteral("ORDER BY PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");
 

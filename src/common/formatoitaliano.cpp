@@ -1,21 +1,26 @@
 #include "common/formatoitaliano.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace formato_italiano {
 
 QString data(const QDate& data)
 {
+    int anno = 0;
+    int mese = 0;
+    int giorno = 0;
+    data.getDate(&anno, &mese, &giorno);
     if (!data.isValid())
         return {};
-    char testo[16];
-    const int anno = data.year();
     if (anno < 0 || anno > 9999)
         return data.toString(QStringLiteral("dd/MM/yyyy"));
-    std::snprintf(testo, sizeof testo, "%02d/%02d/%04d", data.day(), data.month(), anno);
-    return QString::fromLatin1(testo, 10);
+    const char16_t testo[10] = {
+        char16_t(u'0' + giorno / 10), char16_t(u'0' + giorno % 10), u'/',
+        char16_t(u'0' + mese / 10),   char16_t(u'0' + mese % 10),   u'/',
+        char16_t(u'0' + anno / 1000), char16_t(u'0' + anno / 100 % 10), char16_t(u'0' + anno / 10 % 10), char16_t(u'0' + anno % 10)};
+    return QString(reinterpret_cast<const QChar*>(testo), 10);
 }
 
 QString importo(double valore, int decimali)
@@ -23,12 +28,16 @@ QString importo(double valore, int decimali)
     if (!std::isfinite(valore))
         return QString::number(valore);
     // what rounds to zero shows without a sign
-    if (std::fabs(valore) < 0.5 * std::pow(10.0, -decimali))
+    static constexpr double kMezzaUnita[] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 0.000005, 0.0000005};
+    const double mezzaUnita = decimali >= 0 && decimali < 7 ? kMezzaUnita[decimali] : 0.5 * std::pow(10.0, -decimali);
+    if (std::fabs(valore) < mezzaUnita)
         valore = 0;
+    // the C library's rounding of "%.*f", without its formatting machinery
     char cifre[64];
-    const int lunghezza = std::snprintf(cifre, sizeof cifre, "%.*f", decimali, valore);
-    if (lunghezza <= 0 || lunghezza >= static_cast<int>(sizeof cifre))
+    const std::to_chars_result scritte = std::to_chars(cifre, cifre + sizeof cifre, valore, std::chars_format::fixed, decimali);
+    if (scritte.ec != std::errc())
         return QString::number(valore, 'f', decimali);
+    const int lunghezza = static_cast<int>(scritte.ptr - cifre);
     const char* punto = static_cast<const char*>(std::memchr(cifre, '.', static_cast<size_t>(lunghezza)));
     const int intere = punto ? static_cast<int>(punto - cifre) : lunghezza;
     const int segno = cifre[0] == '-' ? 1 : 0;

@@ -71,9 +71,36 @@ TEST(FormatoItaliano, DatesAndAmountsAsTheListsShowThem)
             EXPECT_EQ(formato_italiano::importo(caso.valore, caso.decimali), italiano.toString(caso.valore, 'f', caso.decimali));
         }
     }
+    // a value exactly half-way rounds to the even digit, as it always showed
+    EXPECT_EQ(formato_italiano::importo(0.125, 2), "0,12");
+    EXPECT_EQ(formato_italiano::importo(2.5, 0), "2");
+    EXPECT_EQ(formato_italiano::importo(-3.5, 0), "-4");
+    EXPECT_EQ(formato_italiano::importo(1e30, 2), italiano.toString(1e30, 'f', 2));
+    // amounts of every size and sign, against the locale's own writing
+    // (which rounds a value half-way up: those are the cases above)
+    uint64_t seme = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seme = seme * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int64_t unita = static_cast<int64_t>(seme >> 20) % 100000000000LL;
+        const int64_t divisore = i % 3 == 0 ? 1000 : 100;
+        const double valore = static_cast<double>(i % 2 ? -unita : unita) / static_cast<double>(divisore);
+        for (int decimali : {0, 2, 3}) {
+            const int64_t passo = decimali == 0 ? divisore : decimali == 2 ? divisore / 100 : 1;
+            if (passo >= 2 && unita % passo == passo / 2)
+                continue;
+            ASSERT_EQ(formato_italiano::importo(valore, decimali), std::fabs(valore) < 0.5 * std::pow(10.0, -decimali)
+                                                                      ? italiano.toString(0.0, 'f', decimali)
+                                                                      : italiano.toString(valore, 'f', decimali))
+                << valore << " " << decimali;
+        }
+    }
     EXPECT_EQ(formato_italiano::data(QDate(2026, 3, 9)), "09/03/2026");
     EXPECT_EQ(formato_italiano::data(QDate(1, 1, 1)), "01/01/0001");
+    EXPECT_EQ(formato_italiano::data(QDate(9999, 12, 31)), "31/12/9999");
     EXPECT_EQ(formato_italiano::data(QDate()), "");
+    // every day of a century, against the date's own writing
+    for (QDate giorno(1950, 1, 1); giorno < QDate(2050, 1, 1); giorno = giorno.addDays(1))
+        ASSERT_EQ(formato_italiano::data(giorno), giorno.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 TEST(OrdinamentoGriglia, ReadsBothEncodings)

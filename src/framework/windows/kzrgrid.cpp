@@ -497,6 +497,7 @@ std::vector<ColonnaAspetto> TKZRGrid::aspettoCorrente() const
     std::vector<ColonnaAspetto> colonne;
     const QHeaderView* header = horizontalHeader();
     const auto& info = model_->colonne();
+    colonne.reserve(info.size());
     for (int visivo = 0; visivo < static_cast<int>(info.size()); ++visivo) {
         const int logico = header->logicalIndex(visivo);
         const size_t l = static_cast<size_t>(logico);
