@@ -163,13 +163,19 @@ TEST_F(PartitarioTest, ALongLedgerNamesEachCounterpartWhateverTheOrderOfDatesNum
         "END I = I + 1; END END"));
     // and one moving the account alone: no counterpart on either side
     registrazione(50, "2025-06-01", 1, "1", "", "", "NULL", 0, {{kCliente, "D", 5, 0, ""}, {kCliente, "A", 5, 0, ""}});
+    // and one whose counterpart's code has a letter of more than a byte
+    exec(QStringLiteral("INSERT INTO PCONTI (CODICE, TIPO, DESCRIZIONE) VALUES ('2800100000%1', 3, 'Ricavi esteri')").arg(QChar(0xC0)));
+    registrazione(60, "2025-06-02", 2, "1", "", "", "NULL", 0, {{kCliente, "D", 7, 0, ""}, {"2800100000\xC0", "A", 7, 0, ""}});
     const TPartitario p = calcola(kCliente);
-    ASSERT_EQ(p.NumeroRighe, 2 + 2 + 20000 + 4000);
+    ASSERT_EQ(p.NumeroRighe, 2 + 2 + 1 + 20000 + 4000);
     const QString controparti[] = {QStringLiteral("Ricavi vendite"), QStringLiteral("Banca"), QStringLiteral("Costi")};
     int secondeRighe = 0;
     for (const TPartitario_Riga& r : p.Righe) {
         if (r.CodiceInternoReg == 50) {
             EXPECT_EQ(r.ControPartita, "");
+        }
+        if (r.CodiceInternoReg == 60) {
+            EXPECT_EQ(r.ControPartita, "Ricavi esteri");
         }
         if (r.CodiceInternoReg < 100)
             continue;   // the fixture's and that one
