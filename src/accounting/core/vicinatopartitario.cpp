@@ -54,17 +54,9 @@ void VicinatoPartitario::leggi(db::ConnectionParams archivio, QString periodo, P
         attacco.connect(archivio);
         auto lettura = db::Transaction::startReadOnly(attacco);
         // a registration that moves the account twice comes twice: each
-        // of its rows twice side by side, kept once by the taker. The
-        // engine sorts these rows at their declared width: the code and the
-        // side come one byte a character, and a movement whose code or side
-        // does not fit that form comes without them (its registration is
-        // then read alone by the ledger).
-        db::Query q(*lettura, QStringLiteral("SELECT B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, M.CODICEREGISTRAZIONE, M.NRIGA, "
-                                             "IIF(OCTET_LENGTH(M.CONTO) > 11 OR OCTET_LENGTH(M.DAREAVERE) > 1, NULL, CAST(M.CONTO AS "
-                                             "VARCHAR(11) CHARACTER SET NONE)), IIF(OCTET_LENGTH(M.CONTO) > 11 OR "
-                                             "OCTET_LENGTH(M.DAREAVERE) > 1, "
-                                             "CAST('*' AS VARCHAR(1) CHARACTER SET NONE), CAST(M.DAREAVERE AS VARCHAR(1) CHARACTER SET NONE)), "
-                                             "M.CODICEIVA FROM PNOTAMOV A INNER JOIN PNOTA B ON B.CODICEINTERNO = "
+        // of its rows twice side by side, kept once by the taker
+        db::Query q(*lettura, QStringLiteral("SELECT B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, M.CODICEREGISTRAZIONE, M.NRIGA, M.CONTO, "
+                                             "M.DAREAVERE, M.CODICEIVA FROM PNOTAMOV A INNER JOIN PNOTA B ON B.CODICEINTERNO = "
                                              "A.CODICEREGISTRAZIONE INNER JOIN PNOTAMOV M ON M.CODICEREGISTRAZIONE = A.CODICEREGISTRAZIONE "
                                              "WHERE A.CONTO = :CONTO AND M.CONTO IS DISTINCT FROM A.CONTO") +
                                   periodo + QStringLiteral(" ORDER BY B.DATAREGISTRAZIONE, B.NREGISTRAZIONE, B.CODICEINTERNO, M.NRIGA"));
@@ -85,9 +77,7 @@ void VicinatoPartitario::leggi(db::ConnectionParams archivio, QString periodo, P
             if (!q.field(1).isNull())
                 riga.posto.numero = q.field(1).asInt();
             riga.posto.registrazione = q.field(2).asInt();
-            const QString dareAvere = q.field(5).asString();
-            riga.movimento = {q.field(3).asInt(), *indice, q.field(6).isNull() ? 0 : q.field(6).asInt(), lato(dareAvere)};
-            riga.soloPerIntero = q.field(4).isNull() && dareAvere == QLatin1String("*");
+            riga.movimento = {q.field(3).asInt(), *indice, q.field(6).isNull() ? 0 : q.field(6).asInt(), lato(q.field(5).asString())};
             blocco.righe.push_back(riga);
             if (blocco.righe.size() == kRighePerBlocco) {
                 if (!consegna(std::move(blocco)))
@@ -155,16 +145,14 @@ const std::vector<Vicino>* VicinatoPartitario::movimentiDi(const PostoNelPartita
     if (!riga || riga->posto.registrazione != posto.registrazione)
         return nullptr;
     gruppo_.clear();
-    bool intera = true;
     for (; riga && riga->posto.registrazione == posto.registrazione; avanza(), riga = corrente()) {
-        intera = intera && !riga->soloPerIntero;
         if (!gruppo_.empty() && gruppo_.back().nriga == riga->movimento.nriga)
             continue;
         Vicino v = riga->movimento;
         v.conto = contiDelChiamante_[static_cast<size_t>(v.conto)];
         gruppo_.push_back(v);
     }
-    return intera ? &gruppo_ : nullptr;
+    return &gruppo_;
 }
 
 } // namespace partitario

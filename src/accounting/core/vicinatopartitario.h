@@ -69,8 +69,7 @@ public:
 
     // The other accounts' movements of the registration at `posto`, each
     // row once and in row order; nothing when the reading does not have it
-    // (written after it began, or moving no other account) or has it
-    // without a code too wide for its narrow form. Asked in the
+    // (written after it began, or moving no other account). Asked in the
     // ledger's order, as its lines come.
     const std::vector<Vicino>* movimentiDi(const PostoNelPartitario& posto);
 
@@ -78,7 +77,6 @@ private:
     struct Riga {
         PostoNelPartitario posto;
         Vicino movimento;   // the account by the reading's own index
-        bool soloPerIntero = false;   // its code came not: the registration is read whole by the ledger
     };
     struct Blocco {
         std::vector<Riga> righe;
