@@ -8,12 +8,12 @@ namespace formato_italiano {
 
 QString data(const QDate& data)
 {
+    if (!data.isValid())
+        return {};
     int anno = 0;
     int mese = 0;
     int giorno = 0;
-    data.getDate(&anno, &mese, &giorno);
-    if (!data.isValid())
-        return {};
+    data.getDate(&anno, &mese, &giorno);   // one calendar conversion for the three
     if (anno < 0 || anno > 9999)
         return data.toString(QStringLiteral("dd/MM/yyyy"));
     const char16_t testo[10] = {
