@@ -40,6 +40,11 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
             *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
                                           "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
                                           "AND NREGISTRAZIONE = :N)"));
+        // the same, with the registration's new key in the same step
+        reservationAfterOwnWithKey_ = std::make_unique<db::Query>(
+            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
+                                          "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
+                                          "AND NREGISTRAZIONE = :N) RETURNING GEN_ID(PNOTACODICEINTERNO, 1)"));
         // numbers from :DA on, each taken unless a registration has it or
         // another writer holds it (its insert conflicts: skipped), until
         // :QUANTI are taken; bounded, like the one-by-one search
@@ -66,6 +71,7 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
         reservation_.reset();
         reservationWithKey_.reset();
         reservationAfterOwn_.reset();
+        reservationAfterOwnWithKey_.reset();
         booking_.reset();
         release_.reset();
     }
@@ -213,14 +219,45 @@ std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
     return number;
 }
 
+std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni::dopoIPropriConChiave(const QDate& day)
+{
+    // keys taken in advance are used first
+    if (chiavePrenotata_ <= ultimaChiavePrenotata_) {
+        if (const std::optional<int> seguente = dopoIPropri(day))
+            return NumeroEChiave{*seguente, nuovaChiave()};
+        return std::nullopt;
+    }
+    if (!reservationAfterOwnWithKey_ || ultimoRiservato_.find(day) == ultimoRiservato_.end())
+        return std::nullopt;
+    const int number = minimo(day);
+    int key = 0;
+    try {
+        reservationAfterOwnWithKey_->setParam(kDay, day);
+        reservationAfterOwnWithKey_->setParam(QStringLiteral("N"), int64_t(number));
+        reservationAfterOwnWithKey_->execute();
+        const bool taken = reservationAfterOwnWithKey_->next() && !reservationAfterOwnWithKey_->field(0).isNull();
+        if (taken)
+            key = reservationAfterOwnWithKey_->field(0).asInt();
+        reservationAfterOwnWithKey_->close();
+        if (!taken)
+            return std::nullopt;
+    } catch (const db::DbError& error) {
+        if (!numberTaken(error))
+            throw;
+        return std::nullopt;
+    }
+    riservato(day, number);
+    return NumeroEChiave{number, key};
+}
+
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)
 {
     const bool held = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.day == giorno; });
     if (!held) {
         if (const std::optional<int> prenotato = takeBooked(giorno))
             return {*prenotato, nuovaChiave()};
-        if (const std::optional<int> seguente = dopoIPropri(giorno))
-            return {*seguente, nuovaChiave()};
+        if (const std::optional<NumeroEChiave> seguente = dopoIPropriConChiave(giorno))
+            return *seguente;
     }
     if (reservationWithKey_ && !held) {
         try {

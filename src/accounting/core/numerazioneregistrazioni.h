@@ -69,6 +69,8 @@ private:
     void riservato(const QDate& day, int number);
     // The number after this numbering's last of the day, when free.
     std::optional<int> dopoIPropri(const QDate& day);
+    // The same with a new key, in one step when no key is taken in advance.
+    std::optional<NumeroEChiave> dopoIPropriConChiave(const QDate& day);
     int reserveFrom(const QDate& day, int number);
     std::optional<int> takeHeld(const QDate& day);
     std::optional<int> takeBooked(const QDate& day);
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<db::Query> reservation_;
     std::unique_ptr<db::Query> reservationWithKey_;
     std::unique_ptr<db::Query> reservationAfterOwn_;
+    std::unique_ptr<db::Query> reservationAfterOwnWithKey_;
     std::unique_ptr<db::Query> release_;
     // prepared once: a registration written per key asked
     std::unique_ptr<db::Query> nextKey_;
