@@ -215,6 +215,27 @@ TEST(RicercaGriglia, FindsTheStatementsOwnWhereOnly)
     EXPECT_FALSE(ricercagriglia::haWhere("SELECT NOWHERE FROM CLIENTI"));
 }
 
+TEST(RicercaGriglia, AWordsPositionIsTheStatementsOwn)
+{
+    struct Caso {
+        const char* sql;
+        const char* parola;
+        int posizione;
+    };
+    const Caso casi[] = {
+        {"SELECT CODICE from CLIENTI", "FROM", 14},
+        // a letter that grows when written in capitals does not move what follows
+        {"SELECT STRAßE FROM CLIENTI", "FROM", 14},
+        {"SELECT FROMAGGIO, 'FROM' FROM CLIENTI", "FROM", 25},
+        {"SELECT (SELECT 1 FROM B) FROM CLIENTI", "from", 25},
+        {"SELECT CODICE FROM CLIENTI", "UNION", -1},
+        {"SELECT CODICE FROM CLIENTI", "", -1},
+    };
+    for (const Caso& caso : casi)
+        EXPECT_EQ(ricercagriglia::posizioneParola(QString::fromUtf8(caso.sql), QString::fromUtf8(caso.parola)), caso.posizione)
+            << caso.sql << " / " << caso.parola;
+}
+
 // --- print columns ---------------------------------------------------------
 
 TEST(ColonneStampa, KeepsWhatFitsThePage)

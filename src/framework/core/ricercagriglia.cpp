@@ -68,14 +68,25 @@ int posizioneParola(const QString& sql, const QString& parola)
 {
     int depth = 0;
     bool quoted = false;
-    const QString upper = sql.toUpper();
     const QString cercata = parola.toUpper();
     const int n = static_cast<int>(cercata.size());
-    auto separatore = [&upper](int i) {
-        return i < 0 || i >= upper.size() || !(upper[i].isLetterOrNumber() || upper[i] == QLatin1Char('_'));
+    const int fine = static_cast<int>(sql.size());
+    if (n == 0)
+        return -1;
+    auto separatore = [&sql, fine](int i) {
+        return i < 0 || i >= fine || !(sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'));
     };
-    for (int i = 0; i < upper.size(); ++i) {
-        const QChar c = upper[i];
+    // compared a character at a time, so that the position is the text's own
+    auto comincia = [&](int i) {
+        if (i + n > fine)
+            return false;
+        for (int k = 0; k < n; ++k)
+            if (sql[i + k].toUpper() != cercata[k])
+                return false;
+        return true;
+    };
+    for (int i = 0; i < fine; ++i) {
+        const QChar c = sql[i];
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
         } else if (quoted) {
@@ -84,7 +95,7 @@ int posizioneParola(const QString& sql, const QString& parola)
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && QStringView(upper).mid(i, n) == cercata && separatore(i - 1) && separatore(i + n)) {
+        } else if (depth == 0 && comincia(i) && separatore(i - 1) && separatore(i + n)) {
             return i;
         }
     }
