@@ -199,24 +199,40 @@ int NumerazioneRegistrazioni::nuovaChiave()
     return chiave;
 }
 
-std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
+std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni::dopoIPropri(const QDate& day, db::Query* statement,
+                                                                                           bool conChiave)
 {
-    if (!reservationAfterOwn_ || ultimoRiservato_.find(day) == ultimoRiservato_.end())
+    if (!statement || ultimoRiservato_.find(day) == ultimoRiservato_.end())
         return std::nullopt;
-    const int number = minimo(day);
+    NumeroEChiave preso{minimo(day), 0};
     try {
-        reservationAfterOwn_->setParam(kDay, day);
-        reservationAfterOwn_->setParam(QStringLiteral("N"), int64_t(number));
-        reservationAfterOwn_->execute();
-        if (reservationAfterOwn_->rowsAffected() == 0)
+        statement->setParam(kDay, day);
+        statement->setParam(QStringLiteral("N"), int64_t(preso.numero));
+        statement->execute();
+        if (conChiave) {
+            // no row inserted, no key drawn: the key comes back null
+            const bool inserito = statement->next() && !statement->field(0).isNull();
+            if (inserito)
+                preso.chiave = statement->field(0).asInt();
+            statement->close();
+            if (!inserito)
+                return std::nullopt;
+        } else if (statement->rowsAffected() == 0) {
             return std::nullopt;
+        }
     } catch (const db::DbError& error) {
         if (!numberTaken(error))
             throw;
         return std::nullopt;
     }
-    riservato(day, number);
-    return number;
+    riservato(day, preso.numero);
+    return preso;
+}
+
+std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
+{
+    const std::optional<NumeroEChiave> preso = dopoIPropri(day, reservationAfterOwn_.get(), false);
+    return preso ? std::optional<int>(preso->numero) : std::nullopt;
 }
 
 std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni::dopoIPropriConChiave(const QDate& day)
@@ -227,27 +243,7 @@ std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni:
             return NumeroEChiave{*seguente, nuovaChiave()};
         return std::nullopt;
     }
-    if (!reservationAfterOwnWithKey_ || ultimoRiservato_.find(day) == ultimoRiservato_.end())
-        return std::nullopt;
-    const int number = minimo(day);
-    int key = 0;
-    try {
-        reservationAfterOwnWithKey_->setParam(kDay, day);
-        reservationAfterOwnWithKey_->setParam(QStringLiteral("N"), int64_t(number));
-        reservationAfterOwnWithKey_->execute();
-        const bool taken = reservationAfterOwnWithKey_->next() && !reservationAfterOwnWithKey_->field(0).isNull();
-        if (taken)
-            key = reservationAfterOwnWithKey_->field(0).asInt();
-        reservationAfterOwnWithKey_->close();
-        if (!taken)
-            return std::nullopt;
-    } catch (const db::DbError& error) {
-        if (!numberTaken(error))
-            throw;
-        return std::nullopt;
-    }
-    riservato(day, number);
-    return NumeroEChiave{number, key};
+    return dopoIPropri(day, reservationAfterOwnWithKey_.get(), true);
 }
 
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)
