@@ -42,7 +42,6 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
     queryChiave_.reset();
     scansione_.reset();
     cache_.clear();
-    ultima_ = nullptr;
     scorrimento_ = scorrimentoPer(istruzione.sql, ordine);
     transaction_ = &transaction;
     istruzione_ = istruzione;
@@ -87,7 +86,6 @@ void ModelloGriglia::chiudi()
     scansione_.reset();
     scorrimento_.reset();
     cache_.clear();
-    ultima_ = nullptr;
     righe_ = 0;
     contato_ = false;
     endResetModel();
@@ -299,8 +297,6 @@ void ModelloGriglia::liberaCache() const
         for (auto it = cache_.begin(); it != cache_.end(); ++it)
             if (it->second.usata < vecchia->second.usata)
                 vecchia = it;
-        if (&vecchia->second == ultima_)
-            ultima_ = nullptr;
         cache_.erase(vecchia);
     }
 }
@@ -309,20 +305,13 @@ const ModelloGriglia::Finestra* ModelloGriglia::finestra(int indice) const
 {
     if (!query_)
         return nullptr;
-    // a view asks for every cell of a row and every row of a window in turn
-    if (ultima_ && ultimoIndice_ == indice) {
-        ultima_->usata = ++orologio_;
-        return ultima_;
-    }
     auto it = cache_.find(indice);
     if (it == cache_.end()) {
         leggiFinestra(indice);
         it = cache_.find(indice);
     }
     it->second.usata = ++orologio_;
-    ultimoIndice_ = indice;
-    ultima_ = &it->second;
-    return ultima_;
+    return &it->second;
 }
 
 const ModelloGriglia::Riga* ModelloGriglia::riga(int indice) const

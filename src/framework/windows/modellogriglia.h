@@ -141,8 +141,5 @@ private:
     int righe_ = 0;
     bool contato_ = false;
     mutable std::map<int, Finestra> cache_;
-    // the window asked last, while it is in the cache
-    mutable Finestra* ultima_ = nullptr;
-    mutable int ultimoIndice_ = -1;
     mutable uint64_t orologio_ = 0;
 };
