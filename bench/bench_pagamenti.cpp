@@ -1,7 +1,8 @@
 // The posting of 10,000 paid due dates of an editing session, one
 // registration each, through the session posting routine (the causal, the
 // checks, the registrations and the marks of the due dates written with
-// them) against the journal writer alone writing the same registrations.
+// them) against the journal writer alone writing the same registrations,
+// once before the posting and once after it.
 #include <cstdio>
 
 #include <QApplication>
@@ -86,15 +87,24 @@ int main(int argc, char** argv)
         r.Movimenti = {banca, cliente};
         registrazioni.push_back(std::move(r));
     }
-    const double scrittore = seconds([&] {
-        TScriviDBRegistrazione writer(sessione.IBTransaction1(), contabilita);
-        for (TRegistrazione& r : registrazioni)
-            writer.ScriviRegistrazione(r);
-    });
+    // The writer alone runs before and after the posting, each time on
+    // an archive with other registrations in it than the posting found:
+    // its floor is the mean of the two, the run before alone would favour
+    // the floor by the archive's growth.
+    auto scriviDaSolo = [&](std::vector<TRegistrazione> daScrivere) {
+        return seconds([&] {
+            TScriviDBRegistrazione writer(sessione.IBTransaction1(), contabilita);
+            for (TRegistrazione& r : daScrivere)
+                writer.ScriviRegistrazione(r);
+        });
+    };
+    const double scrittorePrima = scriviDaSolo(registrazioni);
     const double finestra = seconds([&] {
         if (contabilizzazione.contabilizza(righe, QStringLiteral("1"), false) != ContabilizzazionePagamenti::Esito::Effettuata)
             std::abort();
     });
+    const double scrittoreDopo = scriviDaSolo(registrazioni);
+    const double scrittore = (scrittorePrima + scrittoreDopo) / 2;
     db::Transaction lettura(sessione.IBDatabase1());
     lettura.start();
     std::printf("pagamenti_registrazioni: %s, scadenze segnate: %s\n",
@@ -102,7 +112,7 @@ int main(int argc, char** argv)
                 qPrintable(db::Query::selectValue(lettura, QStringLiteral("SELECT COUNT(*) FROM EDITASCA WHERE CONTABILIZZATO = 1")).toString()));
     std::printf("pagamenti_anteprima_s: %.2f\n", anteprima);
     std::printf("pagamenti_contabilizzazione_sessione_s: %.2f\n", finestra);
-    std::printf("pagamenti_solo_scrittura_s: %.2f\n", scrittore);
+    std::printf("pagamenti_solo_scrittura_s: %.2f (prima %.2f, dopo %.2f)\n", scrittore, scrittorePrima, scrittoreDopo);
     std::printf("pagamenti_rapporto: %.2f (target <= 1.15)\n", finestra / scrittore);
     return 0;
 }
