@@ -27,9 +27,8 @@ using bench::seconds;
 namespace {
 
 const int kClienti = 1000000 * bench::scala();
-// rounds of the first page, whose median is printed; VARTEM_BENCH_GIRI
-// gives more for a profile
-const int kRounds = qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") > 0 ? qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") : 31;
+// rounds of the first page, whose median is printed
+const int kRounds = bench::giri(31);
 const QString kColonne = QStringLiteral(
     "CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, PI, CF, TELEFONO1, EMAIL, CONTO, CODICEPAGAMENTO, BLOCCO, "
     "DATACREAZIONE, SALDO");

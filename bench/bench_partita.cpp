@@ -26,8 +26,7 @@ using bench::seconds;
 namespace {
 
 const int kRegistrazioni = 1000000 * bench::scala();
-// VARTEM_BENCH_GIRI gives more rounds for a profile
-const int kRounds = qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") > 0 ? qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI") : 31;
+const int kRounds = bench::giri(31);
 const QString kLista = QStringLiteral("SELECT * FROM PNOTA WHERE CODICEINTERNO IS NOT NULL");
 const QString kOrdine = QStringLiteral("ORDER BY PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");
 

@@ -30,6 +30,14 @@ inline int scala()
     return std::clamp(qEnvironmentVariableIntValue("VARTEM_BENCH_SCALA"), 1, 100);
 }
 
+// The rounds of a benchmark that repeats a short piece of work: its usual
+// count, or VARTEM_BENCH_GIRI when given (more rounds for a profile).
+inline int giri(int usuali)
+{
+    const int dati = qEnvironmentVariableIntValue("VARTEM_BENCH_GIRI");
+    return dati > 0 ? dati : usuali;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
