@@ -35,16 +35,14 @@ NumerazioneRegistrazioni::NumerazioneRegistrazioni(db::Database& archivio)
                                + QStringLiteral("), :MINIMO)) RETURNING NREGISTRAZIONE, GEN_ID(PNOTACODICEINTERNO, 1)"));
         // the number after the last this numbering took, unless a
         // registration already holds it: found by key, without walking the
-        // day's registrations that are not committed yet
-        reservationAfterOwn_ = std::make_unique<db::Query>(
-            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
-                                          "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
-                                          "AND NREGISTRAZIONE = :N)"));
-        // the same, with the registration's new key in the same step
+        // day's registrations that are not committed yet; once alone, once
+        // with the registration's new key drawn in the same step
+        const QString afterOwn = QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
+                                                "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
+                                                "AND NREGISTRAZIONE = :N)");
+        reservationAfterOwn_ = std::make_unique<db::Query>(*transaction_, afterOwn);
         reservationAfterOwnWithKey_ = std::make_unique<db::Query>(
-            *transaction_, QStringLiteral("INSERT INTO NUMERAZIONEPNOTA (DATAREGISTRAZIONE, NREGISTRAZIONE) SELECT :D, :N FROM "
-                                          "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PNOTA WHERE DATAREGISTRAZIONE = :D "
-                                          "AND NREGISTRAZIONE = :N) RETURNING GEN_ID(PNOTACODICEINTERNO, 1)"));
+            *transaction_, afterOwn + QStringLiteral(" RETURNING GEN_ID(PNOTACODICEINTERNO, 1)"));
         // numbers from :DA on, each taken unless a registration has it or
         // another writer holds it (its insert conflicts: skipped), until
         // :QUANTI are taken; bounded, like the one-by-one search
@@ -199,8 +197,7 @@ int NumerazioneRegistrazioni::nuovaChiave()
     return chiave;
 }
 
-std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni::dopoIPropri(const QDate& day, db::Query* statement,
-                                                                                           bool conChiave)
+std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni::dopoIPropri(const QDate& day, db::Query* statement)
 {
     if (!statement || ultimoRiservato_.find(day) == ultimoRiservato_.end())
         return std::nullopt;
@@ -209,7 +206,7 @@ std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni:
         statement->setParam(kDay, day);
         statement->setParam(QStringLiteral("N"), int64_t(preso.numero));
         statement->execute();
-        if (conChiave) {
+        if (statement->fieldCount() > 0) {
             // no row inserted, no key drawn: the key comes back null
             const bool inserito = statement->next() && !statement->field(0).isNull();
             if (inserito)
@@ -231,7 +228,7 @@ std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni:
 
 std::optional<int> NumerazioneRegistrazioni::dopoIPropri(const QDate& day)
 {
-    const std::optional<NumeroEChiave> preso = dopoIPropri(day, reservationAfterOwn_.get(), false);
+    const std::optional<NumeroEChiave> preso = dopoIPropri(day, reservationAfterOwn_.get());
     return preso ? std::optional<int>(preso->numero) : std::nullopt;
 }
 
@@ -243,7 +240,7 @@ std::optional<NumerazioneRegistrazioni::NumeroEChiave> NumerazioneRegistrazioni:
             return NumeroEChiave{*seguente, nuovaChiave()};
         return std::nullopt;
     }
-    return dopoIPropri(day, reservationAfterOwnWithKey_.get(), true);
+    return dopoIPropri(day, reservationAfterOwnWithKey_.get());
 }
 
 NumerazioneRegistrazioni::NumeroEChiave NumerazioneRegistrazioni::riservaConChiave(const QDate& giorno)

@@ -69,9 +69,8 @@ private:
     void riservato(const QDate& day, int number);
     // The number after this numbering's last of the day, when free.
     std::optional<int> dopoIPropri(const QDate& day);
-    // The same through `statement`, which returns the new key when asked
-    // `conChiave`.
-    std::optional<NumeroEChiave> dopoIPropri(const QDate& day, db::Query* statement, bool conChiave);
+    // The same through `statement`; the key is the one it returns, if any.
+    std::optional<NumeroEChiave> dopoIPropri(const QDate& day, db::Query* statement);
     // The same with a new key, in one step when no key is taken in advance.
     std::optional<NumeroEChiave> dopoIPropriConChiave(const QDate& day);
     int reserveFrom(const QDate& day, int number);
