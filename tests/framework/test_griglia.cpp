@@ -236,6 +236,14 @@ TEST(RicercaGriglia, AWordsPositionIsTheStatementsOwn)
             << caso.sql << " / " << caso.parola;
 }
 
+TEST(RicercaGriglia, SeveralWordsAreFoundInOnePassEachAtItsOwnPlace)
+{
+    const QString sql = QString::fromUtf8("SELECT DISTINCT STRAßE, (SELECT FIRST 1 X FROM B) FROM CLIENTI UNION SELECT 'ROWS' FROM T");
+    const std::vector<int> posizioni = ricercagriglia::posizioniParole(
+        sql, {"FROM", "union", "DISTINCT", "FIRST", "ROWS", "", "GROUP", "FROM"});
+    EXPECT_EQ(posizioni, (std::vector<int>{50, 63, 7, -1, -1, -1, -1, 50}));
+}
+
 // --- print columns ---------------------------------------------------------
 
 TEST(ColonneStampa, KeepsWhatFitsThePage)

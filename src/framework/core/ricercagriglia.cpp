@@ -64,20 +64,23 @@ QString IstruzioneGriglia::testo() const
 
 namespace ricercagriglia {
 
-int posizioneParola(const QString& sql, const QString& parola)
+std::vector<int> posizioniParole(const QString& sql, const QStringList& parole)
 {
-    int depth = 0;
-    bool quoted = false;
-    const QString cercata = parola.toUpper();
-    const int n = static_cast<int>(cercata.size());
+    std::vector<QString> cercate;
+    cercate.reserve(static_cast<size_t>(parole.size()));
+    std::vector<int> posizioni(static_cast<size_t>(parole.size()), -1);
+    int mancanti = 0;
+    for (const QString& parola : parole) {
+        cercate.push_back(parola.toUpper());
+        mancanti += parola.isEmpty() ? 0 : 1;
+    }
     const int fine = static_cast<int>(sql.size());
-    if (n == 0)
-        return -1;
     auto separatore = [&sql, fine](int i) {
         return i < 0 || i >= fine || !(sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'));
     };
     // compared a character at a time, so that the position is the text's own
-    auto comincia = [&](int i) {
+    auto comincia = [&sql, fine](int i, const QString& cercata) {
+        const int n = static_cast<int>(cercata.size());
         if (i + n > fine)
             return false;
         for (int k = 0; k < n; ++k)
@@ -85,7 +88,9 @@ int posizioneParola(const QString& sql, const QString& parola)
                 return false;
         return true;
     };
-    for (int i = 0; i < fine; ++i) {
+    int depth = 0;
+    bool quoted = false;
+    for (int i = 0; i < fine && mancanti > 0; ++i) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
@@ -95,11 +100,23 @@ int posizioneParola(const QString& sql, const QString& parola)
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && comincia(i) && separatore(i - 1) && separatore(i + n)) {
-            return i;
+        } else if (depth == 0 && separatore(i - 1)) {
+            for (size_t k = 0; k < cercate.size(); ++k) {
+                const QString& cercata = cercate[k];
+                if (posizioni[k] < 0 && !cercata.isEmpty() && comincia(i, cercata)
+                    && separatore(i + static_cast<int>(cercata.size()))) {
+                    posizioni[k] = i;
+                    --mancanti;
+                }
+            }
         }
     }
-    return -1;
+    return posizioni;
+}
+
+int posizioneParola(const QString& sql, const QString& parola)
+{
+    return posizioniParole(sql, {parola}).front();
 }
 
 bool haWhere(const QString& sql)

@@ -48,6 +48,8 @@ namespace ricercagriglia {
 // Where a keyword stands in the statement itself (outside brackets and
 // quoted text); -1 when it does not.
 int posizioneParola(const QString& sql, const QString& parola);
+// The positions of several keywords, in the order asked, read in one pass.
+std::vector<int> posizioniParole(const QString& sql, const QStringList& parole);
 // True when the statement has a WHERE of its own.
 bool haWhere(const QString& sql);
 

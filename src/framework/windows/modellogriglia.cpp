@@ -2,6 +2,7 @@
 
 #include "common/formatoitaliano.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QLocale>
@@ -42,6 +43,7 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
     queryChiave_.reset();
     scansione_.reset();
     cache_.clear();
+    ultima_ = nullptr;
     scorrimento_ = scorrimentoPer(istruzione.sql, ordine);
     transaction_ = &transaction;
     istruzione_ = istruzione;
@@ -49,12 +51,17 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
     righe_ = 0;
     contato_ = false;
     colonne_.clear();
+    indiciColonne_.clear();
     try {
         transaction.ensureStarted();
         query_ = std::make_unique<db::Query>(
             transaction, conOrdine(istruzione, ordine) + QStringLiteral(" ROWS :%1 TO :%2").arg(kDa, kA));
-        for (int i = 0; i < query_->fieldCount(); ++i)
+        for (int i = 0; i < query_->fieldCount(); ++i) {
             colonne_.push_back(query_->columnInfo(i));
+            // a name returned twice stands for its first column
+            if (!indiciColonne_.contains(colonne_.back().name))
+                indiciColonne_.insert(colonne_.back().name, i);
+        }
         intestazioni_.assign(colonne_.size(), QString());
         for (size_t i = 0; i < colonne_.size(); ++i)
             intestazioni_[i] = colonne_[i].name;
@@ -65,6 +72,7 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
     } catch (...) {
         query_.reset();
         colonne_.clear();
+        indiciColonne_.clear();
         endResetModel();
         throw;
     }
@@ -86,6 +94,7 @@ void ModelloGriglia::chiudi()
     scansione_.reset();
     scorrimento_.reset();
     cache_.clear();
+    ultima_ = nullptr;
     righe_ = 0;
     contato_ = false;
     endResetModel();
@@ -100,6 +109,12 @@ IstruzioneGriglia ModelloGriglia::istruzioneCorrente() const
 
 int ModelloGriglia::colonna(const QString& nome) const
 {
+    // the names are read in capitals; most callers spell them so
+    auto trovata = indiciColonne_.constFind(nome);
+    if (trovata == indiciColonne_.cend())
+        trovata = indiciColonne_.constFind(nome.toUpper());
+    if (trovata != indiciColonne_.cend())
+        return *trovata;
     for (size_t i = 0; i < colonne_.size(); ++i)
         if (colonne_[i].name.compare(nome, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -120,6 +135,7 @@ void ModelloGriglia::leggiFinestra(int indice) const
         leggiRighe(*query_, finestra);
     }
     finestra.usata = ++orologio_;
+    ultima_ = nullptr;
     cache_[indice] = std::move(finestra);
     liberaCache();
 }
@@ -184,13 +200,13 @@ std::optional<ModelloGriglia::Scorrimento> ModelloGriglia::scorrimentoPer(const 
     }
     scorrimento.espressione = espressione.trimmed();
     const QString testo = sql.trimmed();
-    const int from = ricercagriglia::posizioneParola(testo, QStringLiteral("FROM"));
+    // FROM, then the words that make a statement other than a plain one
+    const std::vector<int> parole = ricercagriglia::posizioniParole(
+        testo, {QStringLiteral("FROM"), QStringLiteral("UNION"), QStringLiteral("GROUP"), QStringLiteral("DISTINCT"),
+                QStringLiteral("FIRST"), QStringLiteral("ROWS")});
+    const int from = parole[0];
     const bool semplice = testo.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) && from > 0
-        && ricercagriglia::posizioneParola(testo, QStringLiteral("UNION")) < 0
-        && ricercagriglia::posizioneParola(testo, QStringLiteral("GROUP")) < 0
-        && ricercagriglia::posizioneParola(testo, QStringLiteral("DISTINCT")) < 0
-        && ricercagriglia::posizioneParola(testo, QStringLiteral("FIRST")) < 0
-        && ricercagriglia::posizioneParola(testo, QStringLiteral("ROWS")) < 0;
+        && std::all_of(parole.begin() + 1, parole.end(), [](int posizione) { return posizione < 0; });
     if (!semplice || scorrimento.espressione.isEmpty())
         return std::nullopt;
     scorrimento.daFrom = testo.mid(from);
@@ -305,13 +321,20 @@ const ModelloGriglia::Finestra* ModelloGriglia::finestra(int indice) const
 {
     if (!query_)
         return nullptr;
+    // the cells of a row, and the rows of a page, ask the same window
+    if (ultima_ && indiceUltima_ == indice) {
+        ultima_->usata = ++orologio_;
+        return ultima_;
+    }
     auto it = cache_.find(indice);
     if (it == cache_.end()) {
         leggiFinestra(indice);
         it = cache_.find(indice);
     }
     it->second.usata = ++orologio_;
-    return &it->second;
+    ultima_ = &it->second;
+    indiceUltima_ = indice;
+    return ultima_;
 }
 
 const ModelloGriglia::Riga* ModelloGriglia::riga(int indice) const
@@ -501,6 +524,12 @@ QVariant ModelloGriglia::data(const QModelIndex& index, int role) const
     const size_t c = static_cast<size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // a text column shows the text it read: the cell's value serves as it is
+        if (colonne_[c].kind == db::ColumnKind::Text) {
+            const Riga* r = riga(index.row());
+            if (r && c < r->size() && (*r)[c].typeId() == QMetaType::QString && !(*r)[c].isNull())
+                return (*r)[c];
+        }
         return testo(index.row(), index.column());
     case Qt::EditRole:
         return valore(index.row(), index.column());

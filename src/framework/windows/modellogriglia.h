@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QMap>
 
 #include "db/query.h"
@@ -130,6 +131,7 @@ private:
     };
     std::unique_ptr<Scansione> scansione_;
     std::vector<db::ColumnInfo> colonne_;
+    QHash<QString, int> indiciColonne_;   // by name as read
     std::vector<QString> intestazioni_;
     std::map<QString, int> decimaliFissi_;
     std::vector<int> decimaliColonna_;   // by column, -1: the column's own format
@@ -142,4 +144,7 @@ private:
     bool contato_ = false;
     mutable std::map<int, Finestra> cache_;
     mutable uint64_t orologio_ = 0;
+    // the window asked last, while the cache keeps it
+    mutable Finestra* ultima_ = nullptr;
+    mutable int indiceUltima_ = -1;
 };
