@@ -31,31 +31,26 @@ QString CompletaConSottolineature(const QString& codice, int larghezza)
 
 QString PrimaRigaDiTesto(const QString& testo, int larghezza)
 {
-    qsizetype lineEnd = testo.size();
-    for (const QChar stop : {QChar(u'\r'), QChar(u'\n')}) {
-        const qsizetype at = testo.indexOf(stop);
-        if (at >= 0)
-            lineEnd = std::min(lineEnd, at);
-    }
-    const QString line = testo.left(lineEnd);
+    qsizetype lineEnd = 0;
+    while (lineEnd < testo.size() && testo[lineEnd] != u'\r' && testo[lineEnd] != u'\n')
+        ++lineEnd;
     qsizetype position = 0;
-    while (position < line.size() && line[position] != u' ')
+    while (position < lineEnd && testo[position] != u' ')
         ++position;
-    QString result = line.left(std::min<qsizetype>(position, larghezza));
+    // a first word longer than the width is cut
     if (position > larghezza)
-        return result;
-    // each blank comes with the word after it, or the line ends before it
-    while (position < line.size()) {
+        return testo.left(larghezza);
+    // each blank comes with the word after it, or the line ends before it:
+    // what is kept is always the line's beginning
+    while (position < lineEnd) {
         qsizetype next = position + 1;
-        while (next < line.size() && line[next] != u' ')
+        while (next < lineEnd && testo[next] != u' ')
             ++next;
-        const QString segment = line.mid(position, next - position);
-        if (result.size() + segment.size() > larghezza)
+        if (next > larghezza)
             break;
-        result += segment;
         position = next;
     }
-    return result;
+    return testo.left(position);
 }
 
 Sottoconto ComponiConto(const QString& codicePersona, const QString& nomePersona, const QString& mastroEConto)

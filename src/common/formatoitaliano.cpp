@@ -41,18 +41,21 @@ QString importo(double valore, int decimali)
     const char* punto = static_cast<const char*>(std::memchr(cifre, '.', static_cast<size_t>(lunghezza)));
     const int intere = punto ? static_cast<int>(punto - cifre) : lunghezza;
     const int segno = cifre[0] == '-' ? 1 : 0;
-    QString risultato;
-    risultato.reserve(lunghezza + lunghezza / 3 + 1);
+    // the digits with a dot every three and a comma for the point, written
+    // once into the text
+    char16_t testo[sizeof cifre + sizeof cifre / 3 + 1];
+    int scritto = 0;
     for (int i = 0; i < intere; ++i) {
         if (i > segno && (intere - i) % 3 == 0)
-            risultato += QLatin1Char('.');
-        risultato += QLatin1Char(cifre[i]);
+            testo[scritto++] = u'.';
+        testo[scritto++] = char16_t(cifre[i]);
     }
     if (punto) {
-        risultato += QLatin1Char(',');
-        risultato += QLatin1String(punto + 1, lunghezza - intere - 1);
+        testo[scritto++] = u',';
+        for (int i = intere + 1; i < lunghezza; ++i)
+            testo[scritto++] = char16_t(cifre[i]);
     }
-    return risultato;
+    return QString(reinterpret_cast<const QChar*>(testo), scritto);
 }
 
 } // namespace formato_italiano

@@ -177,9 +177,10 @@ void ModelloGriglia::leggiRighe(db::Query& query, Finestra& finestra)
 {
     const int colonne = query.fieldCount();
     while (query.next()) {
-        Riga riga(static_cast<size_t>(colonne));
+        Riga riga;
+        riga.reserve(static_cast<size_t>(colonne));
         for (int c = 0; c < colonne; ++c)
-            riga[static_cast<size_t>(c)] = query.field(c).value();
+            riga.push_back(query.field(c).value());
         finestra.righe.push_back(std::move(riga));
     }
     query.close();
@@ -527,8 +528,9 @@ QVariant ModelloGriglia::data(const QModelIndex& index, int role) const
         // a text column shows the text it read: the cell's value serves as it is
         if (colonne_[c].kind == db::ColumnKind::Text) {
             const Riga* r = riga(index.row());
-            if (r && c < r->size() && (*r)[c].typeId() == QMetaType::QString && !(*r)[c].isNull())
-                return (*r)[c];
+            const QVariant* cella = r && c < r->size() ? &(*r)[c] : nullptr;
+            if (cella && cella->typeId() == QMetaType::QString && !cella->isNull())
+                return QVariant(*static_cast<const QString*>(cella->constData()));
         }
         return testo(index.row(), index.column());
     case Qt::EditRole:
