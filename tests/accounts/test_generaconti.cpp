@@ -11,6 +11,7 @@
 #include "accounts/infoelabform.h"
 #include "masterdata/core/datamodulevartem.h"
 #include "db/query.h"
+#include "db/scrittureconfermate.h"
 #include "db/transaction.h"
 #include "session/core/scriptedmessageservice.h"
 #include "support/testarchive.h"
@@ -157,6 +158,22 @@ TEST_F(GeneraContiTest, ManyCustomersGetEachTheirOwnSubAccountAndAnotherUsersOne
                       .arg(QStringLiteral("Cliente numero %1 con un nome lungo").arg(i).left(30)));
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM PCONTI WHERE CODICE STARTING WITH '05001001'"), "123");
+}
+
+TEST_F(GeneraContiTest, ARunOfWholeBlocksOnlyTellsTheOtherWindowsWhatItWrote)
+{
+    // 47 more: 50 customers to link, one whole block and no remainder
+    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 2000; BEGIN WHILE (I < 2047) DO BEGIN INSERT INTO CLIENTI (CODICE, RAGSOC) "
+         "VALUES (:I, 'Cliente ' || :I); I = I + 1; END END");
+    QSet<QString> scritte;
+    db::impostaAscoltatoreScritture([&](const db::ScrittureConfermate& confermate) { scritte += confermate.tabelle; });
+    const bool eseguita = genera.esegui(GeneraConti::Soggetti::Clienti, "05001", GeneraConti::Opzione::Tutti, silenzioso);
+    db::impostaAscoltatoreScritture({});
+    ASSERT_TRUE(eseguita);
+    EXPECT_EQ(genera.riepilogo().last(), "Generati 50 conti");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTI WHERE CONTO STARTING WITH '05001'"), "50");
+    EXPECT_TRUE(scritte.contains("PCONTI")) << scritte.values().join(',').toStdString();
+    EXPECT_TRUE(scritte.contains("CLIENTI")) << scritte.values().join(',').toStdString();
 }
 
 TEST_F(GeneraContiTest, NothingToDoIsSaidAndAnsweredFalse)
