@@ -26,7 +26,7 @@ using bench::seconds;
 namespace {
 
 const int kRegistrazioni = 1000000 * bench::scala();
-const int kRounds = bench::giri(31);
+const int kRounds = bench::giri(201);
 const QString kLista = QStringLiteral("SELECT * FROM PNOTA WHERE CODICEINTERNO IS NOT NULL");
 const QString kOrdine = QStringLiteral("ORDER BY PNOTA.DATAREGISTRAZIONE DESC, PNOTA.NREGISTRAZIONE DESC");
 

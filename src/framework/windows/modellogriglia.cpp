@@ -76,7 +76,7 @@ void ModelloGriglia::apri(db::Transaction& transaction, const IstruzioneGriglia&
         endResetModel();
         throw;
     }
-    const int prime = static_cast<int>(cache_.at(0).righe.size());
+    const int prime = static_cast<int>(cache_.at(0).righe());
     righe_ = prime;
     contato_ = prime < kRigheFinestra;
     endResetModel();
@@ -176,12 +176,11 @@ void ModelloGriglia::leggiDaSegnalibro(int indice, Finestra& finestra) const
 void ModelloGriglia::leggiRighe(db::Query& query, Finestra& finestra)
 {
     const int colonne = query.fieldCount();
+    finestra.colonne = static_cast<size_t>(colonne);
+    finestra.celle.reserve(static_cast<size_t>(kRigheFinestra) * finestra.colonne);
     while (query.next()) {
-        Riga riga;
-        riga.reserve(static_cast<size_t>(colonne));
         for (int c = 0; c < colonne; ++c)
-            riga.push_back(query.field(c).value());
-        finestra.righe.push_back(std::move(riga));
+            finestra.celle.push_back(query.field(c).value());
     }
     query.close();
 }
@@ -288,8 +287,8 @@ int ModelloGriglia::posizioneConChiave(int colonna, const QVariant& valore)
         const int prima = std::max(0, static_cast<int>(oltre) - 1);
         for (int w = prima; w <= prima + 2 && w * kRigheFinestra < righe_; ++w) {
             const Finestra* f = finestra(w);
-            for (size_t i = 0; f && i < f->righe.size(); ++i)
-                if (f->righe[i][static_cast<size_t>(colonna)] == valore)
+            for (size_t i = 0; f && i < f->righe(); ++i)
+                if (f->cella(i, static_cast<size_t>(colonna)) == valore)
                     return w * kRigheFinestra + static_cast<int>(i);
         }
     }
@@ -338,33 +337,31 @@ const ModelloGriglia::Finestra* ModelloGriglia::finestra(int indice) const
     return ultima_;
 }
 
-const ModelloGriglia::Riga* ModelloGriglia::riga(int indice) const
+const QVariant* ModelloGriglia::cella(int riga, int colonna) const
 {
-    if (indice < 0 || indice >= righe_)
+    if (riga < 0 || riga >= righe_ || colonna < 0)
         return nullptr;
-    const Finestra* f = finestra(indice / kRigheFinestra);
-    const size_t posizione = static_cast<size_t>(indice % kRigheFinestra);
-    if (!f || posizione >= f->righe.size())
+    const Finestra* f = finestra(riga / kRigheFinestra);
+    const size_t posizione = static_cast<size_t>(riga % kRigheFinestra);
+    if (!f || posizione >= f->righe() || static_cast<size_t>(colonna) >= f->colonne)
         return nullptr;
-    return &f->righe[posizione];
+    return &f->cella(posizione, static_cast<size_t>(colonna));
 }
 
 QVariant ModelloGriglia::valore(int riga, int colonna) const
 {
-    const Riga* r = this->riga(riga);
-    if (!r || colonna < 0 || colonna >= static_cast<int>(r->size()))
-        return {};
-    return (*r)[static_cast<size_t>(colonna)];
+    const QVariant* v = cella(riga, colonna);
+    return v ? *v : QVariant();
 }
 
 QString ModelloGriglia::testo(int riga, int colonna) const
 {
     if (colonna < 0 || colonna >= static_cast<int>(colonne_.size()))
         return {};
-    const Riga* r = this->riga(riga);
-    if (!r || colonna >= static_cast<int>(r->size()))
+    const QVariant* cellaLetta = cella(riga, colonna);
+    if (!cellaLetta)
         return {};
-    const QVariant& v = (*r)[static_cast<size_t>(colonna)];
+    const QVariant& v = *cellaLetta;
     if (const QMap<int, QString>* testi = testiColonna_[static_cast<size_t>(colonna)]; testi && v.isValid() && !v.isNull()) {
         const auto parola = testi->constFind(v.toInt());
         if (parola != testi->constEnd())
@@ -421,8 +418,8 @@ int ModelloGriglia::trova(int colonna, const QVariant& valore)
     if (!query_ || colonna < 0 || colonna >= static_cast<int>(colonne_.size()))
         return -1;
     for (const auto& [indice, f] : cache_)
-        for (size_t i = 0; i < f.righe.size(); ++i)
-            if (f.righe[i][static_cast<size_t>(colonna)] == valore)
+        for (size_t i = 0; i < f.righe(); ++i)
+            if (f.cella(i, static_cast<size_t>(colonna)) == valore)
                 return indice * kRigheFinestra + static_cast<int>(i);
     conta();
     if (scorrimento_) {
@@ -527,10 +524,9 @@ QVariant ModelloGriglia::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         // a text column shows the text it read: the cell's value serves as it is
         if (colonne_[c].kind == db::ColumnKind::Text) {
-            const Riga* r = riga(index.row());
-            const QVariant* cella = r && c < r->size() ? &(*r)[c] : nullptr;
-            if (cella && cella->typeId() == QMetaType::QString && !cella->isNull())
-                return QVariant(*static_cast<const QString*>(cella->constData()));
+            const QVariant* letta = cella(index.row(), index.column());
+            if (letta && letta->typeId() == QMetaType::QString && !letta->isNull())
+                return QVariant(*static_cast<const QString*>(letta->constData()));
         }
         return testo(index.row(), index.column());
     case Qt::EditRole:

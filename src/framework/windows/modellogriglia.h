@@ -83,10 +83,13 @@ signals:
     void righeContate(int righe);
 
 private:
-    using Riga = std::vector<QVariant>;
+    // A window's cells, row after row, in one block.
     struct Finestra {
-        std::vector<Riga> righe;
+        std::vector<QVariant> celle;
+        size_t colonne = 0;
         uint64_t usata = 0;
+        size_t righe() const { return colonne == 0 ? 0 : celle.size() / colonne; }
+        const QVariant& cella(size_t riga, size_t colonna) const { return celle[riga * colonne + colonna]; }
     };
     // A list ordered by one expression is read by key: the counting pass
     // notes the key at the start of every window (and how many rows with
@@ -113,7 +116,8 @@ private:
     void leggiDaSegnalibro(int indice, Finestra& finestra) const;
     static void leggiRighe(db::Query& query, Finestra& finestra);
     const Finestra* finestra(int indice) const;
-    const Riga* riga(int indice) const;
+    // The cell of a row and column, null where there is none.
+    const QVariant* cella(int riga, int colonna) const;
     void leggiFinestra(int indice) const;
     void liberaCache() const;
 
