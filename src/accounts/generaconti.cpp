@@ -108,10 +108,6 @@ public:
         }
         blocco_->setParam(static_cast<int>(kPersone) * kParametri, natura_);
         blocco_->execute();
-        // a block names no table to the database layer: what it wrote is
-        // told here, for the windows that show it
-        transaction_.segnaScrittura(QStringLiteral("PCONTI"));
-        transaction_.segnaScrittura(tabella_);
         attesa_.clear();
     }
 

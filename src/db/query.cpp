@@ -158,7 +158,7 @@ struct Query::Impl {
     std::vector<ParamValue> values;  // one per distinct name, then one per plain "?"
     std::vector<int> markerValue;    // index in values for each marker
     unsigned statementType = 0;
-    QString tabellaScritta;   // the table an INSERT/UPDATE/DELETE writes
+    QStringList tabelleScritte;   // the tables an INSERT/UPDATE/DELETE, or a block, writes
     bool hasRow = false;
     bool singletonPending = false;   // an EXECUTE ... RETURNING row not yet handed out
 
@@ -487,9 +487,10 @@ void Query::prepare(const QString& sql)
         d->statement = attachment->prepare(&status.wrapper(), handle, 0, text.constData(), 3,
                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         d->statementType = d->statement->getType(&status.wrapper());
-        const bool scrittura = d->statementType == isc_info_sql_stmt_insert ||
-                               d->statementType == isc_info_sql_stmt_update || d->statementType == isc_info_sql_stmt_delete;
-        d->tabellaScritta = scrittura ? tabellaScritta(sql) : QString();
+        // what a write or an executed block writes, read once here
+        const bool scrittura = d->statementType == isc_info_sql_stmt_insert || d->statementType == isc_info_sql_stmt_update ||
+                               d->statementType == isc_info_sql_stmt_delete || d->statementType == isc_info_sql_stmt_exec_procedure;
+        d->tabelleScritte = scrittura ? tabelleScritte(sql) : QStringList();
         d->inputMetadata = d->statement->getInputMetadata(&status.wrapper());
         d->outputMetadata = d->statement->getOutputMetadata(&status.wrapper());
         d->inputs = Impl::describe(d->inputMetadata, status.wrapper());
@@ -588,8 +589,8 @@ void Query::execute()
         } else {
             d->statement->execute(&status.wrapper(), handle, d->inputMetadata, d->inputBuffer.data(), d->outputMetadata,
                                   d->outputBuffer.data());
-            if (!d->tabellaScritta.isEmpty())
-                transaction_.segnaScrittura(d->tabellaScritta);
+            for (const QString& tabella : d->tabelleScritte)
+                transaction_.segnaScrittura(tabella);
             d->singletonPending = !d->outputs.empty();
             d->hasRow = d->singletonPending;
         }

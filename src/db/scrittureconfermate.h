@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -25,7 +26,8 @@ void impostaAscoltatoreScritture(AscoltatoreScritture ascoltatore);
 void pubblicaScritture(const ScrittureConfermate& scritture);
 
 // The table an INSERT, UPDATE, DELETE, MERGE or UPDATE OR INSERT writes,
-// upper-case; empty for any other statement.
-QString tabellaScritta(const QString& sql);
+// and those every such statement in the body of an EXECUTE BLOCK writes;
+// upper-case, none for any other statement.
+QStringList tabelleScritte(const QString& sql);
 
 } // namespace db

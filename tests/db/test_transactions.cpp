@@ -5,6 +5,7 @@
 #include "db/catalog.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/scrittureconfermate.h"
 #include "db/transaction.h"
 #include "support/testarchive.h"
 
@@ -18,6 +19,29 @@ TEST(TransactionOptionsTest, MaskGivesStandardParameters)
     const TransactionOptions readCommitted = TransactionOptions::fromMask((1u << 15) | (1u << 17) | (1u << 8));
     EXPECT_EQ(readCommitted.tags(), (std::vector<uint8_t>{isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version}));
     EXPECT_TRUE(TransactionOptions::fromMask(1u << 10).tags().empty()) << "lock_read needs a table";
+}
+
+TEST(TabelleScritteTest, AStatementNamesItsTableAndABlockEveryTableOfItsBody)
+{
+    struct Caso {
+        const char* sql;
+        QStringList tabelle;
+    };
+    const Caso casi[] = {
+        {"INSERT INTO PNOTA (A) VALUES (1)", {"PNOTA"}},
+        {"  update or insert into pconti (codice) values ('1')", {"PCONTI"}},
+        {"MERGE INTO PCONTI P USING CLIENTI C ON P.CODICE = C.CONTO WHEN MATCHED THEN UPDATE SET DESCRIZIONE = C.RAGSOC", {"PCONTI"}},
+        {"SELECT * FROM CLIENTI FOR UPDATE", {}},
+        {"EXECUTE PROCEDURE RICALCOLA", {}},
+        {"EXECUTE BLOCK (C VARCHAR(11) = ?) AS BEGIN UPDATE OR INSERT INTO PCONTI (CODICE) VALUES (:C); "
+         "UPDATE CLIENTI SET CONTO = :C WHERE CODICE = '1'; UPDATE CLIENTI SET CONTO = NULL WHERE 1 = 0; END",
+         {"PCONTI", "CLIENTI"}},
+        {"execute block as begin merge into a using b on a.x = b.x when matched then update set y = 1; delete from c; end",
+         {"A", "C"}},
+        {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN FOR SELECT X FROM T INTO :N DO SUSPEND; END", {}},
+    };
+    for (const Caso& caso : casi)
+        EXPECT_EQ(tabelleScritte(QString::fromUtf8(caso.sql)), caso.tabelle) << caso.sql;
 }
 
 class TransactionTest : public ::testing::Test {
